@@ -1,0 +1,61 @@
+#pragma once
+// One column value of a source row or of a lookup row, with the three reads
+// that the transfers use: text value, number value, currency value.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/regional_settings.h"
+
+namespace carrelo {
+
+enum class ColumnKind { Text, Integer, Floating, Currency, YesNo, DateTime };
+
+// A date and time as the source holds it; day counts start at 30 December 1899.
+struct Timestamp {
+    int year = 1899, month = 12, day = 30;
+    int hour = 0, minute = 0, second = 0;
+};
+
+// A non-owning view of one cell. `text` is set for Text columns, `integer`
+// for Integer, YesNo (0/1) and Currency (ten-thousandths), `floating` for
+// Floating, `timestamp` for DateTime.
+struct Field {
+    ColumnKind kind = ColumnKind::Text;
+    bool null = true;
+    std::string_view text;
+    std::int64_t integer = 0;
+    double floating = 0;
+    Timestamp timestamp;
+    const RegionalSettings* settings = nullptr;
+
+    bool isNull() const { return null; }
+    // Text value: texts unchanged; integers as digits; floats and currency in
+    // the general form (15 significant digits, regional decimal separator);
+    // "True"/"False"; dates in the short date format plus the long time when
+    // the time of day is not midnight; NULL as the empty text.
+    std::string asText() const;
+    // Number value: numbers as they are (NULL 0); dates as the day count;
+    // texts read by the number rules, else "\"%s\" is an invalid float".
+    double asNumber() const;
+    // Currency value: ten-thousandths, exact for currency columns, otherwise
+    // the number value times 10000 rounded half to even.
+    std::int64_t asCurrency() const;
+};
+
+// Day count of a date and time (whole days since 30 December 1899, the time
+// as a fraction).
+double dayCount(const Timestamp& t);
+// The general number form with at most 15 significant digits.
+std::string formatGeneral(double value, char decimalSeparator);
+// Exact text of a count of ten-thousandths in the general form ("12,5", "0").
+std::string formatCurrency(std::int64_t tenThousandths, char decimalSeparator);
+// Text of a date/time column as the Parts describe it.
+std::string formatTimestamp(const Timestamp& t, const RegionalSettings& settings);
+// Reads a text as a number (the rules of TextoParaValor step 2). Returns false
+// when it is no number.
+bool parseNumber(std::string_view text, const RegionalSettings& settings, long double& value);
+// Rounds to the nearest integer, ties to even.
+std::int64_t roundHalfEven(long double value);
+
+}  // namespace carrelo

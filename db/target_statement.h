@@ -1,0 +1,69 @@
+#pragma once
+// ZQry_Firebird (TargetCommand) and ZQryBusca (TargetQuery): statements on the
+// target connection with named parameters written ":NAME" in the text.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/field.h"
+#include "platform/regional_settings.h"
+
+namespace carrelo {
+
+class TargetConnection;
+
+class TargetStatement {
+public:
+    TargetStatement(TargetConnection& connection, const RegionalSettings& settings, std::string name);
+    virtual ~TargetStatement();
+    TargetStatement(const TargetStatement&) = delete;
+    TargetStatement& operator=(const TargetStatement&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Replacing the text drops every parameter value (all back to NULL). A
+    // statement whose text did not change is not prepared again.
+    void clearSql();
+    void addLine(std::string_view line);
+    std::string sql() const;
+
+    // Parameters by name; an unknown name throws. Unset parameters are NULL.
+    void setText(std::string_view param, std::string_view bytes);
+    void setFloat(std::string_view param, double value);
+    void setSmallInt(std::string_view param, std::int16_t value);
+    void setDate(std::string_view param, std::int32_t dayCount);  // days since 1899-12-30
+    void setCurrency(std::string_view param, std::int64_t tenThousandths);
+    void setNull(std::string_view param);
+
+    // Closes an open result (a query) and keeps the prepared statement.
+    virtual void close() noexcept;
+
+protected:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::string name_;
+};
+
+class TargetCommand : public TargetStatement {
+public:
+    TargetCommand(TargetConnection& connection, const RegionalSettings& settings,
+                  std::string name = "ZQry_Firebird");
+    void execute();
+};
+
+class TargetQuery : public TargetStatement {
+public:
+    TargetQuery(TargetConnection& connection, const RegionalSettings& settings,
+                std::string name = "ZQryBusca");
+    // Runs the query and fetches its first row (or none).
+    void open();
+    bool active() const;
+    bool empty() const;
+    void close() noexcept override;
+    // A column of the first row by name, case-insensitively; with no row
+    // every column reads as NULL. Unknown name: "ZQryBusca : Field not found : \"X\"".
+    Field field(std::string_view columnName) const;
+};
+
+}  // namespace carrelo

@@ -1,0 +1,30 @@
+#pragma once
+// The user's regional settings, read once at program start. Everything that
+// formats or reads numbers and dates takes them from here, so that the tests
+// can inject Brazilian or decimal-point settings whatever the machine runs.
+#include <string>
+
+namespace carrelo {
+
+struct RegionalSettings {
+    char decimalSeparator = ',';
+    char thousandsSeparator = '.';
+    char dateSeparator = '/';
+    // Day/month/year letters as the short date format names them ("dd/MM/yyyy").
+    std::string shortDateFormat = "dd/MM/yyyy";
+    char timeSeparator = ':';
+    // "hh:nn:ss" writes the hour with a leading zero, "h:nn:ss" without.
+    std::string longTimeFormat = "hh:nn:ss";
+    // The narrow ("ANSI") code page of the user: texts from the source driver
+    // arrive in it, and lookup keys are re-encoded from it to UTF-8.
+    std::string codePage = "UTF-8";
+
+    // The settings of a Brazilian user: decimal comma, thousands point, d/m/y.
+    static RegionalSettings brazilian();
+    // A decimal-point user (United States style: m/d/y, thousands comma).
+    static RegionalSettings decimalPoint();
+    // The running user's settings, from the operating system's locale.
+    static RegionalSettings fromUserLocale();
+};
+
+}  // namespace carrelo

@@ -1,0 +1,63 @@
+#pragma once
+// The run as the start button drives it (Button1Click): both connections, the
+// four status lines and the chain of six table transfers. Owns every object a
+// run uses (connections, queries, converters, counters), as the window does.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/regional_settings.h"
+#include "platform/settings.h"
+#include "transfer/operator_port.h"
+
+namespace carrelo {
+
+struct RunInputs {
+    std::string accessPath;    // Ed_Access
+    std::string firebirdPath;  // Ed_Firebird
+    std::string password;      // Ed_senha; empty: the default target password setting
+    std::string host = "localhost";  // empty: the embedded engine
+};
+
+struct MigrationOptions {
+    // Commit retaining every N rows instead of after every row (1 = every row).
+    int commitEvery = 1;
+    // Client-library and driver-manager names; empty: the platform defaults.
+    std::vector<std::string> clientLibraryNames;
+    std::vector<std::string> driverManagerNames;
+};
+
+struct TableSummary {
+    std::string table;  // the source table
+    int read = 0, written = 0, failed = 0, skipped = 0;
+    double seconds = 0;
+};
+
+class Migration {
+public:
+    Migration(OperatorPort& port, Settings settings, RegionalSettings regional,
+              MigrationOptions options = {});
+    ~Migration();
+    Migration(const Migration&) = delete;
+    Migration& operator=(const Migration&) = delete;
+
+    // Button1Click. Every error that no row guard catches reaches
+    // port.showGeneralError(); returns true when the chain ran to its end.
+    // A press while a run is in progress is ignored (returns false).
+    bool start(const RunInputs& inputs);
+    bool running() const;
+
+    // FormClose: disconnects the target, then the source. Never throws.
+    void disconnect() noexcept;
+
+    // Per table, for the runner's summary, of the last run.
+    const std::vector<TableSummary>& summary() const;
+    // Statements prepared on the target in the last run (benchmark).
+    std::uint64_t statementsPrepared() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace carrelo

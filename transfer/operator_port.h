@@ -1,0 +1,30 @@
+#pragma once
+// What the engine needs of the person in front of it. The window and the
+// headless runner implement this; tests implement it with a recorder.
+#include <string>
+
+namespace carrelo {
+
+class OperatorPort {
+public:
+    virtual ~OperatorPort() = default;
+
+    // AdicionaStatus: appends one line to the status log.
+    virtual void addStatus(const std::string& line) = 0;
+    // Bar changed: its maximum and its (already clamped) position.
+    virtual void progressChanged(int maximum, int position) = 0;
+    // A failed row: a box with the caption and the text and one OK button;
+    // returns when the operator has closed it.
+    virtual void showRowError(const std::string& text, const std::string& caption) = 0;
+    // Lets the shell handle what is waiting (repaints, clicks, a close request).
+    virtual void processPendingMessages() = 0;
+    // An error that no guard caught ended the run (or a connect failed).
+    virtual void showGeneralError(const std::string& message) = 0;
+    // Checked at row boundaries, after the row's commit: true stops the run.
+    virtual bool stopRequested() { return false; }
+    // Called as each row ends, so a shell can repaint now and then without
+    // handling input; the engine never waits here.
+    virtual void rowDone() {}
+};
+
+}  // namespace carrelo
