@@ -1,0 +1,18 @@
+#pragma once
+// Creates an empty target database with the seven tables the transfers write.
+#include <string>
+
+#include "db/target_connection.h"
+
+namespace carrelo {
+
+struct CreateDatabaseOptions {
+    TargetParameters target;            // host ("" = embedded), database path, user, password
+    std::string characterSet = "UTF8";  // or "NONE"
+};
+
+// Refuses to overwrite an existing file. Throws std::runtime_error with the
+// client library's message.
+void createTargetDatabase(const CreateDatabaseOptions& options);
+
+}  // namespace carrelo
