@@ -1,0 +1,111 @@
+#include "platform/regional_settings.h"
+
+#include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <langinfo.h>
+#include <locale.h>
+#endif
+
+namespace carrelo {
+
+RegionalSettings RegionalSettings::brazilian() {
+    RegionalSettings s;
+    s.decimalSeparator = ',';
+    s.thousandsSeparator = '.';
+    s.dateSeparator = '/';
+    s.shortDateFormat = "dd/MM/yyyy";
+    s.timeSeparator = ':';
+    s.longTimeFormat = "hh:nn:ss";
+    s.codePage = "UTF-8";
+    return s;
+}
+
+RegionalSettings RegionalSettings::decimalPoint() {
+    RegionalSettings s;
+    s.decimalSeparator = '.';
+    s.thousandsSeparator = ',';
+    s.dateSeparator = '/';
+    s.shortDateFormat = "M/d/yyyy";
+    s.timeSeparator = ':';
+    s.longTimeFormat = "h:nn:ss";
+    s.codePage = "UTF-8";
+    return s;
+}
+
+namespace {
+
+// A separator is one byte; a multi-byte one (a non-breaking space, say) or
+// none at all falls back to what the decimal separator leaves free.
+char singleByte(std::string_view text, char fallback) {
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) return text[0];
+    return fallback;
+}
+
+#ifndef _WIN32
+// "%d/%m/%Y" -> "dd/MM/yyyy", keeping the separator between the fields.
+std::string shortDateFromStrftime(std::string_view format, char& separator) {
+    std::string out;
+    separator = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '%' && i + 1 < format.size()) {
+            char f = format[++i];
+            if (f == 'd' || f == 'e') out += "dd";
+            else if (f == 'm') out += "MM";
+            else if (f == 'Y') out += "yyyy";
+            else if (f == 'y') out += "yy";
+            else if (f == 'D') { out += "MM/dd/yy"; if (!separator) separator = '/'; }
+            else if (f == 'F') { out += "yyyy-MM-dd"; if (!separator) separator = '-'; }
+            continue;
+        }
+        if (!separator) separator = c;
+        out += c;
+    }
+    if (!separator) separator = '/';
+    return out;
+}
+#endif
+
+}  // namespace
+
+RegionalSettings RegionalSettings::fromUserLocale() {
+    RegionalSettings s = brazilian();
+#ifdef _WIN32
+    char buffer[128];
+    auto read = [&](LCTYPE type) -> std::string {
+        int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer);
+        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n - 1)) : std::string();
+    };
+    s.decimalSeparator = singleByte(read(LOCALE_SDECIMAL), '.');
+    s.thousandsSeparator = singleByte(read(LOCALE_STHOUSAND), s.decimalSeparator == ',' ? '.' : ',');
+    s.dateSeparator = singleByte(read(LOCALE_SDATE), '/');
+    s.shortDateFormat = read(LOCALE_SSHORTDATE);
+    s.timeSeparator = singleByte(read(LOCALE_STIME), ':');
+    std::string time = read(LOCALE_STIMEFORMAT);
+    s.longTimeFormat = (time.rfind("HH", 0) == 0 || time.rfind("hh", 0) == 0) ? "hh:nn:ss" : "h:nn:ss";
+    s.codePage = "windows-" + std::to_string(GetACP());
+#else
+    locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (!locale) locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (!locale) return s;
+    s.decimalSeparator = singleByte(nl_langinfo_l(RADIXCHAR, locale), '.');
+    s.thousandsSeparator =
+        singleByte(nl_langinfo_l(THOUSEP, locale), s.decimalSeparator == ',' ? '.' : ',');
+    if (s.thousandsSeparator == s.decimalSeparator) s.thousandsSeparator = s.decimalSeparator == ',' ? '.' : ',';
+    s.shortDateFormat = shortDateFromStrftime(nl_langinfo_l(D_FMT, locale), s.dateSeparator);
+    std::string_view time = nl_langinfo_l(T_FMT, locale);
+    s.timeSeparator = ':';
+    s.longTimeFormat = (time.find("%H") != std::string_view::npos ||
+                        time.find("%T") != std::string_view::npos)
+                           ? "hh:nn:ss"
+                           : "h:nn:ss";
+    s.codePage = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+#endif
+    return s;
+}
+
+}  // namespace carrelo

@@ -1,0 +1,91 @@
+#include "platform/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace carrelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSection = "passwords";
+constexpr const char* kTargetKey = "default_target_password";
+constexpr const char* kSourceKey = "source_database_password";
+
+std::string trimmed(const std::string& text) {
+    auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string::npos) return {};
+    auto end = text.find_last_not_of(" \t\r");
+    return text.substr(begin, end - begin + 1);
+}
+
+void writeDefaults(const fs::path& path, const Settings& settings) {
+    std::error_code error;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+    std::ofstream out(path, std::ios::binary);
+    if (!out) throw std::runtime_error("Could not create the settings file " + path.string());
+    out << "; Carrelo settings. The passwords below are secrets: keep this file private.\n"
+        << "[" << kSection << "]\n"
+        << kTargetKey << "=" << settings.defaultTargetPassword << "\n"
+        << kSourceKey << "=" << settings.sourceDatabasePassword << "\n";
+    out.close();
+    // Only the user may read it.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                    error);
+}
+
+}  // namespace
+
+fs::path Settings::defaultPath() {
+    if (const char* explicitPath = std::getenv("CARRELO_SETTINGS"); explicitPath && *explicitPath) {
+        return fs::path(explicitPath);
+    }
+#ifdef _WIN32
+    if (const char* appData = std::getenv("APPDATA"); appData && *appData) {
+        return fs::path(appData) / "Carrelo" / "carrelo.ini";
+    }
+    return fs::path("carrelo.ini");
+#else
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        return fs::path(config) / "carrelo" / "carrelo.ini";
+    }
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".config" / "carrelo" / "carrelo.ini";
+#endif
+}
+
+Settings Settings::load(const fs::path& path) {
+    Settings settings;
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        writeDefaults(path, settings);
+        return settings;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Could not read the settings file " + path.string());
+    std::string line;
+    std::string section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string t = trimmed(line);
+        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+        if (t.front() == '[' && t.back() == ']') {
+            section = trimmed(t.substr(1, t.size() - 2));
+            continue;
+        }
+        auto equals = line.find('=');
+        if (section != kSection || equals == std::string::npos) continue;
+        std::string key = trimmed(line.substr(0, equals));
+        // The value is taken as written: a password may begin or end with blanks.
+        std::string value = line.substr(equals + 1);
+        if (key == kTargetKey) settings.defaultTargetPassword = value;
+        else if (key == kSourceKey) settings.sourceDatabasePassword = value;
+    }
+    return settings;
+}
+
+}  // namespace carrelo

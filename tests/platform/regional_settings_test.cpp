@@ -1,0 +1,45 @@
+#include "platform/regional_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using carrelo::RegionalSettings;
+
+namespace {
+
+RegionalSettings underLocale(const char* name) {
+    ::setenv("LC_ALL", name, 1);
+    return RegionalSettings::fromUserLocale();
+}
+
+}  // namespace
+
+TEST(RegionalSettings, ReadsTheUsersLocale) {
+    struct Case {
+        const char* locale;
+        char decimal, thousands, date;
+        const char* shortDate;
+        const char* codePage;
+    } cases[] = {
+        {"pt_BR.UTF-8", ',', '.', '/', "dd/MM/yyyy", "UTF-8"},
+        {"pt_BR", ',', '.', '/', "dd/MM/yyyy", "ISO-8859-1"},
+        {"en_US.UTF-8", '.', ',', '/', "MM/dd/yyyy", "UTF-8"},
+    };
+    for (const auto& c : cases) {
+        RegionalSettings s = underLocale(c.locale);
+        EXPECT_EQ(s.decimalSeparator, c.decimal) << c.locale;
+        EXPECT_EQ(s.thousandsSeparator, c.thousands) << c.locale;
+        EXPECT_EQ(s.dateSeparator, c.date) << c.locale;
+        EXPECT_EQ(s.shortDateFormat, c.shortDate) << c.locale;
+        EXPECT_EQ(s.codePage, c.codePage) << c.locale;
+    }
+    ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
+}
+
+TEST(RegionalSettings, CLocaleStillHasDistinctSeparators) {
+    RegionalSettings s = underLocale("C");
+    EXPECT_EQ(s.decimalSeparator, '.');
+    EXPECT_NE(s.thousandsSeparator, s.decimalSeparator);
+    ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
+}
