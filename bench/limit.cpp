@@ -1,0 +1,600 @@
+// carrelo-bench-limit: the fastest plain way to put the workshop's rows into
+// the target tables, the yardstick of the benchmark. It generates the same
+// rows as carrelo-workshop (same size, scale and seed) in memory before the
+// clock starts, then, through the client library's C API alone, prepares one
+// INSERT per target table, executes it for every row inside one transaction
+// and commits once. The keys the database gives are read back with RETURNING
+// into memory, so no row is looked up in the database.
+//
+// carrelo-bench-limit [--embedded | --host HOST] [--size tiny|small|workshop]
+//                     [--scale N] [--seed N] TARGET.fdb
+// Prints one JSON line: seconds, rows and seconds per source table, failures.
+// The password is CARRELO_TARGET_PASSWORD or the default target password setting.
+#include <ibase.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/limit_rows.h"
+#include "platform/settings.h"
+#include "testkit/workshop.h"
+
+namespace carrelo::bench {
+namespace {
+
+using testkit::ColumnType;
+using testkit::Value;
+using Clock = std::chrono::steady_clock;
+
+std::string statusText(const ISC_STATUS* status) {
+    std::string text;
+    char buffer[512];
+    const ISC_STATUS* p = status;
+    while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
+        if (!text.empty()) text += "; ";
+        text += buffer;
+    }
+    return text.empty() ? "unknown error" : text;
+}
+
+void check(const ISC_STATUS* status, const std::string& what) {
+    if (status[0] == 1 && status[1] != 0) throw std::runtime_error(what + ": " + statusText(status));
+}
+
+// Days from 1 January 1970 of a civil date (Howard Hinnant's algorithm).
+std::int64_t daysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097LL + static_cast<std::int64_t>(doe) - 719468;
+}
+
+// ISC_DATE counts days from 17 November 1858.
+ISC_DATE iscDate(int y, int m, int d) { return static_cast<ISC_DATE>(daysFromCivil(y, m, d) + 40587); }
+
+bool isBlank(const Value& v) {
+    if (std::holds_alternative<std::monostate>(v)) return true;
+    if (auto s = std::get_if<std::string>(&v)) return s->empty();
+    return false;
+}
+
+bool flagOf(const Value& v) {
+    if (auto b = std::get_if<bool>(&v)) return *b;
+    if (auto s = std::get_if<std::string>(&v)) return *s == "True";
+    return false;
+}
+
+// The text by which a kept key is found again (a client code, a description).
+std::string keyText(const Value& v) {
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    if (auto i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) {
+        std::ostringstream out;
+        out.precision(15);
+        out << *d;
+        return out.str();
+    }
+    if (auto c = std::get_if<testkit::Currency>(&v)) return std::to_string(c->tenThousandths);
+    return {};
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+int columnIndex(const testkit::Table& table, const std::string& name) {
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+        if (lower(table.columns[i].name) == lower(name)) return static_cast<int>(i);
+    throw std::runtime_error("the generated table " + table.name + " has no column " + name);
+}
+
+// Orders values as the source's ORDER BY would: NULL first, numbers by value,
+// texts without regard to case.
+bool valueLess(const Value& a, const Value& b) {
+    auto rank = [](const Value& v) { return std::holds_alternative<std::monostate>(v) ? 0 : 1; };
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    auto number = [](const Value& v) -> std::optional<long double> {
+        if (auto i = std::get_if<std::int64_t>(&v)) return static_cast<long double>(*i);
+        if (auto d = std::get_if<double>(&v)) return *d;
+        if (auto c = std::get_if<testkit::Currency>(&v)) return c->tenThousandths / 10000.0L;
+        return std::nullopt;
+    };
+    auto na = number(a), nb = number(b);
+    if (na && nb) return *na < *nb;
+    return lower(keyText(a)) < lower(keyText(b));
+}
+
+struct Keys {
+    std::unordered_map<std::string, std::int64_t> client, type, brand, order;
+    std::unordered_map<std::string, std::pair<std::int64_t, std::string>> product;
+};
+
+// One parameter: the client-side type it is sent as (fixed for the whole run,
+// so the message format never changes) and its buffer.
+struct Parameter {
+    ParameterPlan plan;
+    int sourceColumn = -1;
+    short sendType = 0;
+    short scale = 0;
+    short length = 0;
+    bool blob = false;
+    std::vector<char> buffer;
+    short indicator = -1;
+};
+
+struct Insert {
+    TablePlan plan;
+    isc_stmt_handle statement = 0;
+    std::unique_ptr<char[]> inputMemory, outputMemory;
+    XSQLDA* input = nullptr;
+    XSQLDA* output = nullptr;
+    std::vector<Parameter> parameters;
+    std::int64_t returned = 0;
+    short returnedIndicator = 0;
+    std::int64_t written = 0, failed = 0;
+};
+
+XSQLDA* allocateDescriptor(std::unique_ptr<char[]>& memory, int count) {
+    const std::size_t size = XSQLDA_LENGTH(std::max(count, 1));
+    memory = std::make_unique<char[]>(size);
+    std::memset(memory.get(), 0, size);
+    auto* d = reinterpret_cast<XSQLDA*>(memory.get());
+    d->version = SQLDA_VERSION1;
+    d->sqln = static_cast<ISC_SHORT>(std::max(count, 1));
+    return d;
+}
+
+class LimitRun {
+public:
+    LimitRun(std::string attachment, std::string password)
+        : attachment_(std::move(attachment)), password_(std::move(password)) {}
+
+    ~LimitRun() {
+        ISC_STATUS_ARRAY status;
+        for (auto& ins : inserts_)
+            if (ins.statement) isc_dsql_free_statement(status, &ins.statement, DSQL_drop);
+        if (transaction_) isc_rollback_transaction(status, &transaction_);
+        if (database_) isc_detach_database(status, &database_);
+    }
+
+    void attach() {
+        std::vector<char> dpb{isc_dpb_version1};
+        auto add = [&](char tag, const std::string& value) {
+            dpb.push_back(tag);
+            dpb.push_back(static_cast<char>(value.size()));
+            dpb.insert(dpb.end(), value.begin(), value.end());
+        };
+        add(isc_dpb_user_name, "SYSDBA");
+        add(isc_dpb_password, password_);
+        add(isc_dpb_lc_ctype, "UTF8");
+        ISC_STATUS_ARRAY status;
+        isc_attach_database(status, 0, attachment_.c_str(), &database_, static_cast<short>(dpb.size()), dpb.data());
+        check(status, "attaching to the target database");
+        static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait};
+        isc_start_transaction(status, &transaction_, 1, &database_, static_cast<unsigned short>(sizeof tpb), tpb);
+        check(status, "starting the transaction");
+    }
+
+    Insert& prepare(const TablePlan& plan, const testkit::Table& source) {
+        inserts_.emplace_back();
+        Insert& ins = inserts_.back();
+        ins.plan = plan;
+        ISC_STATUS_ARRAY status;
+        isc_dsql_allocate_statement(status, &database_, &ins.statement);
+        check(status, "allocating a statement");
+        ins.output = allocateDescriptor(ins.outputMemory, 1);
+        const std::string sql = insertText(plan);
+        isc_dsql_prepare(status, &transaction_, &ins.statement, 0, sql.c_str(), SQL_DIALECT_V6, ins.output);
+        check(status, "preparing the INSERT into " + plan.targetTable);
+        ++prepared_;
+        const int count = static_cast<int>(plan.parameters.size());
+        ins.input = allocateDescriptor(ins.inputMemory, count);
+        isc_dsql_describe_bind(status, &ins.statement, SQL_DIALECT_V6, ins.input);
+        check(status, "describing the parameters of " + plan.targetTable);
+        if (ins.input->sqld != count) throw std::runtime_error("unexpected parameter count for " + plan.targetTable);
+
+        ins.parameters.resize(count);
+        for (int i = 0; i < count; ++i) {
+            Parameter& p = ins.parameters[i];
+            p.plan = plan.parameters[i];
+            if (!p.plan.column.empty()) p.sourceColumn = columnIndex(source, p.plan.column);
+            chooseSendType(p, ins.input->sqlvar[i], source);
+            XSQLVAR& var = ins.input->sqlvar[i];
+            var.sqltype = static_cast<short>(p.sendType | 1);
+            var.sqlscale = p.scale;
+            var.sqllen = p.length;
+            p.buffer.assign(static_cast<std::size_t>(p.length) + (p.sendType == SQL_VARYING ? 2 : 0), 0);
+            var.sqldata = p.buffer.data();
+            var.sqlind = &p.indicator;
+        }
+        if (plan.kept != KeptKey::None) {
+            XSQLVAR& out = ins.output->sqlvar[0];
+            out.sqltype = SQL_INT64 | 1;
+            out.sqlscale = 0;
+            out.sqllen = sizeof(ISC_INT64);
+            out.sqldata = reinterpret_cast<char*>(&ins.returned);
+            out.sqlind = &ins.returnedIndicator;
+        }
+        return ins;
+    }
+
+    // Sets every parameter from the row; false when the row can't be sent
+    // as it is (a text longer than its column, which the database refuses too).
+    bool bind(Insert& ins, const testkit::Row& row, std::int64_t counter) {
+        for (auto& p : ins.parameters) {
+            const Value* v = p.sourceColumn >= 0 ? &row[p.sourceColumn] : nullptr;
+            p.indicator = 0;
+            switch (p.plan.from) {
+            case ValueFrom::Column:
+                if (!setValue(p, *v)) return false;
+                break;
+            case ValueFrom::NonEmptyColumn:
+                if (isBlank(*v)) p.indicator = -1;
+                else if (!setValue(p, *v)) return false;
+                break;
+            case ValueFrom::Flag: setInteger(p, flagOf(*v) ? 1 : 0); break;
+            case ValueFrom::Constant: setInteger(p, p.plan.constant); break;
+            case ValueFrom::Counter: setInteger(p, counter); break;
+            case ValueFrom::Today: std::memcpy(p.buffer.data(), &today_, sizeof today_); break;
+            case ValueFrom::Null: p.indicator = -1; break;
+            case ValueFrom::ClientKey: setKey(p, keys_.client, *v); break;
+            case ValueFrom::TypeKey: setKey(p, keys_.type, *v); break;
+            case ValueFrom::BrandKey: setKey(p, keys_.brand, *v); break;
+            case ValueFrom::OrderKey: setKey(p, keys_.order, *v); break;
+            case ValueFrom::ProductKey: {
+                auto it = keys_.product.find(keyText(*v));
+                setInteger(p, it == keys_.product.end() ? 0 : it->second.first);
+                break;
+            }
+            case ValueFrom::ProductText: {
+                auto it = keys_.product.find(keyText(*v));
+                if (!setText(p, it == keys_.product.end() ? std::string() : it->second.second)) return false;
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    void execute(Insert& ins, const testkit::Row& row, const std::string& keptText) {
+        ISC_STATUS_ARRAY status;
+        if (ins.plan.kept != KeptKey::None)
+            isc_dsql_execute2(status, &transaction_, &ins.statement, SQL_DIALECT_V6, ins.input, ins.output);
+        else
+            isc_dsql_execute(status, &transaction_, &ins.statement, SQL_DIALECT_V6, ins.input);
+        if (status[0] == 1 && status[1] != 0) {
+            failRow(ins, statusText(status));
+            return;
+        }
+        ++ins.written;
+        switch (ins.plan.kept) {
+        case KeptKey::Client: keys_.client.emplace(keptText, ins.returned); break;
+        case KeptKey::Type: keys_.type.emplace(keptText, ins.returned); break;
+        case KeptKey::Brand: keys_.brand.emplace(keptText, ins.returned); break;
+        case KeptKey::Order: keys_.order.emplace(keptText, ins.returned); break;
+        case KeptKey::Product: keys_.product.emplace(keptText, std::make_pair(ins.returned, keptText)); break;
+        case KeptKey::None: break;
+        }
+        (void)row;
+    }
+
+    void failRow(Insert& ins, const std::string& message) {
+        if (++ins.failed <= 3) std::cerr << "limit: a row of " << ins.plan.targetTable << " failed: " << message << "\n";
+    }
+
+    bool clientKnown(const Value& code) const { return keys_.client.count(keyText(code)) != 0; }
+
+    void commit() {
+        ISC_STATUS_ARRAY status;
+        isc_commit_transaction(status, &transaction_);
+        check(status, "committing");
+        for (auto& ins : inserts_) {
+            isc_dsql_free_statement(status, &ins.statement, DSQL_drop);
+            ins.statement = 0;
+        }
+        isc_detach_database(status, &database_);
+        check(status, "detaching");
+    }
+
+    std::uint64_t prepared() const { return prepared_; }
+
+    void setToday(int y, int m, int d) { today_ = iscDate(y, m, d); }
+
+private:
+    void chooseSendType(Parameter& p, const XSQLVAR& described, const testkit::Table& source) {
+        const short target = static_cast<short>(described.sqltype & ~1);
+        auto sendText = [&] {
+            if (target == SQL_BLOB) {
+                p.blob = true;
+                p.sendType = SQL_BLOB;
+                p.length = sizeof(ISC_QUAD);
+                return;
+            }
+            p.sendType = SQL_VARYING;
+            // A text column keeps its declared size; a number or date column
+            // parses the text, which is never long.
+            p.length = (target == SQL_VARYING || target == SQL_TEXT) ? described.sqllen : 64;
+        };
+        auto sendInteger = [&] {
+            p.sendType = SQL_INT64;
+            p.length = sizeof(ISC_INT64);
+        };
+        switch (p.plan.from) {
+        case ValueFrom::Column:
+        case ValueFrom::NonEmptyColumn:
+            switch (source.columns[p.sourceColumn].type) {
+            case ColumnType::YesNo: p.sendType = SQL_SHORT; p.length = sizeof(short); break;
+            case ColumnType::Byte:
+            case ColumnType::Integer:
+            case ColumnType::LongInteger: sendInteger(); break;
+            case ColumnType::Single:
+            case ColumnType::Double: p.sendType = SQL_DOUBLE; p.length = sizeof(double); break;
+            case ColumnType::Currency: sendInteger(); p.scale = -4; break;
+            case ColumnType::DateTime: p.sendType = SQL_TIMESTAMP; p.length = sizeof(ISC_TIMESTAMP); break;
+            case ColumnType::Text:
+            case ColumnType::Memo: sendText(); break;
+            }
+            break;
+        case ValueFrom::Flag: p.sendType = SQL_SHORT; p.length = sizeof(short); break;
+        case ValueFrom::Today: p.sendType = SQL_TYPE_DATE; p.length = sizeof(ISC_DATE); break;
+        case ValueFrom::Null:
+            p.sendType = target;
+            p.scale = described.sqlscale;
+            p.length = described.sqllen;
+            break;
+        case ValueFrom::ProductText: sendText(); break;
+        default: sendInteger(); break;
+        }
+    }
+
+    void setInteger(Parameter& p, std::int64_t value) {
+        if (p.sendType == SQL_SHORT) {
+            const short s = static_cast<short>(value);
+            std::memcpy(p.buffer.data(), &s, sizeof s);
+        } else {
+            std::memcpy(p.buffer.data(), &value, sizeof value);
+        }
+    }
+
+    void setKey(Parameter& p, const std::unordered_map<std::string, std::int64_t>& keys, const Value& v) {
+        auto it = keys.find(keyText(v));
+        if (it == keys.end()) p.indicator = -1;
+        else setInteger(p, it->second);
+    }
+
+    bool setText(Parameter& p, const std::string& text) {
+        if (p.blob) return setBlob(p, text);
+        if (text.size() > static_cast<std::size_t>(p.length)) return false;
+        const auto n = static_cast<unsigned short>(text.size());
+        std::memcpy(p.buffer.data(), &n, sizeof n);
+        std::memcpy(p.buffer.data() + 2, text.data(), text.size());
+        return true;
+    }
+
+    bool setBlob(Parameter& p, const std::string& text) {
+        ISC_STATUS_ARRAY status;
+        isc_blob_handle blob = 0;
+        ISC_QUAD id{};
+        isc_create_blob2(status, &database_, &transaction_, &blob, &id, 0, nullptr);
+        check(status, "creating a blob");
+        for (std::size_t at = 0; at < text.size(); at += 32768) {
+            const auto n = static_cast<unsigned short>(std::min<std::size_t>(32768, text.size() - at));
+            isc_put_segment(status, &blob, n, text.data() + at);
+            check(status, "writing a blob");
+        }
+        isc_close_blob(status, &blob);
+        check(status, "closing a blob");
+        std::memcpy(p.buffer.data(), &id, sizeof id);
+        return true;
+    }
+
+    bool setValue(Parameter& p, const Value& v) {
+        if (std::holds_alternative<std::monostate>(v)) {
+            p.indicator = -1;
+            return true;
+        }
+        switch (p.sendType) {
+        case SQL_SHORT: setInteger(p, flagOf(v) ? 1 : 0); return true;
+        case SQL_INT64:
+            if (auto i = std::get_if<std::int64_t>(&v)) setInteger(p, *i);
+            else if (auto c = std::get_if<testkit::Currency>(&v)) setInteger(p, c->tenThousandths);
+            else if (auto b = std::get_if<bool>(&v)) setInteger(p, *b ? 1 : 0);
+            else p.indicator = -1;
+            return true;
+        case SQL_DOUBLE: {
+            double d = 0;
+            if (auto x = std::get_if<double>(&v)) d = *x;
+            else if (auto i = std::get_if<std::int64_t>(&v)) d = static_cast<double>(*i);
+            std::memcpy(p.buffer.data(), &d, sizeof d);
+            return true;
+        }
+        case SQL_TIMESTAMP: {
+            const auto* t = std::get_if<testkit::DateTime>(&v);
+            if (!t) {
+                p.indicator = -1;
+                return true;
+            }
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = iscDate(t->year, t->month, t->day);
+            ts.timestamp_time = static_cast<ISC_TIME>((t->hour * 3600 + t->minute * 60 + t->second) * 10000);
+            std::memcpy(p.buffer.data(), &ts, sizeof ts);
+            return true;
+        }
+        default:
+            if (auto s = std::get_if<std::string>(&v)) return setText(p, *s);
+            return setText(p, keyText(v));
+        }
+    }
+
+    std::string attachment_, password_;
+    isc_db_handle database_ = 0;
+    isc_tr_handle transaction_ = 0;
+    std::deque<Insert> inserts_;  // a deque: the descriptors point into its elements
+    Keys keys_;
+    ISC_DATE today_ = 0;
+    std::uint64_t prepared_ = 0;
+
+};
+
+struct Options {
+    std::string host;  // empty: embedded
+    testkit::WorkshopOptions workshop;
+    std::string target;
+};
+
+Options parseArguments(int argc, char** argv) {
+    Options o;
+    o.workshop.size = testkit::WorkshopSize::Workshop;
+    o.host = "localhost";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--embedded") o.host.clear();
+        else if (a == "--host") o.host = next();
+        else if (a == "--size") {
+            const std::string s = next();
+            if (s == "tiny") o.workshop.size = testkit::WorkshopSize::Tiny;
+            else if (s == "small") o.workshop.size = testkit::WorkshopSize::Small;
+            else if (s == "workshop") o.workshop.size = testkit::WorkshopSize::Workshop;
+            else throw std::runtime_error("unknown size " + s);
+        } else if (a == "--scale") o.workshop.scale = std::stod(next());
+        else if (a == "--seed") o.workshop.seed = std::stoull(next());
+        else if (!a.empty() && a[0] == '-') throw std::runtime_error("unknown option " + a);
+        else o.target = a;
+    }
+    if (o.target.empty())
+        throw std::runtime_error(
+            "usage: carrelo-bench-limit [--embedded | --host HOST] [--size tiny|small|workshop] [--scale N] "
+            "[--seed N] TARGET.fdb");
+    return o;
+}
+
+std::string jsonEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+int run(int argc, char** argv) {
+    const Options options = parseArguments(argc, argv);
+    const char* env = std::getenv("CARRELO_TARGET_PASSWORD");
+    const std::string password = env ? env : Settings::load().defaultTargetPassword;
+
+    // The rows, in memory and in the source's order, before the clock starts.
+    std::vector<testkit::Table> tables = testkit::generateWorkshop(options.workshop);
+    auto findTable = [&](const std::string& name) -> testkit::Table& {
+        for (auto& t : tables)
+            if (lower(t.name) == lower(name)) return t;
+        throw std::runtime_error("the generated workshop has no table " + name);
+    };
+    const auto& plan = migrationPlan();
+    std::int64_t sourceRows = 0;
+    for (const auto& source : plan) {
+        auto& table = findTable(source.sourceTable);
+        const int order = columnIndex(table, source.orderBy);
+        std::stable_sort(table.rows.begin(), table.rows.end(),
+                         [order](const testkit::Row& a, const testkit::Row& b) { return valueLess(a[order], b[order]); });
+        sourceRows += static_cast<std::int64_t>(table.rows.size());
+    }
+
+    const std::string attachment = options.host.empty() ? options.target : options.host + ":" + options.target;
+    LimitRun limit(attachment, password);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    limit.setToday(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+
+    struct TableTime {
+        std::string name;
+        std::int64_t rows = 0;
+        double seconds = 0;
+    };
+    std::vector<TableTime> times;
+    std::int64_t failed = 0;
+
+    const auto start = Clock::now();
+    limit.attach();
+    for (const auto& source : plan) {
+        const auto tableStart = Clock::now();
+        const auto& table = findTable(source.sourceTable);
+        std::vector<Insert*> inserts;
+        for (const auto& target : source.targets) inserts.push_back(&limit.prepare(target, table));
+
+        const bool parts = source.sourceTable == "pecasaplicadas";
+        const bool orders = source.sourceTable == "ordemservico";
+        const int codpeca = parts ? columnIndex(table, "codpeca") : -1;
+        const int codcliente = orders ? columnIndex(table, "codcliente") : -1;
+        const int keptBy = source.targets[0].keptBy.empty() ? -1 : columnIndex(table, source.targets[0].keptBy);
+        std::int64_t counter = 0;
+        for (const auto& row : table.rows) {
+            ++counter;
+            Insert* ins = inserts[0];
+            if (parts) {
+                const Value& code = row[codpeca];
+                const auto* text = std::get_if<std::string>(&code);
+                if (text && *text == "S/COd") continue;
+                if (!(text && *text == "0000")) ins = inserts[1];
+            }
+            if (orders && (isBlank(row[codcliente]) || !limit.clientKnown(row[codcliente]))) continue;
+            if (!limit.bind(*ins, row, counter)) {
+                limit.failRow(*ins, "a text longer than its column");
+                continue;
+            }
+            limit.execute(*ins, row, keptBy >= 0 ? keyText(row[keptBy]) : std::string());
+        }
+        for (auto* ins : inserts) failed += ins->failed;
+        times.push_back({source.sourceTable, static_cast<std::int64_t>(table.rows.size()),
+                         std::chrono::duration<double>(Clock::now() - tableStart).count()});
+    }
+    limit.commit();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    std::ostringstream json;
+    json.precision(6);
+    json << "{\"contender\": \"L\", \"seconds\": " << seconds << ", \"rows\": " << sourceRows
+         << ", \"failed\": " << failed << ", \"prepared\": " << limit.prepared() << ", \"tables\": {";
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (i) json << ", ";
+        json << "\"" << jsonEscape(times[i].name) << "\": {\"rows\": " << times[i].rows
+             << ", \"seconds\": " << times[i].seconds << "}";
+    }
+    json << "}}";
+    std::cout << json.str() << std::endl;
+    return 0;
+}
+
+}  // namespace
+}  // namespace carrelo::bench
+
+int main(int argc, char** argv) {
+    try {
+        return carrelo::bench::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "carrelo-bench-limit: " << e.what() << "\n";
+        return 1;
+    }
+}
