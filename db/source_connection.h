@@ -1,6 +1,7 @@
 #pragma once
 // The source connection (ODBC_Access): one ODBC connection to the old Access
 // file through the driver manager. No sql.h here: the ODBC types stay in the .cpp.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     void connect();
     void disconnect() noexcept;
     bool connected() const;
+    // Grows with every successful connect: a statement made in an earlier
+    // session was freed by the driver manager when that session ended.
+    std::uint64_t session() const;
 
     // For the query: the raw ODBC connection handle (SQLHDBC) and the API.
     void* handle() const;
