@@ -2,12 +2,14 @@
 // The run as the start button drives it (Button1Click): both connections, the
 // four status lines and the chain of six table transfers. Owns every object a
 // run uses (connections, queries, converters, counters), as the window does.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
+#include "transfer/conversions.h"
 #include "transfer/operator_port.h"
 
 namespace carrelo {
@@ -25,6 +27,9 @@ struct MigrationOptions {
     // Client-library and driver-manager names; empty: the platform defaults.
     std::vector<std::string> clientLibraryNames;
     std::vector<std::string> driverManagerNames;
+    // Today's date (the current-year dates, the products' entry dates); empty:
+    // the system clock. Tests fix it.
+    TodayFunction today;
 };
 
 struct TableSummary {

@@ -25,6 +25,8 @@ public:
     // Called as each row ends, so a shell can repaint now and then without
     // handling input; the engine never waits here.
     virtual void rowDone() {}
+    // A table transfer begins (the source table's name), before its start line.
+    virtual void tableStarted(const std::string& /*sourceTable*/) {}
 };
 
 }  // namespace carrelo

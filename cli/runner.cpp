@@ -1,0 +1,298 @@
+#include "cli/runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/terminal.h"
+#include "transfer/operator_port.h"
+
+namespace carrelo::cli {
+
+namespace {
+
+constexpr const char* kPasswordVariable = "CARRELO_TARGET_PASSWORD";
+
+// The operator port of the runner: status lines to standard output as they
+// come, row-error boxes to standard error (the run goes on as after OK), and
+// on a terminal a one-line progress bar on standard error.
+class ConsolePort final : public OperatorPort {
+public:
+    ConsolePort(std::ostream& out, std::ostream& err, bool progress, std::function<bool()> interrupted)
+        : out_(out), err_(err), progress_(progress), interrupted_(std::move(interrupted)) {}
+
+    void addStatus(const std::string& line) override {
+        clearProgress();
+        out_ << line << '\n' << std::flush;
+    }
+
+    void progressChanged(int maximum, int position) override {
+        maximum_ = maximum;
+        position_ = position;
+    }
+
+    void showRowError(const std::string& text, const std::string& caption) override {
+        clearProgress();
+        ++rowErrors_;
+        err_ << caption << '\n' << text << '\n' << std::flush;
+    }
+
+    void processPendingMessages() override {}
+
+    void showGeneralError(const std::string& message) override {
+        clearProgress();
+        generalError_ = true;
+        err_ << message << '\n' << std::flush;
+    }
+
+    bool stopRequested() override {
+        if (!stopped_ && interrupted_ && interrupted_()) stopped_ = true;
+        return stopped_;
+    }
+
+    void tableStarted(const std::string& table) override {
+        table_ = table;
+        tableStart_ = Clock::now();
+        lastDrawn_ = {};
+    }
+
+    void rowDone() override {
+        if (!progress_) return;
+        const auto now = Clock::now();
+        // A few redraws a second are enough for the eye and cost nothing.
+        if (now - lastDrawn_ < std::chrono::milliseconds(100) && position_ < maximum_) return;
+        lastDrawn_ = now;
+        drawProgress(now);
+    }
+
+    void finish() { clearProgress(); }
+
+    bool generalError() const { return generalError_; }
+    bool stopped() const { return stopped_; }
+    int rowErrors() const { return rowErrors_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void drawProgress(Clock::time_point now) {
+        const double seconds = std::chrono::duration<double>(now - tableStart_).count();
+        const double rate = seconds > 0 ? position_ / seconds : 0;
+        std::ostringstream line;
+        line << table_ << ' ' << position_ << '/' << maximum_ << " rows, " << std::fixed << std::setprecision(0)
+             << rate << " rows/s";
+        std::string text = line.str();
+        const std::size_t length = text.size();
+        if (text.size() < drawnLength_) text.append(drawnLength_ - text.size(), ' ');
+        err_ << '\r' << text << std::flush;
+        drawnLength_ = length;
+    }
+
+    void clearProgress() {
+        if (drawnLength_ == 0) return;
+        err_ << '\r' << std::string(drawnLength_, ' ') << '\r' << std::flush;
+        drawnLength_ = 0;
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    bool progress_;
+    std::function<bool()> interrupted_;
+    std::string table_;
+    int maximum_ = 0, position_ = 0;
+    Clock::time_point tableStart_{}, lastDrawn_{};
+    std::size_t drawnLength_ = 0;
+    bool generalError_ = false, stopped_ = false;
+    int rowErrors_ = 0;
+};
+
+int parseCount(const std::string& option, const std::string& value) {
+    std::size_t used = 0;
+    long n = 0;
+    try {
+        n = std::stol(value, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != value.size() || value.empty() || n < 1 || n > 1'000'000'000) {
+        throw std::invalid_argument(option + " needs a whole number of rows from 1 up, not \"" + value + "\"");
+    }
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N] SOURCE.mdb TARGET.fdb\n"
+           "\n"
+           "Migrates the old workshop database SOURCE.mdb (Access) into the new\n"
+           "database TARGET.fdb (Firebird), table by table, as the window does.\n"
+           "\n"
+           "  --host HOST        attach to the Firebird server on HOST (default: localhost)\n"
+           "  --embedded         open TARGET.fdb with the embedded engine, without a server\n"
+           "  --commit-every N   commit every N rows instead of after every row; always at the\n"
+           "                     end of a table, before an error is shown and before stopping\n"
+           "  -h, --help         show this text\n"
+           "\n"
+           "The target password (user SYSDBA) is taken from the environment variable\n"
+           "CARRELO_TARGET_PASSWORD, else from the settings file; the source password from\n"
+           "the settings file. Passwords are never accepted on the command line.\n"
+           "\n"
+           "Status lines go to standard output; failed rows and errors to standard error.\n"
+           "Exit status: 0 complete; 1 the run ended early; 2 usage error;\n"
+           "3 complete, but some rows failed; 130 stopped by Ctrl+C.\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    std::vector<std::string> positional;
+    bool hostGiven = false, embedded = false, optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = a, value;
+        bool hasValue = false;
+        if (auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            hasValue = true;
+        }
+        auto takeValue = [&] {
+            if (hasValue) return value;
+            if (i + 1 >= arguments.size()) throw std::invalid_argument(name + " needs a value");
+            return arguments[++i];
+        };
+        if (name == "-h" || name == "--help") {
+            line.help = true;
+        } else if (name == "--embedded") {
+            if (hasValue) throw std::invalid_argument("--embedded takes no value");
+            embedded = true;
+        } else if (name == "--host") {
+            line.host = takeValue();
+            if (line.host.empty()) throw std::invalid_argument("--host needs a host name");
+            hostGiven = true;
+        } else if (name == "--commit-every") {
+            line.commitEvery = parseCount(name, takeValue());
+        } else if (name.find("password") != std::string::npos || name == "-p") {
+            // Never echo what followed: it may be the password itself.
+            throw std::invalid_argument(
+                "passwords are not accepted on the command line; set CARRELO_TARGET_PASSWORD or the settings file");
+        } else {
+            throw std::invalid_argument("unknown option " + name);
+        }
+    }
+    if (line.help) return line;
+    if (embedded && hostGiven) throw std::invalid_argument("--embedded and --host exclude each other");
+    if (embedded) line.host.clear();
+    if (positional.size() != 2) {
+        throw std::invalid_argument("expected the source .mdb file and the target .fdb database");
+    }
+    line.source = positional[0];
+    line.target = positional[1];
+    return line;
+}
+
+std::string summaryTable(const std::vector<TableSummary>& summary) {
+    std::ostringstream s;
+    auto row = [&](const std::string& table, const std::string& read, const std::string& written,
+                   const std::string& failed, const std::string& skipped, const std::string& seconds) {
+        s << std::left << std::setw(16) << table << std::right << std::setw(9) << read << std::setw(9) << written
+          << std::setw(9) << failed << std::setw(9) << skipped << std::setw(10) << seconds << '\n';
+    };
+    auto fixed = [](double seconds) {
+        std::ostringstream f;
+        f << std::fixed << std::setprecision(2) << seconds;
+        return f.str();
+    };
+    row("table", "read", "written", "failed", "skipped", "seconds");
+    TableSummary total{"total"};
+    for (const TableSummary& t : summary) {
+        row(t.table, std::to_string(t.read), std::to_string(t.written), std::to_string(t.failed),
+            std::to_string(t.skipped), fixed(t.seconds));
+        total.read += t.read;
+        total.written += t.written;
+        total.failed += t.failed;
+        total.skipped += t.skipped;
+        total.seconds += t.seconds;
+    }
+    row(total.table, std::to_string(total.read), std::to_string(total.written), std::to_string(total.failed),
+        std::to_string(total.skipped), fixed(total.seconds));
+    return s.str();
+}
+
+int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+           const CliEnvironment& environment) {
+    CommandLine line;
+    try {
+        line = parseCommandLine(arguments);
+    } catch (const std::invalid_argument& e) {
+        err << "carrelo-cli: " << e.what() << "\n\n" << usageText() << std::flush;
+        return kUsageError;
+    }
+    if (line.help) {
+        out << usageText() << std::flush;
+        return kComplete;
+    }
+
+    Settings settings;
+    try {
+        settings = environment.loadSettings ? environment.loadSettings() : Settings::load();
+    } catch (const std::exception& e) {
+        err << e.what() << '\n' << std::flush;
+        return kRunError;
+    }
+
+    RunInputs inputs;
+    inputs.accessPath = line.source;
+    inputs.firebirdPath = line.target;
+    inputs.host = line.host;
+    if (environment.environment) {
+        if (auto password = environment.environment(kPasswordVariable)) inputs.password = *password;
+    }
+
+    MigrationOptions options = environment.options;
+    options.commitEvery = line.commitEvery;
+    ConsolePort port(out, err, environment.progressOnTerminal, environment.interrupted);
+    bool complete = false;
+    std::vector<TableSummary> summary;
+    {
+        Migration migration(port, settings, environment.regional, options);
+        complete = migration.start(inputs);
+        summary = migration.summary();
+    }
+    port.finish();
+    out << '\n' << summaryTable(summary) << std::flush;
+
+    if (port.stopped() && !port.generalError()) {
+        err << "Stopped; every row written so far is committed.\n" << std::flush;
+        return kInterrupted;
+    }
+    if (!complete) return kRunError;
+    return port.rowErrors() > 0 ? kRowsFailed : kComplete;
+}
+
+CliEnvironment CliEnvironment::fromSystem() {
+    CliEnvironment e;
+    e.environment = [](const std::string& name) -> std::optional<std::string> {
+        if (const char* value = std::getenv(name.c_str())) return std::string(value);
+        return std::nullopt;
+    };
+    e.loadSettings = [] { return Settings::load(); };
+    e.regional = RegionalSettings::fromUserLocale();
+    e.progressOnTerminal = isTerminal(StandardStream::Error);
+    catchInterrupt();
+    e.interrupted = [] { return interruptRequested(); };
+    return e;
+}
+
+}  // namespace carrelo::cli

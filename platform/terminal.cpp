@@ -1,0 +1,38 @@
+#include "platform/terminal.h"
+
+#include <csignal>
+
+#ifdef _WIN32
+#include <io.h>
+#include <stdio.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace carrelo {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int signal) {
+    interrupted = 1;
+    // The next interrupt ends the program.
+    std::signal(signal, SIG_DFL);
+}
+
+}  // namespace
+
+bool isTerminal(StandardStream stream) {
+#ifdef _WIN32
+    return _isatty(stream == StandardStream::Output ? _fileno(stdout) : _fileno(stderr)) != 0;
+#else
+    return isatty(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO) != 0;
+#endif
+}
+
+void catchInterrupt() { std::signal(SIGINT, onInterrupt); }
+
+bool interruptRequested() { return interrupted != 0; }
+
+}  // namespace carrelo

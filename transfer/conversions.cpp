@@ -1,0 +1,199 @@
+#include "transfer/conversions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/code_page.h"
+
+namespace carrelo {
+
+CivilDate systemToday() {
+    std::time_t now = std::time(nullptr);
+    // One thread: the shared buffer of localtime is safe here.
+    const std::tm* local = std::localtime(&now);
+    if (!local) return CivilDate{1970, 1, 1};
+    return CivilDate{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+}
+
+std::int32_t dayCountOf(const CivilDate& date) {
+    // Days from the civil calendar (proleptic Gregorian), shifted so that
+    // 30 December 1899 is day 0.
+    int y = date.year - (date.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int monthIndex = date.month + (date.month > 2 ? -3 : 9);
+    const int dayOfYear = (153 * monthIndex + 2) / 5 + date.day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const std::int64_t daysSince1970 = static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
+    return static_cast<std::int32_t>(daysSince1970 + 25569);
+}
+
+namespace {
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int daysInMonth(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
+}
+
+struct DateNumber {
+    long long value = 0;
+    int digits = 0;
+};
+
+// The order of day, month and year: the first occurrence of each of the
+// letters D, M and Y in the short date format.
+std::string fieldOrder(const std::string& shortDateFormat) {
+    std::string order;
+    for (char c : shortDateFormat) {
+        char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if ((letter == 'd' || letter == 'm' || letter == 'y') && order.find(letter) == std::string::npos) {
+            order += letter;
+        }
+    }
+    return order;
+}
+
+}  // namespace
+
+std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings& settings,
+                                  const CivilDate& today) {
+    if (text.empty()) return std::nullopt;
+    const char separator = settings.dateSeparator;
+
+    std::vector<DateNumber> numbers;
+    DateNumber current;
+    for (char c : text) {
+        if (c == separator) {
+            if (current.digits == 0) return std::nullopt;
+            numbers.push_back(current);
+            current = {};
+            if (numbers.size() > 3) return std::nullopt;
+        } else if (c == ' ') {
+            continue;
+        } else if (c >= '0' && c <= '9') {
+            // Large enough to fail every calendar check, small enough not to overflow.
+            current.value = std::min(current.value * 10 + (c - '0'), 1'000'000'000LL);
+            ++current.digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (current.digits > 0) numbers.push_back(current);
+    if (numbers.empty() || numbers.size() > 3) return std::nullopt;
+
+    const std::string order = fieldOrder(settings.shortDateFormat);
+    if (order.size() < 3 && numbers.size() > order.size()) return std::nullopt;
+
+    long long day = 0, month = 0, year = 0;
+    if (numbers.size() == 3) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const DateNumber& n = numbers[i];
+            if (order[i] == 'd') day = n.value;
+            else if (order[i] == 'm') month = n.value;
+            else {
+                year = n.value;
+                if (year < 100 && n.digits <= 2) {
+                    const int windowStart = today.year - 50;
+                    year += windowStart / 100 * 100;
+                    if (year < windowStart) year += 100;
+                }
+            }
+        }
+    } else if (numbers.size() == 2) {
+        const auto d = order.find('d'), m = order.find('m');
+        const bool dayFirst = d == std::string::npos || m == std::string::npos || d < m;
+        day = numbers[dayFirst ? 0 : 1].value;
+        month = numbers[dayFirst ? 1 : 0].value;
+        year = today.year;
+    } else {
+        day = numbers[0].value;
+        month = today.month;
+        year = today.year;
+    }
+
+    if (year < 1 || year > 9999 || month < 1 || month > 12) return std::nullopt;
+    if (day < 1 || day > daysInMonth(static_cast<int>(year), static_cast<int>(month))) return std::nullopt;
+    return CivilDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+}
+
+std::string RemoveSimbolosMoeda(std::string_view text, const RegionalSettings& settings) {
+    const char decimal = settings.decimalSeparator;
+    const char thousands = settings.thousandsSeparator;
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == 'R' || c == '$') continue;
+        if (c == '.' && decimal != '.') continue;
+        if (c == thousands && thousands != decimal) continue;
+        out += c;
+    }
+    return out;
+}
+
+std::string RemovePontuacao(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == ',' || c == '`' || c == '\'' || c == '.') continue;
+        out += c;
+    }
+    return out;
+}
+
+std::string TextoParaUtf8(std::string_view text, const RegionalSettings& settings) {
+    return codePageToUtf8(text, settings.codePage);
+}
+
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        char32_t point = 0, minimum = 0;
+        if (byte < 0x80) { ++i; continue; }
+        if ((byte & 0xE0) == 0xC0) { extra = 1; point = byte & 0x1F; minimum = 0x80; }
+        else if ((byte & 0xF0) == 0xE0) { extra = 2; point = byte & 0x0F; minimum = 0x800; }
+        else if ((byte & 0xF8) == 0xF0) { extra = 3; point = byte & 0x07; minimum = 0x10000; }
+        else return false;
+        if (i + extra >= text.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string lookupKey(std::string_view text, const RegionalSettings& settings) {
+    return RemovePontuacao(TextoParaUtf8(text, settings));
+}
+
+std::int16_t flagOf(const Field& field) { return field.asText() == "True" ? 1 : 0; }
+
+std::optional<std::string> nonEmptyText(const Field& field) {
+    std::string text = field.asText();
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::int64_t toTenThousandths(long double value) { return roundHalfEven(value * 10000.0L); }
+
+void throwInvalidFloat(std::string_view text) {
+    throw std::runtime_error("\"" + std::string(text) + "\" is an invalid float");
+}
+
+double numberOrThrow(std::string_view text, const RegionalSettings& settings) {
+    long double value = 0;
+    if (!parseNumber(text, settings, value)) throwInvalidFloat(text);
+    return static_cast<double>(value);
+}
+
+}  // namespace carrelo

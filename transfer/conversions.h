@@ -1,0 +1,61 @@
+#pragma once
+// The value conversions the table transfers share: reading dates and amounts
+// under the regional settings, the text cleaners, the re-encoding of lookup
+// keys, the flag of a yes/no column and the non-empty guard.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/field.h"
+#include "platform/regional_settings.h"
+
+namespace carrelo {
+
+struct CivilDate {
+    int year = 1899, month = 12, day = 30;
+    friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+
+// Today's date. Injectable so that the current-year readings of dates and the
+// products' entry dates can be tested on any day.
+using TodayFunction = std::function<CivilDate()>;
+CivilDate systemToday();
+
+// Whole days since 30 December 1899 (negative before it).
+std::int32_t dayCountOf(const CivilDate& date);
+
+// Reads `text` as a date in the regional short date format (the date editor's
+// rules): one to three numbers split by the date separator, blanks skipped,
+// two-digit years in the 50-years-back window. Anything else is no date.
+std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings& settings,
+                                  const CivilDate& today);
+
+// Drops "R", "$" and the regional thousands separator (the "." of the Brazilian
+// settings). Under a decimal point the "." is the decimal separator and stays.
+std::string RemoveSimbolosMoeda(std::string_view text, const RegionalSettings& settings);
+// Drops every ",", "`", "'" and ".".
+std::string RemovePontuacao(std::string_view text);
+// Re-encodes from the user's narrow code page into UTF-8 (identity when that
+// code page is UTF-8).
+std::string TextoParaUtf8(std::string_view text, const RegionalSettings& settings);
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+// The key that finds a brand, a device type or a product by its text.
+std::string lookupKey(std::string_view text, const RegionalSettings& settings);
+
+// 1 when the column's text value is exactly "True", else 0.
+std::int16_t flagOf(const Field& field);
+// The non-empty guard: the column's text value when it is not empty.
+std::optional<std::string> nonEmptyText(const Field& field);
+
+// A number value as a count of ten-thousandths (currency parameters).
+std::int64_t toTenThousandths(long double value);
+
+// The "\"%s\" is an invalid float" error of a text that is no number.
+[[noreturn]] void throwInvalidFloat(std::string_view text);
+// The text read as a number under the regional settings, or that error.
+double numberOrThrow(std::string_view text, const RegionalSettings& settings);
+
+}  // namespace carrelo

@@ -1,0 +1,49 @@
+#include "transfer/converters.h"
+
+#include <utility>
+
+namespace carrelo {
+
+DateConverter::DateConverter(const RegionalSettings& settings, TodayFunction today)
+    : settings_(&settings), today_(today ? std::move(today) : TodayFunction(systemToday)) {}
+
+void DateConverter::put(std::string_view text) {
+    text_ = std::string(text);
+    // Only a text that may be a date needs today's date (two or one number).
+    auto date = readDate(text, *settings_, text.empty() ? CivilDate{} : today_());
+    value_ = date ? dayCountOf(*date) : 0;
+}
+
+CurrencyConverter::CurrencyConverter(const RegionalSettings& settings) : settings_(&settings) {
+    put("");
+}
+
+void CurrencyConverter::put(std::string_view text) {
+    if (text.empty()) {
+        value_ = 0;
+        number_ = true;
+        text_ = std::string("0") + settings_->decimalSeparator + "00";
+        return;
+    }
+    text_ = std::string(text);
+    long double value = 0;
+    number_ = parseNumber(text, *settings_, value);
+    value_ = number_ ? value : 0;
+}
+
+long double CurrencyConverter::value() const {
+    if (!number_) throwInvalidFloat(text_);
+    return value_;
+}
+
+double TextoParaData(std::string_view text, DateConverter& dtcadastro) {
+    dtcadastro.put(text);
+    return dtcadastro.value();
+}
+
+long double TextoParaValor(std::string_view text, CurrencyConverter& editor) {
+    editor.put(text);
+    return editor.value();
+}
+
+}  // namespace carrelo

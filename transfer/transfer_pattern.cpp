@@ -1,0 +1,164 @@
+#include "transfer/transfer_pattern.h"
+
+#include <chrono>
+#include <exception>
+
+#include "db/source_query.h"
+#include "db/target_connection.h"
+#include "db/target_statement.h"
+
+namespace carrelo {
+
+CommitPolicy::CommitPolicy(TargetConnection& connection, int every)
+    : connection_(&connection), every_(every < 1 ? 1 : every) {}
+
+void CommitPolicy::rowDone() {
+    if (++pending_ >= every_) flush();
+}
+
+void CommitPolicy::flush() {
+    if (pending_ == 0) return;
+    connection_->commit();
+    pending_ = 0;
+}
+
+std::string rowErrorText(std::string_view message, std::string_view rowPart) {
+    std::string text = "ERRO  : \"";
+    text += message;
+    text += rowPart;
+    text += "\" ;";
+    return text;
+}
+
+void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
+                    std::string_view rowPart) {
+    std::string text = rowErrorText(message, rowPart);
+    context.commits.flush();
+    context.port.showRowError(text, std::string(caption));
+}
+
+bool guardedInsert(TransferContext& context, std::string_view caption, Lines insertLines,
+                   const std::function<void(TargetCommand&)>& setParameters,
+                   const std::function<std::string()>& rowPart, bool closeFirst) {
+    std::string message;
+    try {
+        TargetCommand& command = context.ZQry_Firebird;
+        if (closeFirst) command.close();
+        command.clearSql();
+        for (std::string_view line : insertLines) command.addLine(line);
+        setParameters(command);
+        command.execute();
+        return true;
+    } catch (const std::exception& error) {
+        message = error.what();
+    }
+    // Outside the guard, as the box text is built after the error.
+    reportRowError(context, caption, message, rowPart ? rowPart() : std::string());
+    return false;
+}
+
+RowOutcome insertAndCommit(TransferContext& context, std::string_view caption, Lines insertLines,
+                           const std::function<void(TargetCommand&)>& setParameters,
+                           const std::function<std::string()>& rowPart, bool closeFirst) {
+    const bool written = guardedInsert(context, caption, insertLines, setParameters, rowPart, closeFirst);
+    context.commits.rowDone();
+    return written ? RowOutcome::Written : RowOutcome::Failed;
+}
+
+namespace {
+
+constexpr std::string_view kWaitLine =
+    "Isso pode demorar vários minutos,aguarde e não cancele a transferência.";
+
+bool stopNow(TransferContext& context) {
+    if (!context.stopRequested || !context.stopRequested()) return false;
+    context.commits.flush();
+    return true;
+}
+
+}  // namespace
+
+LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    context.summary.push_back(TableSummary{std::string(transfer.sourceTable)});
+    const std::size_t entry = context.summary.size() - 1;
+    TableCounts counts;
+    auto record = [&] {
+        TableSummary& s = context.summary[entry];
+        s.read = counts.read;
+        s.written = counts.written;
+        s.failed = counts.failed;
+        s.skipped = counts.skipped;
+        s.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    };
+    // Whatever ends the table, its summary says how far it got.
+    struct RecordOnExit {
+        decltype(record)& r;
+        ~RecordOnExit() { r(); }
+    } recordOnExit{record};
+
+    context.port.tableStarted(std::string(transfer.sourceTable));
+    if (transfer.resetsBar) context.Bar.setPosition(0);
+    context.AdicionaStatus(std::string(transfer.startLine));
+    if (transfer.processesMessagesAfterStart) {
+        context.port.processPendingMessages();
+        if (stopNow(context)) return LinkEnd::Stopped;
+    }
+
+    SourceQuery& source = context.Sql_Access;
+    source.clearSql();
+    for (std::string_view line : transfer.selectLines) source.addLine(line);
+    source.open();
+    source.last();
+    context.Bar.setMaximum(source.recordCount());
+    context.TotalRegistros = source.recordCount();
+    context.AdicionaStatus("Foram encontrados " + std::to_string(context.TotalRegistros) +
+                           std::string(transfer.foundSuffix));
+    context.AdicionaStatus(std::string(kWaitLine));
+    source.first();
+    if (transfer.restartsCounter) context.ContadorCodigo = 1;
+    context.port.processPendingMessages();
+    if (stopNow(context)) return LinkEnd::Stopped;
+
+    while (!source.eof()) {
+        ++counts.read;
+        const RowOutcome outcome = transfer.row(context, counts);
+        switch (outcome) {
+            case RowOutcome::Written: ++counts.written; break;
+            case RowOutcome::Failed: ++counts.failed; break;
+            case RowOutcome::Skipped: ++counts.skipped; break;
+            case RowOutcome::EndChain: ++counts.failed; return LinkEnd::ChainEnded;
+        }
+        if (transfer.restartsCounter) ++context.ContadorCodigo;
+        source.next();
+        context.Bar.advance();
+        context.port.rowDone();
+        if (stopNow(context)) return LinkEnd::Stopped;
+    }
+
+    source.close();
+    if (transfer.closesLookup) context.ZQryBusca.close();
+    context.commits.flush();
+    // Rows actually written: a failed or skipped row is not transferred.
+    context.AdicionaStatus("Foram transferidos " + std::to_string(counts.written) +
+                           std::string(transfer.transferredSuffix));
+    if (transfer.extraClosingLines) {
+        for (const std::string& line : transfer.extraClosingLines(counts)) context.AdicionaStatus(line);
+    }
+    context.AdicionaStatus(std::string(transfer.endLine));
+    return LinkEnd::Done;
+}
+
+LinkEnd runChain(TransferContext& context) {
+    const TableTransfer* const links[] = {&TransfereClientes,     &TransfereProdutos,
+                                          &TransfereTipoProduto,  &TransfereMarcas,
+                                          &TransfereOrdemServico, &TransferePecasAplicadas};
+    for (const TableTransfer* link : links) {
+        LinkEnd end = runTransfer(*link, context);
+        if (end != LinkEnd::Done) return end;
+    }
+    return LinkEnd::Done;
+}
+
+}  // namespace carrelo

@@ -1,0 +1,131 @@
+#pragma once
+// The pattern every table transfer follows (start line, source read whole and
+// counted, one guarded INSERT per row with its box, a commit, the bar, the
+// closing lines), with the slots each table fills in. The table transfers are
+// constant descriptions of their slots plus one function for a row.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transfer/converters.h"
+#include "transfer/migration.h"
+#include "transfer/operator_port.h"
+#include "transfer/progress_bar.h"
+
+namespace carrelo {
+
+class SourceQuery;
+class TargetCommand;
+class TargetConnection;
+class TargetQuery;
+
+// Commit retaining after every N rows that the transfers commit; everything
+// pending is committed at a table's end, before a box is shown and before a
+// run stops, so nothing written is left uncommitted when the operator looks.
+class CommitPolicy {
+public:
+    CommitPolicy(TargetConnection& connection, int every);
+    // One row that the transfers commit (written or failed).
+    void rowDone();
+    // Commits now when anything is pending.
+    void flush();
+    bool pending() const { return pending_ > 0; }
+
+private:
+    TargetConnection* connection_;
+    int every_;
+    int pending_ = 0;
+};
+
+// What a run works with: the window's objects, owned by the Migration.
+struct TransferContext {
+    OperatorPort& port;
+    const RegionalSettings& regional;
+    TargetConnection& ZConexao_Firebird;
+    SourceQuery& Sql_Access;
+    TargetCommand& ZQry_Firebird;
+    TargetQuery& ZQryBusca;
+    CommitPolicy& commits;
+    ProgressBar& Bar;
+    DateConverter& dtcadastro;
+    CurrencyConverter& maoobra;
+    CurrencyConverter& totalpagar;
+    std::int32_t& TotalRegistros;
+    std::int32_t& ContadorCodigo;
+    const TodayFunction& today;
+    // True when the operator asked the run to stop (checked at row boundaries).
+    std::function<bool()> stopRequested;
+    // One entry per table the run reached.
+    std::vector<TableSummary>& summary;
+
+    void AdicionaStatus(const std::string& line) { port.addStatus(line); }
+};
+
+// What became of one source row.
+struct TableCounts {
+    int read = 0, written = 0, failed = 0, skipped = 0;
+    // Service orders: skipped without a client code, or with one no client has.
+    int withoutClientCode = 0, clientNotFound = 0;
+};
+
+enum class RowOutcome { Written, Failed, Skipped, EndChain };
+
+using Lines = std::span<const std::string_view>;
+
+// The slots of one table transfer.
+struct TableTransfer {
+    std::string_view sourceTable;
+    bool resetsBar;                    // Bar to 0 before the start line
+    std::string_view startLine;
+    bool processesMessagesAfterStart;  // service orders and applied parts
+    Lines selectLines;
+    std::string_view foundSuffix;
+    bool restartsCounter;              // ContadorCodigo 1, 2, 3, ... per row
+    RowOutcome (*row)(TransferContext&, TableCounts&);
+    bool closesLookup;                 // ZQryBusca closed after Sql_Access
+    std::string_view transferredSuffix;
+    // Lines between the transferred line and the end line.
+    std::vector<std::string> (*extraClosingLines)(const TableCounts&);
+    std::string_view endLine;
+};
+
+enum class LinkEnd { Done, ChainEnded, Stopped };
+
+// Runs one table through the pattern.
+LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
+
+// "ERRO  : " + '"' + message + row part + '"' + " ;"
+std::string rowErrorText(std::string_view message, std::string_view rowPart);
+
+// Shows a failed row's box, after committing what is pending.
+void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
+                    std::string_view rowPart);
+
+// The row guard around an INSERT: empties ZQry_Firebird (closing it first when
+// asked), adds the lines, sets the parameters and executes. An error is
+// reported in a box under `caption`, with the row part read after the error
+// (an error there leaves the guard). Returns whether the row was written.
+bool guardedInsert(TransferContext& context, std::string_view caption, Lines insertLines,
+                   const std::function<void(TargetCommand&)>& setParameters,
+                   const std::function<std::string()>& rowPart = {}, bool closeFirst = false);
+
+// The row of the plain transfers: the guarded INSERT, then the commit.
+RowOutcome insertAndCommit(TransferContext& context, std::string_view caption, Lines insertLines,
+                           const std::function<void(TargetCommand&)>& setParameters,
+                           const std::function<std::string()>& rowPart = {}, bool closeFirst = false);
+
+// The six links in the order of the chain.
+extern const TableTransfer TransfereClientes;
+extern const TableTransfer TransfereProdutos;
+extern const TableTransfer TransfereTipoProduto;
+extern const TableTransfer TransfereMarcas;
+extern const TableTransfer TransfereOrdemServico;
+extern const TableTransfer TransferePecasAplicadas;
+
+// The chain: each link runs when the one before has finished its table.
+LinkEnd runChain(TransferContext& context);
+
+}  // namespace carrelo

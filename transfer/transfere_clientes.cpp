@@ -1,0 +1,73 @@
+// TransfereClientes: cliente -> CLIENTES. The first link; it keeps Bar where
+// it was. CLI_COD is what the service orders find their client by later.
+#include <string>
+#include <string_view>
+
+#include "db/source_query.h"
+#include "transfer/parameters.h"
+#include "transfer/transfer_pattern.h"
+
+namespace carrelo {
+
+namespace {
+
+constexpr std::string_view kSelect[] = {
+    "select codcliente,nomecliente,endereco,numero,complemento,",
+    " bairro,cep,cidade,estado,telefone,telfax,celular,cnpjcpf,",
+    "rgie,email,siteblog,datacadastro,codcliaut from cliente order by codcliente",
+};
+
+constexpr std::string_view kInsert[] = {
+    "Insert into CLIENTES (CLI_COD,CLI_NOME, CLI_DTCAD,",
+    "CLI_END, CLI_CEP, CLI_NCASA, CLI_COMPLEMENTO, CLI_BAIRRO,",
+    "CLI_CIDADE, CLI_UF, CLI_TEL1, CLI_TEL2, CLI_TEL3 ,CLI_EMAIL, CLI_SITE)",
+    "Values (:CLI_COD, :CLI_NOME, :CLI_DTCAD,",
+    ":CLI_END, :CLI_CEP, :CLI_NCASA, :CLI_COMPLEMENTO, :CLI_BAIRRO,",
+    ":CLI_CIDADE, :CLI_UF, :CLI_TEL1, :CLI_TEL2, :CLI_TEL3, :CLI_EMAIL, :CLI_SITE )",
+};
+
+constexpr Parameter kParameters[] = {
+    {"CLI_DTCAD", From::Date, "DATACADASTRO"},
+    {"CLI_COD", From::Number, "CODCLIENTE"},
+    {"CLI_NOME", From::Text, "NOMECLIENTE"},
+    {"CLI_END", From::Text, "ENDERECO"},
+    {"CLI_NCASA", From::Text, "NUMERO"},
+    {"CLI_COMPLEMENTO", From::Text, "COMPLEMENTO"},
+    {"CLI_CEP", From::Text, "CEP"},
+    {"CLI_BAIRRO", From::Text, "BAIRRO"},
+    {"CLI_CIDADE", From::Text, "CIDADE"},
+    {"CLI_UF", From::Text, "ESTADO"},
+    {"CLI_TEL1", From::Text, "TELEFONE"},
+    {"CLI_TEL2", From::Text, "TELFAX"},
+    {"CLI_TEL3", From::Text, "CELULAR"},
+    {"CLI_EMAIL", From::Text, "EMAIL"},
+    {"CLI_SITE", From::Text, "SITEBLOG"},
+};
+
+constexpr std::string_view kCaption = "Impossível INCLUIR cliente ";
+
+RowOutcome clientRow(TransferContext& context, TableCounts&) {
+    return insertAndCommit(
+        context, kCaption, kInsert,
+        [&](TargetCommand& command) { setParameters(context, command, kParameters); },
+        [&] { return "CODCLI:" + context.Sql_Access.field("CODCLIENTE").asText(); });
+}
+
+}  // namespace
+
+const TableTransfer TransfereClientes{
+    .sourceTable = "cliente",
+    .resetsBar = false,
+    .startLine = "Iniciando transferência de registros dos clientes",
+    .processesMessagesAfterStart = false,
+    .selectLines = kSelect,
+    .foundSuffix = " registros de clientes",
+    .restartsCounter = false,
+    .row = clientRow,
+    .closesLookup = false,
+    .transferredSuffix = " registros de clientes",
+    .extraClosingLines = nullptr,
+    .endLine = "Transferência dos registros de clientes concluída",
+};
+
+}  // namespace carrelo

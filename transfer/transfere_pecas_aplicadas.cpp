@@ -1,0 +1,166 @@
+// TransferePecasAplicadas: pecasaplicadas -> PECASMANUAL ("0000") or
+// PECASESTOQUE (any other code); "S/COd" is not copied. Each part finds its
+// service order by number and, for stock parts, its product by description.
+// The last link: when it returns, the run is over.
+#include <string>
+#include <string_view>
+
+#include "db/source_query.h"
+#include "db/target_connection.h"
+#include "db/target_statement.h"
+#include "transfer/parameters.h"
+#include "transfer/transfer_pattern.h"
+
+namespace carrelo {
+
+namespace {
+
+constexpr std::string_view kSelect[] = {
+    "select codos,codpeca,quantidade,descricao,valorcusto,valorvenda,",
+    "valortotal,valordesconto,valorminimo,baixaestoque",
+    "from pecasaplicadas order by codos",
+};
+
+// Every order with the number, each with the product whose description is the
+// key or the text as the products link stored it (the key's match first), or
+// once with no product.
+constexpr std::string_view kLookup[] = {
+    "select O.OS_ID, O.OS_CODORDEM, P.PRO_ID, P.PRO_DESCRICAO",
+    "from ORDEMSERVICO O",
+    "left join PRODUTOS P on P.PRO_DESCRICAO in (:PRO_CHAVE, :PRO_TEXTO)",
+    "where O.OS_CODORDEM = :OS_CODORDEM",
+    "order by iif(P.PRO_DESCRICAO = :PRO_PREFERIDA, 0, 1)",
+};
+
+constexpr std::string_view kManualInsert[] = {
+    "Insert into PECASMANUAL(PEM_IDOS, PEM_DESCRICAO, PEM_QTD, PEM_VALCUSTO,",
+    "PEM_VALVENDA, PEM_VALDESC, PEM_VALTOTAL )",
+    "Values (:PEM_IDOS, :PEM_DESCRICAO, :PEM_QTD, :PEM_VALCUSTO,",
+    ":PEM_VALVENDA, :PEM_VALDESC, :PEM_VALTOTAL)",
+};
+
+constexpr std::string_view kStockInsert[] = {
+    "Insert into PECASESTOQUE(PEE_IDOS,PEE_IDPROD, PEE_DESCRICAO, PEE_QTD, PEE_VALCUSTO,",
+    "PEE_VALVENDA, PEE_VALDESC, PEE_VALTOTAL, PEE_VALMINIMO, PEE_CONTESTQ )",
+    "Values (:PEE_IDOS,:PEE_IDPROD, :PEE_DESCRICAO, :PEE_QTD, :PEE_VALCUSTO,",
+    ":PEE_VALVENDA, :PEE_VALDESC, :PEE_VALTOTAL, :PEE_VALMINIMO, :PEE_CONTESTQ)",
+};
+
+constexpr std::string_view kManualCaption = "Impossível INCLUIR peças manual";
+constexpr std::string_view kStockCaption = "Impossível INCLUIR pesças estoque";
+
+struct Amount {
+    std::string_view parameter, column;
+};
+
+constexpr Amount kManualAmounts[] = {
+    {"PEM_VALCUSTO", "valorcusto"},
+    {"PEM_VALDESC", "valordesconto"},
+    {"PEM_VALVENDA", "valorvenda"},
+    {"PEM_VALTOTAL", "ValorTotal"},
+};
+
+constexpr Amount kStockAmounts[] = {
+    {"PEE_VALCUSTO", "valorcusto"},   {"PEE_VALDESC", "valordesconto"}, {"PEE_VALVENDA", "valorvenda"},
+    {"PEE_VALTOTAL", "valortotal"},   {"PEE_VALMINIMO", "valorminimo"},
+};
+
+// Every amount goes through the editor maoobra, the empty text included (0).
+void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
+    for (const Amount& a : amounts) {
+        const std::string cleaned = RemoveSimbolosMoeda(context.Sql_Access.field(a.column).asText(), context.regional);
+        command.setCurrency(a.parameter, toTenThousandths(TextoParaValor(cleaned, context.maoobra)));
+    }
+}
+
+void setManualParameters(TransferContext& context, TargetCommand& command) {
+    const SourceQuery& row = context.Sql_Access;
+    command.setFloat("PEM_IDOS", context.ZQryBusca.field("OS_ID").asNumber());
+    command.setText("PEM_DESCRICAO", row.field("descricao").asText());
+    command.setFloat("PEM_QTD", row.field("quantidade").asNumber());
+    setAmounts(context, command, kManualAmounts);
+}
+
+void setStockParameters(TransferContext& context, TargetCommand& command) {
+    const SourceQuery& row = context.Sql_Access;
+    const TargetQuery& found = context.ZQryBusca;
+    command.setFloat("PEE_IDOS", found.field("OS_ID").asNumber());
+    const Field product = found.field("PRO_ID");
+    command.setFloat("PEE_IDPROD", product.asNumber());
+    // The product's description as the target holds it; a part that matches
+    // no product keeps its own.
+    command.setText("PEE_DESCRICAO", nonEmptyText(product) ? found.field("PRO_DESCRICAO").asText()
+                                                           : row.field("descricao").asText());
+    command.setFloat("PEE_QTD", row.field("quantidade").asNumber());
+    setAmounts(context, command, kStockAmounts);
+    command.setSmallInt("PEE_CONTESTQ", flagOf(row.field("baixaestoque")));
+}
+
+// The lookup of the part's order and product. False when the order number is
+// no number: the lookup cannot run.
+bool lookUp(TransferContext& context, std::string& error) {
+    const SourceQuery& row = context.Sql_Access;
+    double order = 0;
+    try {
+        order = numberOrThrow(row.field("codos").asText(), context.regional);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    const std::string description = row.field("descricao").asText();
+    const std::string key = lookupKey(description, context.regional);
+    const bool storable = context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(description);
+
+    TargetQuery& lookup = context.ZQryBusca;
+    lookup.close();
+    lookup.clearSql();
+    for (std::string_view line : kLookup) lookup.addLine(line);
+    lookup.setText("PRO_CHAVE", key);
+    lookup.setText("PRO_TEXTO", storable ? description : key);
+    lookup.setFloat("OS_CODORDEM", order);
+    lookup.setText("PRO_PREFERIDA", key);
+    lookup.open();
+    return true;
+}
+
+RowOutcome partRow(TransferContext& context, TableCounts&) {
+    const std::string code = context.Sql_Access.field("codpeca").asText();
+    // Nothing of such a row is written, so it needs no lookup either.
+    if (code == "S/COd") return RowOutcome::Skipped;
+    const bool manual = code == "0000";
+    const std::string_view caption = manual ? kManualCaption : kStockCaption;
+
+    std::string error;
+    if (!lookUp(context, error)) {
+        // A failure of this row only: its box, then the next row.
+        reportRowError(context, caption, error, {});
+        return RowOutcome::Failed;
+    }
+    if (manual) {
+        return insertAndCommit(
+            context, caption, kManualInsert,
+            [&](TargetCommand& command) { setManualParameters(context, command); }, {}, /*closeFirst=*/true);
+    }
+    return insertAndCommit(
+        context, caption, kStockInsert, [&](TargetCommand& command) { setStockParameters(context, command); },
+        {}, /*closeFirst=*/true);
+}
+
+}  // namespace
+
+const TableTransfer TransferePecasAplicadas{
+    .sourceTable = "pecasaplicadas",
+    .resetsBar = true,
+    .startLine = "Iniciando transferência de peças aplicadas no conserto",
+    .processesMessagesAfterStart = true,
+    .selectLines = kSelect,
+    .foundSuffix = " de peças aplicadas em conserto",
+    .restartsCounter = false,
+    .row = partRow,
+    .closesLookup = true,
+    .transferredSuffix = " de peças aplicadas.",
+    .extraClosingLines = nullptr,
+    .endLine = "Transferência dos registros de peças aplicadas concluída",
+};
+
+}  // namespace carrelo

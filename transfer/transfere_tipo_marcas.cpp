@@ -1,0 +1,83 @@
+// TransfereTipoProduto (porcentecnico -> TIPOPRODUTO) and TransfereMarcas
+// (marcaproduto -> MARCAS): one procedure with two sets of texts. Each row is
+// renumbered from 1 again; the text is stored exactly as read, and the service
+// orders find it later by that text.
+#include <string_view>
+
+#include "transfer/parameters.h"
+#include "transfer/transfer_pattern.h"
+
+namespace carrelo {
+
+namespace {
+
+// porcentecnico -> TIPOPRODUTO
+constexpr std::string_view kTypeSelect[] = {"select codtipo,tipo from porcentecnico order by tipo"};
+constexpr std::string_view kTypeInsert[] = {
+    "Insert into TIPOPRODUTO (TP_CODTIPO,TP_DESCRICAO,TP_USOOS)",
+    "Values (:TP_CODTIPO, :TP_DESCRICAO, :TP_USOOS)",
+};
+constexpr Parameter kTypeParameters[] = {
+    {"TP_CODTIPO", From::Counter},
+    {"TP_DESCRICAO", From::Text, "Tipo"},
+    {"TP_USOOS", From::SmallIntConstant, {}, 1},
+};
+constexpr std::string_view kTypeCaption = "Impossível INCLUIR tipo produto";
+
+// marcaproduto -> MARCAS
+constexpr std::string_view kBrandSelect[] = {
+    "select codmarca,marcaaparelho from marcaproduto order by marcaaparelho"};
+constexpr std::string_view kBrandInsert[] = {
+    "Insert into MARCAS (MA_CODMARCA,MA_NOME,MA_USOOS)",
+    "Values (:MA_CODMARCA, :MA_NOME, :MA_USOOS)",
+};
+constexpr Parameter kBrandParameters[] = {
+    {"MA_CODMARCA", From::Counter},
+    {"MA_NOME", From::Text, "marcaaparelho"},
+    {"MA_USOOS", From::SmallIntConstant, {}, 1},
+};
+constexpr std::string_view kBrandCaption = "Impossível INCLUIR marca";
+
+RowOutcome typeRow(TransferContext& context, TableCounts&) {
+    return insertAndCommit(context, kTypeCaption, kTypeInsert,
+                           [&](TargetCommand& command) { setParameters(context, command, kTypeParameters); });
+}
+
+RowOutcome brandRow(TransferContext& context, TableCounts&) {
+    return insertAndCommit(context, kBrandCaption, kBrandInsert,
+                           [&](TargetCommand& command) { setParameters(context, command, kBrandParameters); });
+}
+
+}  // namespace
+
+const TableTransfer TransfereTipoProduto{
+    .sourceTable = "porcentecnico",
+    .resetsBar = true,
+    .startLine = "Iniciando transferência de tipo aparelho",
+    .processesMessagesAfterStart = false,
+    .selectLines = kTypeSelect,
+    .foundSuffix = " tipo produto",
+    .restartsCounter = true,
+    .row = typeRow,
+    .closesLookup = false,
+    .transferredSuffix = " registros tipo de produto",
+    .extraClosingLines = nullptr,
+    .endLine = "Transferência dos registros tipo produto concluída",
+};
+
+const TableTransfer TransfereMarcas{
+    .sourceTable = "marcaproduto",
+    .resetsBar = true,
+    .startLine = "Iniciando transferência marca aparelho",
+    .processesMessagesAfterStart = false,
+    .selectLines = kBrandSelect,
+    .foundSuffix = " marca produto",
+    .restartsCounter = true,
+    .row = brandRow,
+    .closesLookup = false,
+    .transferredSuffix = " registros marca de produto",
+    .extraClosingLines = nullptr,
+    .endLine = "Transferência dos registros marca produto concluída",
+};
+
+}  // namespace carrelo
