@@ -1,0 +1,88 @@
+// The runner's command line and its summary table, in-process.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/runner.h"
+
+namespace carrelo::cli {
+namespace {
+
+struct GoodLine {
+    std::vector<std::string> arguments;
+    std::string host;
+    int commitEvery;
+};
+
+TEST(CommandLine, AcceptsTheDocumentedForms) {
+    const GoodLine cases[] = {
+        {{"a.mdb", "b.fdb"}, "localhost", 1},
+        {{"--embedded", "a.mdb", "b.fdb"}, "", 1},
+        {{"a.mdb", "--host", "server", "b.fdb"}, "server", 1},
+        {{"--host=10.0.0.2", "a.mdb", "b.fdb"}, "10.0.0.2", 1},
+        {{"--commit-every", "1000", "a.mdb", "b.fdb"}, "localhost", 1000},
+        {{"--commit-every=5", "--embedded", "a.mdb", "b.fdb"}, "", 5},
+        {{"--", "a.mdb", "b.fdb"}, "localhost", 1},
+    };
+    for (const GoodLine& c : cases) {
+        CommandLine line = parseCommandLine(c.arguments);
+        EXPECT_EQ(line.source, "a.mdb");
+        EXPECT_EQ(line.target, "b.fdb");
+        EXPECT_EQ(line.host, c.host);
+        EXPECT_EQ(line.commitEvery, c.commitEvery);
+    }
+}
+
+TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"a.mdb"},
+        {"a.mdb", "b.fdb", "c"},
+        {"--embedded", "--host", "x", "a.mdb", "b.fdb"},
+        {"--commit-every", "0", "a.mdb", "b.fdb"},
+        {"--commit-every", "ten", "a.mdb", "b.fdb"},
+        {"--commit-every", "a.mdb", "b.fdb"},
+        {"--host", "", "a.mdb", "b.fdb"},
+        {"--host"},
+        {"--verbose", "a.mdb", "b.fdb"},
+    };
+    for (const auto& arguments : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(arguments, out, err, CliEnvironment{}), kUsageError);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_NE(err.str().find("Usage: carrelo-cli"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, NeverTakesNorEchoesAPassword) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--password", "s3cr3t-pw", "a.mdb", "b.fdb"},
+                                               {"--password=s3cr3t-pw", "a.mdb", "b.fdb"},
+                                               {"-p", "s3cr3t-pw", "a.mdb", "b.fdb"}}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli(arguments, out, err, CliEnvironment{}), kUsageError);
+        EXPECT_EQ(err.str().find("s3cr3t-pw"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("CARRELO_TARGET_PASSWORD"), std::string::npos);
+    }
+}
+
+TEST(CommandLine, HelpGoesToStandardOutput) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCli({"--help"}, out, err, CliEnvironment{}), kComplete);
+    EXPECT_EQ(out.str(), usageText());
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(SummaryTable, OneLinePerTableAndTheTotal) {
+    const std::vector<TableSummary> summary = {{"cliente", 5, 4, 1, 0, 0.5}, {"ordemservico", 7, 5, 0, 2, 1.25}};
+    EXPECT_EQ(summaryTable(summary),
+              "table                read  written   failed  skipped   seconds\n"
+              "cliente                 5        4        1        0      0.50\n"
+              "ordemservico            7        5        0        2      1.25\n"
+              "total                  12        9        1        2      1.75\n");
+}
+
+}  // namespace
+}  // namespace carrelo::cli
