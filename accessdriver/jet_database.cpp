@@ -1,0 +1,409 @@
+#include "accessdriver/jet_database.h"
+
+#include <mdbtools.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <unordered_set>
+
+#include "accessdriver/driver_error.h"
+#include "accessdriver/text_codec.h"
+
+namespace carrelo::accessdriver {
+
+namespace {
+
+constexpr int kRowOffsetMask = 0x1FFF;
+constexpr int kMovedOrDeletedRow = 0x4000;  // skipped as libmdb skips it
+constexpr int kMaxRowsPerPage = 1000;       // what libmdb will look up
+constexpr int kLongValueHeader = 12;
+
+struct TableCloser {
+    void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
+};
+using TablePtr = std::unique_ptr<MdbTableDef, TableCloser>;
+
+std::uint32_t le32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+template <class T>
+T load(const unsigned char* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);  // the file and every supported host are little-endian
+    return value;
+}
+
+JetType typeOf(int mdbType) {
+    switch (mdbType) {
+        case MDB_BOOL: return JetType::YesNo;
+        case MDB_BYTE: return JetType::Byte;
+        case MDB_INT: return JetType::Integer;
+        case MDB_LONGINT: return JetType::LongInteger;
+        case MDB_COMPLEX: return JetType::LongInteger;
+        case MDB_MONEY: return JetType::Currency;
+        case MDB_FLOAT: return JetType::Single;
+        case MDB_DOUBLE: return JetType::Double;
+        case MDB_DATETIME: return JetType::DateTime;
+        case MDB_TEXT: return JetType::Text;
+        case MDB_MEMO: return JetType::Memo;
+        case MDB_OLE: return JetType::OleObject;
+        case MDB_REPID: return JetType::Guid;
+        case MDB_NUMERIC: return JetType::Decimal;
+        default: return JetType::Binary;
+    }
+}
+
+std::string guidText(const unsigned char* p) {
+    char text[40];
+    std::snprintf(text, sizeof text,
+                  "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", p[3], p[2], p[1],
+                  p[0], p[5], p[4], p[7], p[6], p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
+    return text;
+}
+
+}  // namespace
+
+struct JetDatabase::State {
+    std::string displayName;
+    std::vector<std::uint8_t> contents;  // the bytes of a database opened from memory
+    std::uint64_t fileSize = 0;
+    MdbHandle* mdb = nullptr;
+    std::deque<MdbCatalogEntry> tables;  // stable addresses: table definitions point at them
+    std::optional<CharacterSet> jet3Text;
+
+    ~State() {
+        if (mdb) mdb_close(mdb);
+    }
+
+    [[noreturn]] void damaged(const std::string& what) const {
+        throw DriverError(state::kGeneral, "The database '" + displayName + "' is damaged: " + what + ".");
+    }
+
+    TablePtr openTable(MdbCatalogEntry& entry) {
+        TablePtr table(mdb_read_table(&entry));
+        std::string name = entry.object_name;
+        if (!table) damaged("the definition of the table '" + name + "' cannot be read");
+        // An empty usage map would be dereferenced by the page walk.
+        if (!table->usage_map || table->map_sz < 1) damaged("the page map of the table '" + name + "' is missing");
+        if (!mdb_read_columns(table.get()) || table->columns->len != table->num_cols) {
+            damaged("the columns of the table '" + name + "' cannot be read");
+        }
+        return table;
+    }
+
+    // The bytes of a memo or OLE value whose 12-byte header starts at `start`.
+    void readLongValue(int start, int size, const std::string& where, std::string& out) {
+        if (size < kLongValueHeader) return;  // an empty value
+        const unsigned char* page = mdb->pg_buf;
+        std::uint32_t header = le32(page + start);
+        std::uint32_t length = header & 0x3FFFFFFF;
+        if (header & 0x80000000u) {  // kept in the row itself
+            if (length > static_cast<std::uint32_t>(size - kLongValueHeader)) damaged("the value of " + where + " is cut short");
+            out.append(reinterpret_cast<const char*>(page + start + kLongValueHeader), length);
+            return;
+        }
+        std::int32_t pageRow = static_cast<std::int32_t>(le32(page + start + 4));
+        void* buffer = nullptr;
+        int offset = 0;
+        std::size_t rowLength = 0;
+        if (header & 0x40000000u) {  // one row of a long-value page
+            if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || length > rowLength) {
+                damaged("the value of " + where + " cannot be found");
+            }
+            out.append(static_cast<const char*>(buffer) + offset, length);
+            return;
+        }
+        if (header & 0xC0000000u) damaged("the value of " + where + " has an unknown form");
+        // A chain of long-value rows, each beginning with the address of the next.
+        std::size_t begin = out.size();
+        std::unordered_set<std::int32_t> visited;
+        while (pageRow != 0 && out.size() - begin < length) {
+            if (!visited.insert(pageRow).second) damaged("the value of " + where + " runs in a loop");
+            if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || rowLength < 4) {
+                damaged("a part of the value of " + where + " cannot be found");
+            }
+            const unsigned char* row = static_cast<const unsigned char*>(buffer) + offset;
+            pageRow = static_cast<std::int32_t>(le32(row));
+            out.append(reinterpret_cast<const char*>(row + 4), rowLength - 4);
+        }
+        if (out.size() - begin < length) damaged("the value of " + where + " is cut short");
+        out.resize(begin + length);
+    }
+
+    void appendText(const unsigned char* bytes, std::size_t length, std::string& out) const {
+        if (jet3Text) {
+            jet3Text->appendAsUtf8(std::string_view(reinterpret_cast<const char*>(bytes), length), out);
+        } else {
+            appendJet4TextAsUtf8(std::span<const std::uint8_t>(bytes, length), out);
+        }
+    }
+
+    void decode(const MdbField& field, MdbColumn& column, ColumnData& out, const std::string& tableName) {
+        JetType type = typeOf(column.col_type);
+        if (type == JetType::YesNo) {
+            out.appendInteger(field.is_null ? 0 : 1);  // a Yes/No value lives in the null mask
+            return;
+        }
+        if (field.is_null) {
+            out.appendNull();
+            return;
+        }
+        const int pageSize = static_cast<int>(mdb->fmt->pg_size);
+        auto where = [&] { return "the column '" + std::string(column.name) + "' of the table '" + tableName + "'"; };
+        if (field.start < 0 || field.siz < 0 || field.start > pageSize || field.siz > pageSize - field.start) {
+            damaged("a value of " + where() + " lies outside its page");
+        }
+        const unsigned char* p = mdb->pg_buf + field.start;
+        auto need = [&](int bytes) {
+            if (field.siz < bytes) damaged("a value of " + where() + " is cut short");
+        };
+        switch (type) {
+            case JetType::Byte: need(1); out.appendInteger(p[0]); return;
+            case JetType::Integer: need(2); out.appendInteger(load<std::int16_t>(p)); return;
+            case JetType::LongInteger: need(4); out.appendInteger(load<std::int32_t>(p)); return;
+            case JetType::Currency: need(8); out.appendInteger(load<std::int64_t>(p)); return;
+            case JetType::Single: need(4); out.appendReal(load<float>(p)); return;
+            case JetType::Double:
+            case JetType::DateTime: need(8); out.appendReal(load<double>(p)); return;
+            case JetType::Text:
+                appendText(p, static_cast<std::size_t>(field.siz), out.bytesBuffer());
+                out.endBytes();
+                return;
+            case JetType::Memo: {
+                std::string raw;
+                readLongValue(field.start, field.siz, where(), raw);
+                appendText(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), out.bytesBuffer());
+                out.endBytes();
+                return;
+            }
+            case JetType::OleObject:
+                readLongValue(field.start, field.siz, where(), out.bytesBuffer());
+                out.endBytes();
+                return;
+            case JetType::Guid:
+                need(16);
+                out.bytesBuffer() += guidText(p);
+                out.endBytes();
+                return;
+            case JetType::Decimal: {
+                need(17);
+                char* text = mdb_numeric_to_string(mdb, field.start, column.col_scale, column.col_prec);
+                out.bytesBuffer() += text ? text : "";
+                g_free(text);
+                out.endBytes();
+                return;
+            }
+            default:
+                out.bytesBuffer().append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(field.siz));
+                out.endBytes();
+                return;
+        }
+    }
+
+    std::vector<ColumnData> readRows(MdbTableDef* table, const std::vector<std::size_t>& indexes,
+                                     const std::string& tableName) {
+        std::vector<ColumnData> out;
+        out.reserve(indexes.size());
+        // The stored row count is a hint only; a damaged one must not reserve the world.
+        std::size_t expected = std::min<std::uint64_t>(table->num_rows, fileSize / 8);
+        for (std::size_t index : indexes) {
+            auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
+            out.emplace_back(typeOf(column->col_type));
+            out.back().reserve(expected);
+        }
+        std::vector<MdbField> fields(std::max(1u, table->num_cols));
+        mdb_rewind_table(table);
+        table->cur_pg_num = 1;
+        while (mdb_read_next_dpg(table)) {
+            int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
+            for (int row = 0; row < rows && row <= kMaxRowsPerPage; ++row) {
+                int start = 0;
+                std::size_t length = 0;
+                if (mdb_find_row(mdb, row, &start, &length) != 0 || length == 0) continue;
+                if (start & kMovedOrDeletedRow) continue;
+                start &= kRowOffsetMask;
+                if (mdb_crack_row(table, start, length, fields.data()) < 0) {
+                    damaged("a row of the table '" + tableName + "' cannot be read");
+                }
+                for (std::size_t k = 0; k < indexes.size(); ++k) {
+                    auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, indexes[k]));
+                    decode(fields[indexes[k]], *column, out[k], tableName);
+                }
+            }
+        }
+        return out;
+    }
+
+    MdbCatalogEntry* findEntry(const std::string& name) {
+        for (MdbCatalogEntry& entry : tables) {
+            if (name == entry.object_name) return &entry;
+        }
+        return nullptr;
+    }
+
+    // The user tables, read from MSysObjects by this driver's own row reader
+    // (libmdb's catalog reader also parses property blobs, which a damaged
+    // file can send into an endless loop).
+    void readCatalog() {
+        MdbCatalogEntry system{};
+        system.mdb = mdb;
+        system.object_type = MDB_TABLE;
+        system.table_pg = 2;
+        std::snprintf(system.object_name, sizeof system.object_name, "%s", "MSysObjects");
+        TablePtr table = openTable(system);
+        auto find = [&](const char* name) {
+            for (unsigned i = 0; i < table->num_cols; ++i) {
+                auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+                if (g_ascii_strcasecmp(column->name, name) == 0) return static_cast<std::size_t>(i);
+            }
+            damaged("the catalog has no column " + std::string(name));
+        };
+        std::vector<std::size_t> wanted = {find("Id"), find("Name"), find("Type"), find("Flags")};
+        std::vector<ColumnData> rows = readRows(table.get(), wanted, "MSysObjects");
+        for (std::size_t r = 0; r < rows[0].size(); ++r) {
+            auto number = [&](int k) -> std::int64_t {
+                const ColumnData& c = rows[static_cast<std::size_t>(k)];
+                return c.storage() == Storage::Integer && !c.isNull(r) ? c.integer(r) : 0;
+            };
+            std::int64_t type = number(2) & 0x7F;
+            std::uint32_t flags = static_cast<std::uint32_t>(number(3));
+            if (type != MDB_TABLE || (flags & 0x80000002u) || rows[1].storage() != Storage::Bytes ||
+                rows[1].isNull(r)) {
+                continue;
+            }
+            MdbCatalogEntry entry{};
+            entry.mdb = mdb;
+            entry.object_type = MDB_TABLE;
+            entry.table_pg = static_cast<unsigned long>(number(0) & 0x00FFFFFF);
+            entry.flags = static_cast<int>(flags);
+            std::string_view name = rows[1].bytes(r);
+            if (name.empty() || name.size() > MDB_MAX_OBJ_NAME) continue;
+            std::memcpy(entry.object_name, name.data(), name.size());
+            tables.push_back(entry);
+        }
+    }
+};
+
+JetDatabase::JetDatabase(std::unique_ptr<State> state) : state_(std::move(state)) {}
+JetDatabase::~JetDatabase() = default;
+
+namespace {
+
+void checkPassword(const JetHeader& header, const std::optional<std::string>& password) {
+    if (header.password && (!password || *password != *header.password)) {
+        throw DriverError(state::kPassword, "Not a valid password.");
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<JetDatabase> JetDatabase::openFile(const std::string& path,
+                                                   const std::optional<std::string>& password,
+                                                   const std::string& displayName) {
+    namespace fs = std::filesystem;
+    const std::string& name = displayName.empty() ? path : displayName;
+    if (path.empty()) {
+        throw DriverError(state::kGeneral, "No database file was given: the connection string needs DBQ=<file>.");
+    }
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) throw DriverError(state::kGeneral, "Could not find file '" + name + "'.");
+    if (fs::is_directory(status)) {
+        throw DriverError(state::kGeneral, "'" + name + "' is a folder, not an Access database file.");
+    }
+    if (!fs::is_regular_file(status)) {
+        throw DriverError(state::kGeneral, "'" + name + "' is not an Access database file.");
+    }
+    auto state = std::make_unique<State>();
+    state->displayName = name;
+    state->fileSize = fs::file_size(path, error);
+    std::vector<std::uint8_t> firstPage(kJetHeaderBytes);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file) throw DriverError(state::kGeneral, "The file '" + name + "' cannot be read.");
+    file.read(reinterpret_cast<char*>(firstPage.data()), static_cast<std::streamsize>(firstPage.size()));
+    firstPage.resize(static_cast<std::size_t>(file.gcount()));
+    file.close();
+
+    JetHeader header = readJetHeader(firstPage, state->fileSize, name);
+    checkPassword(header, password);
+    state->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    if (!state->mdb) throw DriverError(state::kGeneral, "The file '" + name + "' cannot be opened.");
+    auto database = finishOpening(std::move(state));
+    database->header_ = header;
+    return database;
+}
+
+std::unique_ptr<JetDatabase> JetDatabase::openBytes(std::vector<std::uint8_t> contents,
+                                                    const std::optional<std::string>& password) {
+    auto state = std::make_unique<State>();
+    state->displayName = "(memory)";
+    state->fileSize = contents.size();
+    JetHeader header = readJetHeader(contents, contents.size(), state->displayName);
+    checkPassword(header, password);
+    state->contents = std::move(contents);
+    state->mdb = mdb_open_buffer(state->contents.data(), state->contents.size(), MDB_NOFLAGS);
+    if (!state->mdb) throw DriverError(state::kGeneral, "The database in memory cannot be opened.");
+    auto database = finishOpening(std::move(state));
+    database->header_ = header;
+    return database;
+}
+
+std::unique_ptr<JetDatabase> JetDatabase::finishOpening(std::unique_ptr<State> state) {
+    if (IS_JET3(state->mdb)) state->jet3Text.emplace(CharacterSet::windowsCodePage(state->mdb->f->code_page));
+    state->readCatalog();
+    return std::unique_ptr<JetDatabase>(new JetDatabase(std::move(state)));
+}
+
+std::vector<std::string> JetDatabase::tableNames() const {
+    std::vector<std::string> names;
+    for (const MdbCatalogEntry& entry : state_->tables) names.emplace_back(entry.object_name);
+    return names;
+}
+
+std::optional<std::string> JetDatabase::findTable(std::string_view name) const {
+    for (const MdbCatalogEntry& entry : state_->tables) {
+        if (sameName(entry.object_name, name)) return std::string(entry.object_name);
+    }
+    return std::nullopt;
+}
+
+std::vector<JetColumn> JetDatabase::columns(const std::string& tableName) {
+    MdbCatalogEntry* entry = state_->findEntry(tableName);
+    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    TablePtr table = state_->openTable(*entry);
+    std::vector<JetColumn> result;
+    for (unsigned i = 0; i < table->num_cols; ++i) {
+        auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        JetColumn c;
+        c.name = column->name;
+        c.type = typeOf(column->col_type);
+        c.autoNumber = column->is_long_auto;
+        if (c.type == JetType::Text) {
+            c.size = state_->jet3Text ? column->col_size : column->col_size / 2;
+        } else if (c.type == JetType::Binary) {
+            c.size = column->col_size;
+        }
+        c.precision = column->col_prec;
+        c.scale = column->col_scale;
+        result.push_back(std::move(c));
+    }
+    return result;
+}
+
+std::vector<ColumnData> JetDatabase::read(const std::string& tableName, const std::vector<std::size_t>& indexes) {
+    MdbCatalogEntry* entry = state_->findEntry(tableName);
+    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    TablePtr table = state_->openTable(*entry);
+    for (std::size_t index : indexes) {
+        if (index >= table->num_cols) throw DriverError(state::kGeneral, "The table '" + tableName + "' changed.");
+    }
+    return state_->readRows(table.get(), indexes, tableName);
+}
+
+}  // namespace carrelo::accessdriver

@@ -1,0 +1,429 @@
+// Column descriptions and the conversion of values to the application's C types.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "accessdriver/driver_error.h"
+#include "accessdriver/odbc_handles.h"
+#include "accessdriver/value_format.h"
+
+namespace carrelo::accessdriver {
+
+namespace {
+
+constexpr std::int64_t kLongSize = 1073741823;  // what Access reports for Memo and OLE Object
+
+[[noreturn]] void restricted() {
+    throw DriverError("07006", "Restricted data type attribute violation: the value cannot be converted to the "
+                               "requested C type.");
+}
+[[noreturn]] void outOfRange() { throw DriverError("22003", "Numeric value out of range."); }
+[[noreturn]] void notANumber(std::string_view text) {
+    throw DriverError("22018", "Invalid character value for cast specification: '" +
+                                   std::string(text.substr(0, 60)) + "' is not a number.");
+}
+
+SQLSMALLINT defaultCType(JetType type, std::int32_t odbcVersion) {
+    switch (type) {
+        case JetType::YesNo: return SQL_C_BIT;
+        case JetType::Byte: return SQL_C_UTINYINT;
+        case JetType::Integer: return SQL_C_SSHORT;
+        case JetType::LongInteger: return SQL_C_SLONG;
+        case JetType::Single: return SQL_C_FLOAT;
+        case JetType::Double: return SQL_C_DOUBLE;
+        case JetType::DateTime: return odbcVersion >= static_cast<std::int32_t>(SQL_OV_ODBC3) ? SQL_C_TYPE_TIMESTAMP : SQL_C_TIMESTAMP;
+        case JetType::Binary:
+        case JetType::OleObject: return SQL_C_BINARY;
+        default: return SQL_C_CHAR;
+    }
+}
+
+std::string hex(std::string_view bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The value of a cell as text, in UTF-8.
+std::string cellText(const ColumnData& data, JetType type, std::uint32_t row) {
+    switch (data.storage()) {
+        case Storage::Integer:
+            return type == JetType::Currency ? formatCurrency(data.integer(row)) : std::to_string(data.integer(row));
+        case Storage::Real: {
+            double v = data.real(row);
+            if (type == JetType::Single) return formatSingle(static_cast<float>(v));
+            if (type == JetType::Double) return formatDouble(v);
+            auto parts = dateTimeParts(v);
+            if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");
+            return formatDateTime(*parts);
+        }
+        case Storage::Bytes:
+            if (type == JetType::Binary || type == JetType::OleObject) return hex(data.bytes(row));
+            return std::string(data.bytes(row));
+    }
+    return {};
+}
+
+std::u16string utf16(std::string_view utf8) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = 0xFFFD;
+        std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if (extra && i + extra < utf8.size()) {
+            cp = c & (0x3F >> extra);
+            for (std::size_t k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        } else {
+            extra = 0;
+        }
+        i += 1 + extra;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+// A number as the numeric conversions see it.
+struct Number {
+    bool integral = true;
+    std::int64_t whole = 0;   // integral part when `integral`
+    bool fractional = false;  // a fraction was dropped from `whole`
+    double real = 0;          // the value as a double
+};
+
+Number numberOf(const ColumnData& data, JetType type, std::uint32_t row) {
+    Number n;
+    switch (data.storage()) {
+        case Storage::Integer: {
+            std::int64_t v = data.integer(row);
+            if (type == JetType::Currency) {
+                n.whole = v / 10000;
+                n.fractional = v % 10000 != 0;
+                n.real = static_cast<double>(v) / 10000.0;
+            } else {
+                n.whole = v;
+                n.real = static_cast<double>(v);
+            }
+            return n;
+        }
+        case Storage::Real:
+            if (type == JetType::DateTime) restricted();
+            n.integral = false;
+            n.real = data.real(row);
+            return n;
+        case Storage::Bytes: {
+            if (type == JetType::Binary || type == JetType::OleObject || type == JetType::Guid) restricted();
+            std::string_view text = data.bytes(row);
+            std::optional<double> parsed = parseNumber(text);
+            if (!parsed) notANumber(text);
+            n.integral = false;
+            n.real = *parsed;
+            return n;
+        }
+    }
+    return n;
+}
+
+// The integral value of a number for an integer C type of [low, high]; sets
+// `truncated` when a fraction is dropped.
+std::int64_t integralValue(const Number& n, double low, double high, bool& truncated) {
+    if (n.integral) {
+        if (static_cast<double>(n.whole) < low || static_cast<double>(n.whole) > high) outOfRange();
+        truncated = n.fractional;
+        return n.whole;
+    }
+    if (!std::isfinite(n.real)) outOfRange();
+    double whole = std::trunc(n.real);
+    if (whole < low || whole > high) outOfRange();
+    truncated = whole != n.real;
+    return static_cast<std::int64_t>(whole);
+}
+
+template <class T>
+void store(void* target, T value) {
+    if (target) std::memcpy(target, &value, sizeof value);
+}
+
+void setIndicator(void* indicator, SQLLEN value) {
+    if (indicator) std::memcpy(indicator, &value, sizeof value);
+}
+
+}  // namespace
+
+ColumnDescription describeColumn(const ResultColumn& rc, std::int32_t odbcVersion) {
+    ColumnDescription d;
+    d.nullable = SQL_NULLABLE;
+    d.searchable = SQL_PRED_BASIC;
+    switch (rc.column.type) {
+        case JetType::YesNo:
+            d = {SQL_BIT, 1, 0, "BIT", 1, 1, true, 0, false, SQL_PRED_BASIC, SQL_NO_NULLS, false};
+            break;
+        case JetType::Byte:
+            d = {SQL_TINYINT, 3, 0, "BYTE", 3, 1, true, 10, false, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        case JetType::Integer:
+            d = {SQL_SMALLINT, 5, 0, "SMALLINT", 6, 2, false, 10, false, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        case JetType::LongInteger:
+            d = {SQL_INTEGER, 10, 0, rc.column.autoNumber ? "COUNTER" : "INTEGER", 11, 4, false, 10, false,
+                 SQL_PRED_BASIC, SQL_NULLABLE, rc.column.autoNumber};
+            break;
+        case JetType::Currency:
+            d = {SQL_NUMERIC, 19, 4, "CURRENCY", 21, 21, false, 10, true, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        case JetType::Single:
+            d = {SQL_REAL, 24, 0, "REAL", 14, 4, false, 2, false, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        case JetType::Double:
+            d = {SQL_DOUBLE, 53, 0, "DOUBLE", 24, 8, false, 2, false, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        case JetType::DateTime:
+            d = {static_cast<std::int16_t>(odbcVersion >= static_cast<std::int32_t>(SQL_OV_ODBC3) ? SQL_TYPE_TIMESTAMP : SQL_TIMESTAMP), 19, 0,
+                 "DATETIME", 19, 16, false, 0, false, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        case JetType::Text: {
+            auto n = static_cast<std::uint64_t>(rc.column.size > 0 ? rc.column.size : 255);
+            // Up to three bytes a character once converted to UTF-8.
+            d = {SQL_VARCHAR, n, 0, "VARCHAR", static_cast<std::int64_t>(n), static_cast<std::int64_t>(n * 3),
+                 false, 0, false, SQL_PRED_SEARCHABLE, SQL_NULLABLE, false};
+            break;
+        }
+        case JetType::Memo:
+            d = {SQL_LONGVARCHAR, kLongSize, 0, "LONGCHAR", kLongSize, kLongSize, false, 0, false, SQL_PRED_CHAR,
+                 SQL_NULLABLE, false};
+            break;
+        case JetType::Binary: {
+            auto n = static_cast<std::uint64_t>(rc.column.size > 0 ? rc.column.size : 255);
+            d = {SQL_VARBINARY, n, 0, "VARBINARY", static_cast<std::int64_t>(2 * n), static_cast<std::int64_t>(n),
+                 false, 0, false, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        }
+        case JetType::OleObject:
+            d = {SQL_LONGVARBINARY, kLongSize, 0, "LONGBINARY", kLongSize, kLongSize, false, 0, false,
+                 SQL_PRED_NONE, SQL_NULLABLE, false};
+            break;
+        case JetType::Guid:
+            d = {SQL_GUID, 36, 0, "GUID", 38, 38, false, 0, false, SQL_PRED_BASIC, SQL_NULLABLE, false};
+            break;
+        case JetType::Decimal: {
+            auto p = static_cast<std::uint64_t>(rc.column.precision);
+            d = {SQL_NUMERIC, p, static_cast<std::int16_t>(rc.column.scale), "DECIMAL",
+                 static_cast<std::int64_t>(p + 2), static_cast<std::int64_t>(p + 2), false, 10, false, SQL_PRED_BASIC,
+                 SQL_NULLABLE, false};
+            break;
+        }
+    }
+    return d;
+}
+
+std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cType, void* target,
+                     std::int64_t bufferLength, void* indicator, bool inPieces) {
+    const ResultSet& result = *s.result;
+    const ResultColumn& rc = result.columns[columnNumber - 1];
+    const ColumnData& data = result.data[rc.data];
+    const JetType type = rc.column.type;
+    const std::uint32_t row = result.order[static_cast<std::size_t>(s.position)];
+    const std::int32_t odbcVersion = s.connection.environment.odbcVersion;
+    if (cType == SQL_C_DEFAULT) cType = defaultCType(type, odbcVersion);
+
+    if (inPieces) {
+        if (s.getDataColumn != columnNumber) {
+            s.getDataColumn = columnNumber;
+            s.getDataOffset = 0;
+            s.getDataDone = false;
+            s.getDataCache.clear();
+        } else if (s.getDataDone) {
+            return SQL_NO_DATA;
+        }
+    }
+    if (data.isNull(row)) {
+        if (!indicator) throw DriverError("22002", "Indicator variable required but not supplied.");
+        setIndicator(indicator, SQL_NULL_DATA);
+        if (inPieces) s.getDataDone = true;
+        return SQL_SUCCESS;
+    }
+
+    // Texts and bytes: handed out whole, or in pieces over SQLGetData calls.
+    if (cType == SQL_C_CHAR || cType == SQL_C_WCHAR || cType == SQL_C_BINARY) {
+        std::string fresh;
+        std::string& value = inPieces ? s.getDataCache : fresh;
+        bool firstPiece = !inPieces || s.getDataOffset == 0;
+        if (firstPiece && (!inPieces || value.empty())) {
+            if (cType == SQL_C_BINARY) {
+                if (data.storage() != Storage::Bytes) restricted();
+                value = (type == JetType::Text || type == JetType::Memo) ? s.connection.text().fromUtf8(data.bytes(row))
+                                                                          : std::string(data.bytes(row));
+            } else if (cType == SQL_C_CHAR) {
+                value = s.connection.text().fromUtf8(cellText(data, type, row));
+            } else {
+                std::u16string wide = utf16(cellText(data, type, row));
+                value.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+            }
+        }
+        std::size_t offset = inPieces ? s.getDataOffset : 0;
+        std::size_t remaining = value.size() - offset;
+        std::size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
+        std::size_t room = 0;
+        if (target && bufferLength > static_cast<std::int64_t>(terminator)) {
+            room = static_cast<std::size_t>(bufferLength) - terminator;
+            if (cType == SQL_C_WCHAR) room &= ~static_cast<std::size_t>(1);
+        }
+        std::size_t n = std::min(remaining, room);
+        if (target && bufferLength >= static_cast<std::int64_t>(terminator) && bufferLength > 0) {
+            std::memcpy(target, value.data() + offset, n);
+            if (terminator) std::memset(static_cast<char*>(target) + n, 0, terminator);
+        }
+        setIndicator(indicator, static_cast<SQLLEN>(remaining));
+        if (inPieces) s.getDataOffset = offset + n;
+        if (n < remaining) {
+            s.addDiagnostic(state::kTruncated, "String data, right truncated.");
+            return SQL_SUCCESS_WITH_INFO;
+        }
+        if (inPieces) s.getDataDone = true;
+        return SQL_SUCCESS;
+    }
+
+    // Fixed-size values: handed out once.
+    if (inPieces) s.getDataDone = true;
+    bool truncated = false;
+    switch (cType) {
+        case SQL_C_TYPE_TIMESTAMP:
+        case SQL_C_TIMESTAMP:
+        case SQL_C_TYPE_DATE:
+        case SQL_C_DATE:
+        case SQL_C_TYPE_TIME:
+        case SQL_C_TIME: {
+            std::optional<DateTimeParts> parts;
+            if (type == JetType::DateTime) {
+                parts = dateTimeParts(data.real(row));
+                if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");
+            } else if (type == JetType::Text || type == JetType::Memo) {
+                parts = parseDateTime(data.bytes(row));
+                if (!parts) throw DriverError("22018", "Invalid character value for cast specification: not a date.");
+            } else {
+                restricted();
+            }
+            if (cType == SQL_C_TYPE_TIMESTAMP || cType == SQL_C_TIMESTAMP) {
+                SQL_TIMESTAMP_STRUCT ts{};
+                ts.year = static_cast<SQLSMALLINT>(parts->year);
+                ts.month = static_cast<SQLUSMALLINT>(parts->month);
+                ts.day = static_cast<SQLUSMALLINT>(parts->day);
+                ts.hour = static_cast<SQLUSMALLINT>(parts->hour);
+                ts.minute = static_cast<SQLUSMALLINT>(parts->minute);
+                ts.second = static_cast<SQLUSMALLINT>(parts->second);
+                store(target, ts);
+                setIndicator(indicator, sizeof ts);
+            } else if (cType == SQL_C_TYPE_DATE || cType == SQL_C_DATE) {
+                SQL_DATE_STRUCT d{static_cast<SQLSMALLINT>(parts->year), static_cast<SQLUSMALLINT>(parts->month),
+                                  static_cast<SQLUSMALLINT>(parts->day)};
+                truncated = parts->hour || parts->minute || parts->second;
+                store(target, d);
+                setIndicator(indicator, sizeof d);
+            } else {
+                SQL_TIME_STRUCT t{static_cast<SQLUSMALLINT>(parts->hour), static_cast<SQLUSMALLINT>(parts->minute),
+                                  static_cast<SQLUSMALLINT>(parts->second)};
+                store(target, t);
+                setIndicator(indicator, sizeof t);
+            }
+            break;
+        }
+        case SQL_C_DOUBLE:
+        case SQL_C_FLOAT: {
+            Number n = numberOf(data, type, row);
+            if (cType == SQL_C_DOUBLE) {
+                store(target, n.real);
+                setIndicator(indicator, sizeof(double));
+            } else {
+                if (std::isfinite(n.real) && std::fabs(n.real) > std::numeric_limits<float>::max()) outOfRange();
+                store(target, static_cast<float>(n.real));
+                setIndicator(indicator, sizeof(float));
+            }
+            break;
+        }
+        case SQL_C_BIT: {
+            Number n = numberOf(data, type, row);
+            if (n.integral ? (n.whole < 0 || n.whole > 1) : !(n.real >= 0 && n.real < 2)) outOfRange();
+            std::int64_t v = integralValue(n, 0, 1, truncated);
+            store(target, static_cast<unsigned char>(v));
+            setIndicator(indicator, 1);
+            break;
+        }
+        case SQL_C_STINYINT:
+        case SQL_C_TINYINT:
+            store(target, static_cast<signed char>(integralValue(numberOf(data, type, row), -128, 127, truncated)));
+            setIndicator(indicator, 1);
+            break;
+        case SQL_C_UTINYINT:
+            store(target, static_cast<unsigned char>(integralValue(numberOf(data, type, row), 0, 255, truncated)));
+            setIndicator(indicator, 1);
+            break;
+        case SQL_C_SSHORT:
+        case SQL_C_SHORT:
+            store(target, static_cast<SQLSMALLINT>(integralValue(numberOf(data, type, row), -32768, 32767, truncated)));
+            setIndicator(indicator, 2);
+            break;
+        case SQL_C_USHORT:
+            store(target, static_cast<SQLUSMALLINT>(integralValue(numberOf(data, type, row), 0, 65535, truncated)));
+            setIndicator(indicator, 2);
+            break;
+        case SQL_C_SLONG:
+        case SQL_C_LONG:
+            store(target, static_cast<SQLINTEGER>(
+                              integralValue(numberOf(data, type, row), -2147483648.0, 2147483647.0, truncated)));
+            setIndicator(indicator, 4);
+            break;
+        case SQL_C_ULONG:
+            store(target, static_cast<SQLUINTEGER>(integralValue(numberOf(data, type, row), 0, 4294967295.0, truncated)));
+            setIndicator(indicator, 4);
+            break;
+        case SQL_C_SBIGINT:
+            store(target, static_cast<SQLBIGINT>(
+                              integralValue(numberOf(data, type, row), -9223372036854775808.0, 9223372036854774784.0,
+                                            truncated)));
+            setIndicator(indicator, 8);
+            break;
+        case SQL_C_UBIGINT:
+            store(target, static_cast<SQLUBIGINT>(
+                              integralValue(numberOf(data, type, row), 0, 9223372036854774784.0, truncated)));
+            setIndicator(indicator, 8);
+            break;
+        case SQL_C_NUMERIC: {
+            if (data.storage() != Storage::Integer) restricted();
+            std::int64_t v = data.integer(row);
+            SQL_NUMERIC_STRUCT numeric{};
+            numeric.precision = 19;
+            numeric.scale = type == JetType::Currency ? 4 : 0;
+            numeric.sign = v < 0 ? 0 : 1;
+            std::uint64_t magnitude = v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
+            for (int i = 0; i < 8; ++i) numeric.val[i] = static_cast<SQLCHAR>(magnitude >> (8 * i));
+            store(target, numeric);
+            setIndicator(indicator, sizeof numeric);
+            break;
+        }
+        default:
+            throw DriverError("HY003", "Invalid application buffer type " + std::to_string(cType) + ".");
+    }
+    if (truncated) {
+        s.addDiagnostic("01S07", "Fractional truncation.");
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    return SQL_SUCCESS;
+}
+
+}  // namespace carrelo::accessdriver
