@@ -1,0 +1,25 @@
+// Program start: the application's title, the main window and the message
+// loop; the program ends when the window closes.
+#include <exception>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/main_window.h"
+#include "app/message_boxes.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(carrelo::kApplicationTitle));
+    try {
+        carrelo::TfrmCarrelo frmCarrelo(carrelo::Settings::load(),
+                                        carrelo::RegionalSettings::fromUserLocale());
+        frmCarrelo.show();
+        return application.exec();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, QString::fromLatin1(carrelo::kApplicationTitle),
+                              QString::fromStdString(e.what()));
+        return 1;
+    }
+}

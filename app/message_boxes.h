@@ -1,0 +1,36 @@
+#pragma once
+// The message boxes of the window, built apart from showing them so that
+// their texts, icons and buttons can be checked without an operator.
+#include <memory>
+
+#include <QMessageBox>
+#include <QString>
+
+#include "app/window_seams.h"
+
+namespace carrelo {
+
+inline constexpr const char* kApplicationTitle = "Carrelo";
+
+// The general error box's text: the message with a full stop added when
+// missing, an empty line and the two instructions.
+QString generalErrorText(const QString& message);
+
+std::unique_ptr<QMessageBox> makeRowErrorBox(const QString& text, const QString& caption,
+                                             QWidget* parent);
+std::unique_ptr<QMessageBox> makeOpenErrorBox(QWidget* parent);
+std::unique_ptr<QMessageBox> makeGeneralErrorBox(const QString& message, QWidget* parent);
+
+// Shows the boxes above modally and waits for the operator.
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    explicit QtMessageBoxes(QWidget* parent) : parent_(parent) {}
+    void rowError(const QString& text, const QString& caption) override;
+    void openError() override;
+    bool generalError(const QString& message) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace carrelo

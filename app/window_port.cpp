@@ -1,0 +1,71 @@
+#include "app/window_port.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+#include "app/busy_pointer.h"
+
+namespace carrelo {
+
+WindowPort::WindowPort(QTreeWidget& list, QProgressBar& bar, MessageBoxes& boxes,
+                       std::function<bool()> stopRequested, std::function<void()> endProgram)
+    : list_(list), bar_(bar), boxes_(boxes), stopRequested_(std::move(stopRequested)),
+      endProgram_(std::move(endProgram))
+{
+}
+
+void WindowPort::addStatus(const std::string& line)
+{
+    // Appended only; the list is not scrolled to it, the operator scrolls.
+    new QTreeWidgetItem(&list_, QStringList{QString::fromStdString(line)});
+}
+
+void WindowPort::progressChanged(int maximum, int position)
+{
+    // A range of 0..0 would make Qt draw a busy animation; an empty table
+    // shows an empty bar instead.
+    bar_.setRange(0, maximum > 0 ? maximum : 1);
+    bar_.setValue(maximum > 0 ? position : 0);
+}
+
+void WindowPort::showRowError(const std::string& text, const std::string& caption)
+{
+    PointerForOperator pointer;
+    boxes_.rowError(QString::fromStdString(text), QString::fromStdString(caption));
+}
+
+void WindowPort::processPendingMessages()
+{
+    QCoreApplication::processEvents();
+    sinceRepaint_.start();
+}
+
+void WindowPort::showGeneralError(const std::string& message)
+{
+    bool goOn = false;
+    {
+        PointerForOperator pointer;
+        goOn = boxes_.generalError(QString::fromStdString(message));
+    }
+    if (!goOn)
+        endProgram_();
+}
+
+bool WindowPort::stopRequested()
+{
+    return stopRequested_();
+}
+
+void WindowPort::rowDone()
+{
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kRepaintIntervalMs)
+        return;
+    // Repaints the bar and the list; clicks and keys wait for the next
+    // processing point, while a close request from the window system gets
+    // through and stops the run at the next row.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceRepaint_.start();
+}
+
+}  // namespace carrelo

@@ -1,0 +1,41 @@
+#pragma once
+// The engine's operator port as the window implements it: status lines go to
+// Lv_registro, progress to Bar, boxes through the message-box seam.
+#include <functional>
+
+#include <QElapsedTimer>
+
+#include "app/window_seams.h"
+#include "transfer/operator_port.h"
+
+class QProgressBar;
+class QTreeWidget;
+
+namespace carrelo {
+
+class WindowPort final : public OperatorPort {
+public:
+    WindowPort(QTreeWidget& list, QProgressBar& bar, MessageBoxes& boxes,
+               std::function<bool()> stopRequested, std::function<void()> endProgram);
+
+    void addStatus(const std::string& line) override;
+    void progressChanged(int maximum, int position) override;
+    void showRowError(const std::string& text, const std::string& caption) override;
+    void processPendingMessages() override;
+    void showGeneralError(const std::string& message) override;
+    bool stopRequested() override;
+    void rowDone() override;
+
+    // Between two repaints during a table's row loop, at most.
+    static constexpr int kRepaintIntervalMs = 50;
+
+private:
+    QTreeWidget& list_;
+    QProgressBar& bar_;
+    MessageBoxes& boxes_;
+    std::function<bool()> stopRequested_;
+    std::function<void()> endProgram_;
+    QElapsedTimer sinceRepaint_;
+};
+
+}  // namespace carrelo

@@ -1,0 +1,105 @@
+#pragma once
+// Stand-ins for the operator: a file dialog and message boxes with preset
+// answers that record what they were shown.
+#include <deque>
+#include <functional>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QString>
+
+#include "app/main_window.h"
+#include "app/window_seams.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace carrelo::test {
+
+class FakeChooser final : public FileChooser {
+public:
+    std::deque<std::optional<QString>> answers;  // nullopt: the operator cancels
+    std::vector<QString> filters;
+
+    std::optional<QString> choose(const QString& filter) override
+    {
+        filters.push_back(filter);
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+struct ShownBox {
+    QString kind;  // "row", "open" or "general"
+    QString text;
+    QString caption;
+    bool busyPointer = false;  // whether the busy pointer was up while it showed
+};
+
+class FakeBoxes final : public MessageBoxes {
+public:
+    std::vector<ShownBox> shown;
+    bool generalAnswer = true;                 // OK
+    std::function<void(const ShownBox&)> onShow;  // runs while the box is "open"
+
+    void rowError(const QString& text, const QString& caption) override
+    {
+        record({QStringLiteral("row"), text, caption});
+    }
+    void openError() override { record({QStringLiteral("open"), {}, {}}); }
+    bool generalError(const QString& message) override
+    {
+        record({QStringLiteral("general"), message, {}});
+        return generalAnswer;
+    }
+
+private:
+    void record(ShownBox box)
+    {
+        box.busyPointer = QApplication::overrideCursor() != nullptr;
+        shown.push_back(box);
+        if (onShow)
+            onShow(shown.back());
+    }
+};
+
+// The seams a test keeps hold of after handing them to the window.
+struct Operator {
+    FakeChooser* chooser = nullptr;
+    FakeBoxes* boxes = nullptr;
+    std::vector<std::string> launched;
+    int endProgramCalls = 0;
+};
+
+inline WindowSeams fakeSeams(Operator& op, std::filesystem::path folder = "/srv/Migra/")
+{
+    WindowSeams seams;
+    auto chooser = std::make_unique<FakeChooser>();
+    auto boxes = std::make_unique<FakeBoxes>();
+    op.chooser = chooser.get();
+    op.boxes = boxes.get();
+    seams.fileChooser = std::move(chooser);
+    seams.messageBoxes = std::move(boxes);
+    seams.launchProgram = [&op](const std::string& name) {
+        op.launched.push_back(name);
+        return true;
+    };
+    seams.programFolder = [folder] { return folder; };
+    seams.endProgram = [&op] { ++op.endProgramCalls; };
+    return seams;
+}
+
+template <class T>
+T* control(const QWidget& window, const char* name)
+{
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+}  // namespace carrelo::test

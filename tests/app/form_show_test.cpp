@@ -1,0 +1,92 @@
+// FormShow: the status list cleared, the creation tool started by its bare
+// name with every failure ignored, and the two default paths.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "fakes.h"
+
+namespace carrelo::test {
+namespace {
+
+#ifdef _WIN32
+const QString kDefaultTarget = QStringLiteral("C:\\TAROVE\\Dados\\BancoTarove.fdb");
+#else
+const QString kDefaultTarget = QStringLiteral("/opt/TAROVE/Dados/BancoTarove.fdb");
+#endif
+
+enum class Launch { Starts, DoesNotStart, Throws };
+
+void PrintTo(Launch launch, std::ostream* out)
+{
+    *out << (launch == Launch::Starts ? "starts" : launch == Launch::Throws ? "throws" : "fails");
+}
+
+class FormShow : public ::testing::TestWithParam<Launch> {};
+
+TEST_P(FormShow, DefaultsFromTheProgramFolderWhateverTheToolDoes)
+{
+    Operator op;
+    WindowSeams seams = fakeSeams(op, "/srv/Migra Teste/");
+    seams.launchProgram = [&op](const std::string& name) -> bool {
+        op.launched.push_back(name);
+        if (GetParam() == Launch::Throws)
+            throw std::runtime_error("não foi possível iniciar");
+        return GetParam() == Launch::Starts;
+    };
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), std::move(seams));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_EQ(op.launched, std::vector<std::string>{"Tavelin.exe"});
+    EXPECT_EQ(control<QLineEdit>(window, "Ed_Access")->text(), "/srv/Migra Teste/TAROVE.MDB");
+    EXPECT_EQ(control<QLineEdit>(window, "Ed_Firebird")->text(), kDefaultTarget);
+    EXPECT_EQ(control<QTreeWidget>(window, "Lv_registro")->topLevelItemCount(), 0);
+    EXPECT_TRUE(op.boxes->shown.empty());
+    EXPECT_TRUE(window.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, FormShow,
+                         ::testing::Values(Launch::Starts, Launch::DoesNotStart, Launch::Throws));
+
+TEST(FormShowOnce, RunsOnTheFirstShowOnlyAndClearsTheList)
+{
+    Operator op;
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), fakeSeams(op));
+    window.show();
+    auto* access = control<QLineEdit>(window, "Ed_Access");
+    access->setText("/outro/TAROVE.MDB");
+    window.hide();
+    window.show();
+    EXPECT_EQ(op.launched.size(), 1u);
+    EXPECT_EQ(access->text(), "/outro/TAROVE.MDB");
+
+    auto* list = control<QTreeWidget>(window, "Lv_registro");
+    new QTreeWidgetItem(list, QStringList{"linha"});
+    window.FormShow();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
+TEST(FormShowDefaults, TheRunningProgramsOwnFolder)
+{
+    // The real platform: this test program's folder, and no creation tool
+    // anywhere, which must go unnoticed.
+    Operator op;
+    WindowSeams seams = fakeSeams(op);
+    seams.launchProgram = nullptr;
+    seams.programFolder = nullptr;
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), std::move(seams));
+    window.show();
+    const QString expected = QCoreApplication::applicationDirPath() + "/TAROVE.MDB";
+    EXPECT_EQ(QDir::cleanPath(control<QLineEdit>(window, "Ed_Access")->text()),
+              QDir::cleanPath(expected));
+    EXPECT_TRUE(control<QLineEdit>(window, "Ed_Access")->text().endsWith("/TAROVE.MDB"));
+    EXPECT_TRUE(op.boxes->shown.empty());
+}
+
+}  // namespace
+}  // namespace carrelo::test

@@ -1,0 +1,170 @@
+// The boxes the operator answers: their texts, icons and buttons, what OK and
+// Cancel of the general error box do, and the pointer while a box is open.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "app/busy_pointer.h"
+#include "app/message_boxes.h"
+#include "app/window_port.h"
+#include "fakes.h"
+
+namespace carrelo::test {
+namespace {
+
+const QString kInstructions = QStringLiteral(
+    "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.");
+
+struct TextCase {
+    const char* label;
+    const char* message;
+    const char* firstPart;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class GeneralErrorText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(GeneralErrorText, FullStopOnceThenTheInstructions)
+{
+    EXPECT_EQ(generalErrorText(QString::fromUtf8(GetParam().message)),
+              QString::fromUtf8(GetParam().firstPart) + kInstructions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, GeneralErrorText,
+    ::testing::Values(
+        TextCase{"without_full_stop", "Arquivo não encontrado", "Arquivo não encontrado."},
+        TextCase{"with_full_stop", "I/O error for file \"x.fdb\".", "I/O error for file \"x.fdb\"."},
+        TextCase{"ellipsis", "Aguarde...", "Aguarde..."},
+        TextCase{"two_lines", "linha 1\nlinha 2", "linha 1\nlinha 2."}));
+
+struct BoxCase {
+    const char* name;
+    std::function<std::unique_ptr<QMessageBox>()> make;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+TEST(MessageBoxes, CaptionTextIconAndButtons)
+{
+    const BoxCase cases[] = {
+        {"row error",
+         [] { return makeRowErrorBox("ERRO  : \"violação CODCLI:7\" ;", "Erro Clientes", nullptr); },
+         "Erro Clientes", "ERRO  : \"violação CODCLI:7\" ;", QMessageBox::NoIcon, QMessageBox::Ok},
+        {"open error", [] { return makeOpenErrorBox(nullptr); }, "Erro ao Abrir",
+         "O arquivo especificado não existe.", QMessageBox::Critical, QMessageBox::Ok},
+        {"general error", [] { return makeGeneralErrorBox("Falha de conexão", nullptr); }, "Carrelo",
+         "Falha de conexão." + kInstructions, QMessageBox::Critical,
+         QMessageBox::Ok | QMessageBox::Cancel},
+    };
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto box = c.make();
+        EXPECT_EQ(box->windowTitle(), c.caption);
+        EXPECT_EQ(box->text(), c.text);
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(box->standardButtons(), c.buttons);
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(box->textFormat(), Qt::AutoText);
+    }
+}
+
+// The real boxes, shown modally and answered by a click from inside their loop.
+TEST(MessageBoxes, ShownModallyAndAnswered)
+{
+    QtMessageBoxes boxes(nullptr);
+    QString shown;
+    bool answered = false;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        answered = false;
+        QTimer::singleShot(0, [&, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shown = box->text();
+            box->button(button)->click();
+            answered = true;
+        });
+    };
+
+    answer(QMessageBox::Ok);
+    EXPECT_TRUE(boxes.generalError("Falha"));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(shown, "Falha." + kInstructions);
+
+    answer(QMessageBox::Cancel);
+    EXPECT_FALSE(boxes.generalError("Falha"));
+    EXPECT_TRUE(answered);
+
+    answer(QMessageBox::Ok);
+    boxes.rowError("ERRO  : \"x\" ;", "Erro Marcas");
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(shown, "ERRO  : \"x\" ;");
+}
+
+class Port : public ::testing::Test {
+protected:
+    QTreeWidget list;
+    QProgressBar bar;
+    FakeBoxes boxes;
+    int ends = 0;
+    bool stop = false;
+    WindowPort port{list, bar, boxes, [this] { return stop; }, [this] { ++ends; }};
+};
+
+TEST_F(Port, GeneralErrorOkGoesOnCancelEndsTheProgram)
+{
+    boxes.generalAnswer = true;
+    port.showGeneralError("Falha de conexão");
+    EXPECT_EQ(ends, 0);
+    boxes.generalAnswer = false;
+    port.showGeneralError("Falha de conexão");
+    EXPECT_EQ(ends, 1);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Falha de conexão");
+}
+
+TEST_F(Port, BoxesShowTheOrdinaryPointerDuringARun)
+{
+    {
+        BusyPointer busy;
+        port.showRowError("ERRO  : \"falhou os:12\" ;", "Erro Ordem de Serviço");
+        port.showGeneralError("Falha");
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);  // back for the rest of the run
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, "Erro Ordem de Serviço");
+    EXPECT_EQ(boxes.shown[0].text, "ERRO  : \"falhou os:12\" ;");
+    EXPECT_FALSE(boxes.shown[0].busyPointer);
+    EXPECT_FALSE(boxes.shown[1].busyPointer);
+}
+
+TEST_F(Port, StatusLinesAndProgress)
+{
+    port.addStatus("Conectando ao banco de dados Firebird 2.5");
+    port.addStatus("Isso pode demorar vários minutos,aguarde e não cancele a transferência.");
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    EXPECT_EQ(list.topLevelItem(1)->text(0),
+              "Isso pode demorar vários minutos,aguarde e não cancele a transferência.");
+
+    port.progressChanged(40, 17);
+    EXPECT_EQ(bar.maximum(), 40);
+    EXPECT_EQ(bar.value(), 17);
+    // An empty table: an empty bar, not Qt's busy animation of a 0..0 range.
+    port.progressChanged(0, 0);
+    EXPECT_GT(bar.maximum(), bar.minimum());
+    EXPECT_EQ(bar.value(), 0);
+}
+
+}  // namespace
+}  // namespace carrelo::test
