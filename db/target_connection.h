@@ -4,12 +4,28 @@
 // transaction that every statement runs in. No ibase.h here.
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace carrelo {
 
 class FirebirdApi;  // the client library's entry points
+
+// An error reported by the client library: its own message after the context
+// it arose in (never a password). The SQLCODE and the first gds code stay
+// available for callers that need to tell errors apart.
+class FirebirdError : public std::runtime_error {
+public:
+    FirebirdError(const std::string& message, long sqlCode, long gdsCode)
+        : std::runtime_error(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    long sqlCode() const { return sqlCode_; }
+    long gdsCode() const { return gdsCode_; }
+
+private:
+    long sqlCode_;
+    long gdsCode_;
+};
 
 // Client library names in the order they are tried: the embedded flavour first.
 std::vector<std::string> defaultClientLibraryNames();
@@ -30,6 +46,13 @@ std::vector<std::uint8_t> databaseParameterBlock(const std::string& user,
                                                  const std::string& characterSet);
 // TPB version 3: read committed, record versions, no wait.
 std::vector<std::uint8_t> transactionParameterBlock();
+
+// Creates the database file that `target` names (CREATE DATABASE through the
+// client library, dialect 3) with the given default character set and page
+// size, then detaches. The library refuses a file that already exists.
+void createDatabaseFile(const TargetParameters& target, const std::string& characterSet,
+                        int pageSize,
+                        const std::vector<std::string>& libraryNames = defaultClientLibraryNames());
 
 class TargetConnection {
 public:
@@ -59,6 +82,13 @@ public:
     void* transactionHandle() const;  // isc_tr_handle*
 
 private:
+    void attach(const std::string& characterSet);
+    void startTransaction();
+    // For the statements: one more statement prepared, and the serial of the
+    // current attachment (a statement handle of an earlier one is void).
+    void countPrepared();
+    std::uint64_t attachmentSerial() const;
+
     struct State;
     std::unique_ptr<State> state_;
     friend class TargetStatement;

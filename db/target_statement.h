@@ -43,6 +43,11 @@ protected:
     struct State;
     std::unique_ptr<State> state_;
     std::string name_;
+
+    // Prepares the current text (or takes it from the cache of prepared
+    // statements), binds the parameters and runs it; a query then fetches its
+    // first row.
+    void run(bool fetchFirstRow);
 };
 
 class TargetCommand : public TargetStatement {

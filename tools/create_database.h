@@ -1,6 +1,7 @@
 #pragma once
 // Creates an empty target database with the seven tables the transfers write.
 #include <string>
+#include <vector>
 
 #include "db/target_connection.h"
 
@@ -10,6 +11,11 @@ struct CreateDatabaseOptions {
     TargetParameters target;            // host ("" = embedded), database path, user, password
     std::string characterSet = "UTF8";  // or "NONE"
 };
+
+// The page size of a new database, and every statement that defines its
+// tables, in the order they run after CREATE DATABASE.
+constexpr int kTargetPageSize = 16384;
+std::vector<std::string> targetSchemaStatements();
 
 // Refuses to overwrite an existing file. Throws std::runtime_error with the
 // client library's message.
