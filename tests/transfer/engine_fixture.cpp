@@ -1,0 +1,64 @@
+#include "tests/transfer/engine_fixture.h"
+
+#include <random>
+
+#include "tools/create_database.h"
+
+namespace carrelo::test {
+
+void EngineTest::SetUp() {
+    std::random_device random;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::temp_directory_path() /
+             ("carrelo-engine-" + std::string(info->name()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(folder);
+}
+
+void EngineTest::TearDown() {
+    // The migration holds attachments to the files: it goes first.
+    migration_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::filesystem::path EngineTest::newTarget(const std::string& name) {
+    const auto path = folder / name;
+    CreateDatabaseOptions options;
+    options.target = targetParameters(path);
+    createTargetDatabase(options);
+    return path;
+}
+
+TargetParameters EngineTest::targetParameters(const std::filesystem::path& database) const {
+    TargetParameters p;
+    p.host = "";
+    p.database = database.string();
+    p.user = "SYSDBA";
+    p.password = Settings{}.defaultTargetPassword;
+    return p;
+}
+
+Migration& EngineTest::migration(RegionalSettings regional, MigrationOptions options) {
+    if (!migration_) {
+        if (!options.today) options.today = [] { return kToday; };
+        migration_ = std::make_unique<Migration>(port, Settings{}, std::move(regional), std::move(options));
+    }
+    return *migration_;
+}
+
+RunInputs EngineTest::inputs(const std::filesystem::path& source, const std::filesystem::path& target) const {
+    RunInputs in;
+    in.accessPath = source.string();
+    in.firebirdPath = target.string();
+    in.host = "";  // embedded
+    return in;
+}
+
+bool EngineTest::run(const SourceFixture& source, const std::filesystem::path& target,
+                     const std::string& sourceName) {
+    const auto path = folder / sourceName;
+    if (!std::filesystem::exists(path)) source.write(path);
+    return migration().start(inputs(path, target));
+}
+
+}  // namespace carrelo::test

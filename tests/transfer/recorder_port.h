@@ -1,0 +1,71 @@
+#pragma once
+// An operator port for tests: records every status line, box and error in the
+// order the engine produced them, answers each box with OK, and can act in
+// the middle of a run (a press, a close, a stop) when asked to.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/operator_port.h"
+
+namespace carrelo::test {
+
+struct RowBox {
+    std::string text, caption;
+    friend bool operator==(const RowBox&, const RowBox&) = default;
+};
+
+class RecorderPort : public OperatorPort {
+public:
+    std::vector<std::string> status;
+    std::vector<RowBox> boxes;
+    std::vector<std::string> generalErrors;
+    // Every event in order: "status: ...", "box: caption | text", "error: ...", "pending".
+    std::vector<std::string> events;
+    int pendingCalls = 0;
+    int rowsDone = 0;
+    int maximum = -1, position = -1;
+
+    // Run inside processPendingMessages (an operator acting during the run).
+    std::function<void()> onPendingMessages;
+    // Run when a box is shown, before it is closed with OK.
+    std::function<void(const RowBox&)> onBox;
+    // Stop after this many rows (0: never).
+    int stopAfterRows = 0;
+
+    void addStatus(const std::string& line) override {
+        status.push_back(line);
+        events.push_back("status: " + line);
+    }
+    void progressChanged(int max, int pos) override {
+        maximum = max;
+        position = pos;
+    }
+    void showRowError(const std::string& text, const std::string& caption) override {
+        boxes.push_back({text, caption});
+        events.push_back("box: " + caption + " | " + text);
+        if (onBox) onBox(boxes.back());
+    }
+    void processPendingMessages() override {
+        ++pendingCalls;
+        events.push_back("pending");
+        if (onPendingMessages) onPendingMessages();
+    }
+    void showGeneralError(const std::string& message) override {
+        generalErrors.push_back(message);
+        events.push_back("error: " + message);
+    }
+    bool stopRequested() override { return stopAfterRows > 0 && rowsDone >= stopAfterRows; }
+    void rowDone() override { ++rowsDone; }
+
+    void clear() {
+        status.clear();
+        boxes.clear();
+        generalErrors.clear();
+        events.clear();
+        pendingCalls = 0;
+        rowsDone = 0;
+    }
+};
+
+}  // namespace carrelo::test
