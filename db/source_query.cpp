@@ -186,6 +186,7 @@ struct SourceQuery::State {
     std::size_t rowCount = 0;
     std::size_t current = 0;
     std::vector<char> piece;  // the buffer that long texts arrive through
+    std::string text;         // one text value on its way into the arena
 
     State(SourceConnection& c, const RegionalSettings& s) : connection(c), settings(s) {}
 
@@ -252,7 +253,6 @@ struct SourceQuery::State {
         }
         if (!OdbcApi::succeeded(rc)) fail(queryName, "Could not read the next row", SQL_HANDLE_STMT, statement);
 
-        std::string text;
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const auto number = static_cast<SQLUSMALLINT>(i + 1);
             Cell cell{};

@@ -1,0 +1,372 @@
+// The source adapter end to end: generated .mdb files, the real driver
+// manager and the Access driver registered for the tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/source_connection.h"
+#include "db/source_query.h"
+#include "testkit/mdb_writer.h"
+#include "testkit/workshop.h"
+
+namespace carrelo {
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::ColumnType;
+using testkit::Value;
+
+const std::string password = "KDX4630";
+const Value null = std::monostate{};
+
+// A folder of its own for each test, removed afterwards.
+class SourceFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        folder_ = fs::temp_directory_path() /
+                  ("carrelo-db-source-" + std::to_string(random()) + "-" + std::to_string(random()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    fs::path write(const std::string& name, const std::vector<testkit::Table>& tables,
+                   std::optional<std::string> filePassword = password) {
+        const fs::path path = folder_ / name;
+        testkit::MdbOptions options;
+        options.password = std::move(filePassword);
+        testkit::writeMdb(path, tables, options);
+        return path;
+    }
+
+    // One column of every kind, and a row of NULLs.
+    fs::path writeEveryKind(const std::string& name = "every-kind.mdb") {
+        testkit::Table table{"tudo",
+                             {{"sim", ColumnType::YesNo},
+                              {"byte", ColumnType::Byte},
+                              {"inteiro", ColumnType::Integer},
+                              {"longo", ColumnType::LongInteger},
+                              {"simples", ColumnType::Single},
+                              {"duplo", ColumnType::Double},
+                              {"valortotal", ColumnType::Currency},
+                              {"quando", ColumnType::DateTime},
+                              {"texto", ColumnType::Text, 50},
+                              {"memo", ColumnType::Memo}},
+                             {}};
+        table.rows.push_back({true, std::int64_t{200}, std::int64_t{-32768}, std::int64_t{2147483647}, 12.5,
+                              1e-6, testkit::Currency{922337203685477LL * 10000 + 5807},
+                              testkit::DateTime{2010, 12, 25, 14, 30, 0}, std::string("Ação  "), longMemo()});
+        table.rows.push_back({false, std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, -0.25, 1234567.125,
+                              testkit::Currency{-1}, testkit::DateTime{2010, 1, 5, 0, 0, 0}, std::string(""),
+                              std::string("curto")});
+        table.rows.push_back({false, null, null, null, null, null, null, null, null, null});
+        return write(name, {table});
+    }
+
+    static std::string longMemo() {
+        // Longer than the adapter's piece buffer, with multi-byte characters across its boundaries.
+        std::string memo;
+        for (int i = 0; memo.size() < 30000; ++i) memo += "Orçamento nº " + std::to_string(i) + "; ";
+        return memo;
+    }
+
+    fs::path folder_;
+};
+
+void connectTo(SourceConnection& connection, const fs::path& path, const std::string& pwd = password) {
+    connection.params = {"DBQ=" + path.string(), "pwd=" + pwd};
+    connection.connect();
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST_F(SourceFiles, PathsThatNeedBracesConnect) {
+    const std::vector<std::string> names = {"plain.mdb", "Oficina (2010).mdb", "a;pwd=x.mdb", "a}b.mdb",
+                                            "a};UID={x.mdb", "[a] {b} @c, d=e!.mdb"};
+    for (const auto& name : names) {
+        const fs::path path = writeEveryKind(name);
+        SourceConnection connection;
+        ASSERT_NO_THROW(connectTo(connection, path)) << name;
+        const RegionalSettings settings = RegionalSettings::brazilian();
+        SourceQuery query(connection, settings);
+        query.addLine("SELECT * FROM tudo");
+        query.open();
+        query.last();
+        EXPECT_EQ(query.recordCount(), 3) << name;
+    }
+}
+
+TEST_F(SourceFiles, MissingFileNamesTheFailureNotThePassword) {
+    SourceConnection connection;
+    const std::string message = errorOf([&] { connectTo(connection, folder_ / "nowhere (1).mdb"); });
+    EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos) << message;
+    EXPECT_NE(message.find("["), std::string::npos) << message;  // the driver's SQLSTATE and text
+    EXPECT_EQ(message.find(password), std::string::npos) << message;
+    EXPECT_EQ(message.find("DRIVER="), std::string::npos) << message;
+    EXPECT_FALSE(connection.connected());
+
+    // The same connection connects once the path is right.
+    const fs::path path = writeEveryKind();
+    EXPECT_NO_THROW(connectTo(connection, path));
+    EXPECT_TRUE(connection.connected());
+}
+
+TEST_F(SourceFiles, WrongPasswordIsRefusedWithoutShowingEitherPassword) {
+    const fs::path path = writeEveryKind();
+    SourceConnection connection;
+    const std::string message = errorOf([&] { connectTo(connection, path, "Wrong=Secret"); });
+    EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos) << message;
+    EXPECT_NE(message.find("28000"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Wrong=Secret"), std::string::npos) << message;
+    EXPECT_EQ(message.find(password), std::string::npos) << message;
+    EXPECT_FALSE(connection.connected());
+}
+
+TEST_F(SourceFiles, MovingToTheLastRowCountsTheWholeResult) {
+    testkit::Table table{"numeros", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Text, 20}}, {}};
+    for (std::int64_t i = 1; i <= 1500; ++i) table.rows.push_back({i, "linha " + std::to_string(i)});
+    const fs::path path = write("rows.mdb", {table});
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    query.addLine("SELECT *");
+    query.addLine("FROM numeros");
+    query.addLine("ORDER BY n DESC");
+    query.open();
+    EXPECT_TRUE(query.active());
+    EXPECT_FALSE(query.eof());
+    EXPECT_EQ(query.field("n").asText(), "1500");  // open fetched the first row
+    query.last();
+    EXPECT_EQ(query.recordCount(), 1500);
+    EXPECT_EQ(query.field("n").asText(), "1");
+
+    query.first();
+    std::int64_t expected = 1500, visited = 0;
+    while (!query.eof()) {
+        ASSERT_EQ(query.field("N").asNumber(), static_cast<double>(expected));
+        ASSERT_EQ(query.field("Nome").asText(), "linha " + std::to_string(expected));
+        --expected;
+        ++visited;
+        query.next();
+    }
+    EXPECT_EQ(visited, 1500);
+
+    // The rows stay in memory: a second walk reads them again.
+    query.first();
+    EXPECT_EQ(query.field("n").asText(), "1500");
+
+    query.close();
+    EXPECT_FALSE(query.active());
+    EXPECT_EQ(query.recordCount(), 0);
+    EXPECT_EQ(errorOf([&] { query.field("n"); }),
+              "Sql_Access : Operation cannot be performed on an inactive dataset");
+    EXPECT_THROW(query.next(), std::runtime_error);
+}
+
+TEST_F(SourceFiles, EmptyTableReadsAsNull) {
+    testkit::Table table{"vazia", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Text, 20}}, {}};
+    const fs::path path = write("empty.mdb", {table});
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    query.addLine("SELECT * FROM vazia");
+    query.open();
+    EXPECT_TRUE(query.eof());
+    query.last();
+    EXPECT_EQ(query.recordCount(), 0);
+    query.first();
+    EXPECT_TRUE(query.eof());
+    EXPECT_TRUE(query.field("nome").isNull());
+    EXPECT_EQ(query.field("n").asNumber(), 0);
+}
+
+struct ColumnCase {
+    const char* column;
+    std::string text;
+};
+
+TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
+    const fs::path path = writeEveryKind();
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    query.addLine("SELECT * FROM tudo");
+    query.open();
+    query.last();
+    ASSERT_EQ(query.recordCount(), 3);
+
+    const std::vector<std::vector<ColumnCase>> rows = {
+        {{"sim", "True"},
+         {"byte", "200"},
+         {"inteiro", "-32768"},
+         {"longo", "2147483647"},
+         {"simples", "12,5"},
+         {"duplo", "1E-6"},
+         {"valortotal", "922337203685478"},
+         {"quando", "25/12/2010 14:30:00"},
+         {"texto", "Ação  "},
+         {"memo", longMemo()}},
+        {{"sim", "False"},
+         {"byte", "0"},
+         {"inteiro", "7"},
+         {"longo", "-1"},
+         {"simples", "-0,25"},
+         {"duplo", "1234567,125"},
+         {"valortotal", "-0,0001"},
+         {"quando", "05/01/2010"},
+         {"texto", ""},
+         {"memo", "curto"}},
+        {{"sim", "False"},
+         {"byte", ""},
+         {"inteiro", ""},
+         {"longo", ""},
+         {"simples", ""},
+         {"duplo", ""},
+         {"valortotal", ""},
+         {"quando", ""},
+         {"texto", ""},
+         {"memo", ""}},
+    };
+    query.first();
+    for (std::size_t r = 0; r < rows.size(); ++r, query.next()) {
+        ASSERT_FALSE(query.eof());
+        for (const auto& c : rows[r]) {
+            EXPECT_EQ(query.field(c.column).asText(), c.text) << "row " << r << ", column " << c.column;
+        }
+    }
+    EXPECT_TRUE(query.eof());
+
+    // The non-text reads of the same columns.
+    query.first();
+    EXPECT_EQ(query.field("valortotal").asCurrency(), 922337203685477LL * 10000 + 5807);  // not one lost
+    EXPECT_DOUBLE_EQ(query.field("quando").asNumber(), 40537 + 14.5 / 24);
+    EXPECT_EQ(query.field("simples").asCurrency(), 125000);
+    query.next();
+    EXPECT_EQ(query.field("valortotal").asCurrency(), -1);
+    EXPECT_FALSE(query.field("texto").isNull());  // an empty text is a value
+    query.next();
+    EXPECT_TRUE(query.field("texto").isNull());
+    EXPECT_EQ(query.field("valortotal").asCurrency(), 0);
+    EXPECT_EQ(errorOf([&] { query.field("texto").asNumber(); }), "\"\" is an invalid float");
+}
+
+TEST_F(SourceFiles, DecimalPointSettingsChangeOnlyTheFormOfNumbersAndDates) {
+    const fs::path path = writeEveryKind();
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::decimalPoint();
+    SourceQuery query(connection, settings);
+    query.addLine("SELECT * FROM tudo");
+    query.open();
+    const std::vector<ColumnCase> cases = {
+        {"simples", "12.5"}, {"valortotal", "922337203685478"}, {"quando", "12/25/2010 14:30:00"}, {"texto", "Ação  "}};
+    for (const auto& c : cases) EXPECT_EQ(query.field(c.column).asText(), c.text) << c.column;
+}
+
+TEST_F(SourceFiles, ColumnsAreFoundWithoutRegardToCase) {
+    testkit::Table table{"pecas", {{"valortotal", ColumnType::Currency}}, {{testkit::Currency{125000}}}};
+    const fs::path path = write("case.mdb", {table});
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    query.addLine("SELECT * FROM pecas");
+    query.open();
+    EXPECT_EQ(query.field("ValorTotal").asText(), "12,5");
+    EXPECT_EQ(query.field("VALORTOTAL").asCurrency(), 125000);
+    EXPECT_EQ(errorOf([&] { query.field("ValorTotais"); }), "Sql_Access : Field not found : \"ValorTotais\"");
+
+    SourceQuery named(connection, settings, "Outra");
+    named.addLine("SELECT * FROM pecas");
+    named.open();
+    EXPECT_EQ(errorOf([&] { named.field("x"); }), "Outra : Field not found : \"x\"");
+}
+
+TEST_F(SourceFiles, StatementErrorsNameTheQueryAndLeaveItClosed) {
+    const fs::path path = writeEveryKind();
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    const std::vector<std::string> statements = {"SELECT * FROM semtabela", "SELECT semcoluna FROM tudo",
+                                                 "DELETE FROM tudo"};
+    for (const auto& statement : statements) {
+        query.clearSql();
+        query.addLine(statement);
+        const std::string message = errorOf([&] { query.open(); });
+        EXPECT_EQ(message.rfind("Sql_Access : ", 0), 0u) << message;
+        EXPECT_NE(message.find("["), std::string::npos) << message;
+        EXPECT_FALSE(query.active()) << statement;
+    }
+    // The connection is still good.
+    query.clearSql();
+    query.addLine("SELECT * FROM tudo");
+    query.open();
+    EXPECT_TRUE(query.active());
+}
+
+TEST_F(SourceFiles, ChangingTheStatementOrTheConnectionDropsTheResult) {
+    const fs::path path = writeEveryKind();
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    query.addLine("SELECT * FROM tudo");
+    query.open();
+    query.addLine("ORDER BY longo");
+    EXPECT_FALSE(query.active());
+
+    // Half-read when the connection goes: the driver manager frees the
+    // statement with it, and the query must not free it a second time.
+    query.open();
+    connection.disconnect();
+    EXPECT_THROW(query.open(), std::runtime_error);
+    query.close();
+    connectTo(connection, path);
+    query.open();
+    query.last();
+    EXPECT_EQ(query.recordCount(), 3);
+}
+
+TEST_F(SourceFiles, GeneratedWorkshopTablesCountAsTheManifestSays) {
+    const fs::path path = folder_ / "oficina.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    const auto counts = testkit::writeWorkshop(path, options);
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    for (const auto& [table, count] : counts) {
+        query.clearSql();
+        query.addLine("SELECT *");
+        query.addLine("FROM " + table);
+        query.open();
+        query.last();
+        EXPECT_EQ(query.recordCount(), count) << table;
+        query.close();
+    }
+}
+
+}  // namespace
+}  // namespace carrelo
