@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "tools/create_database.h"
 
 namespace carrelo::test {
 
@@ -17,16 +16,14 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
     // The migration holds attachments to the files: it goes first.
     migration_.reset();
+    targets.clear();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
 
-std::filesystem::path EngineTest::newTarget(const std::string& name) {
-    const auto path = folder / name;
-    CreateDatabaseOptions options;
-    options.target = targetParameters(path);
-    createTargetDatabase(options);
-    return path;
+std::filesystem::path EngineTest::newTarget(TemporaryTargetDatabase::Options options) {
+    targets.push_back(std::make_unique<TemporaryTargetDatabase>(options));
+    return targets.back()->path();
 }
 
 TargetParameters EngineTest::targetParameters(const std::filesystem::path& database) const {
@@ -34,7 +31,7 @@ TargetParameters EngineTest::targetParameters(const std::filesystem::path& datab
     p.host = "";
     p.database = database.string();
     p.user = "SYSDBA";
-    p.password = Settings{}.defaultTargetPassword;
+    p.password = targetPassword();
     return p;
 }
 

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/target_connection.h"
+#include "tests/support/target_database.h"
 #include "tests/transfer/recorder_port.h"
 #include "tests/transfer/source_fixture.h"
 #include "tests/transfer/target_reader.h"
@@ -23,8 +25,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new empty target database in the test's folder.
-    std::filesystem::path newTarget(const std::string& name = "target.fdb");
+    // A new empty target database (embedded), dropped with the test.
+    std::filesystem::path newTarget(TemporaryTargetDatabase::Options options = {});
     TargetParameters targetParameters(const std::filesystem::path& database) const;
 
     // Builds the migration (once) with these settings and options.
@@ -39,6 +41,7 @@ protected:
     }
 
     std::filesystem::path folder;
+    std::vector<std::unique_ptr<TemporaryTargetDatabase>> targets;
     RecorderPort port;
     std::unique_ptr<Migration> migration_;
 };
