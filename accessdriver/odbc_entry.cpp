@@ -82,6 +82,45 @@ SQLRETURN moveTo(Statement& s, std::int64_t position) {
 
 }  // namespace
 
+namespace {
+
+// Not SQLFreeHandle itself: inside a driver loaded by a driver manager, a
+// call to an exported SQL name could reach the manager's function instead.
+SQLRETURN freeHandle(SQLSMALLINT type, SQLHANDLE handle) {
+    switch (type) {
+        case SQL_HANDLE_ENV: {
+            if (!handleOf(type, handle)) return SQL_INVALID_HANDLE;
+            std::lock_guard<std::mutex> lock(environmentLock());
+            delete static_cast<Environment*>(static_cast<Handle*>(handle));
+            return SQL_SUCCESS;
+        }
+        case SQL_HANDLE_DBC: {
+            Handle* base = handleOf(type, handle);
+            if (!base) return SQL_INVALID_HANDLE;
+            auto* c = static_cast<Connection*>(base);
+            if (c->connected()) {
+                c->clearDiagnostics();
+                recordFailure(*c, "HY010", "Function sequence error: disconnect before freeing the connection.");
+                return SQL_ERROR;
+            }
+            delete c;
+            return SQL_SUCCESS;
+        }
+        case SQL_HANDLE_STMT: {
+            Handle* base = handleOf(type, handle);
+            if (!base) return SQL_INVALID_HANDLE;
+            auto* s = static_cast<Statement*>(base);
+            std::lock_guard<std::recursive_mutex> lock(s->connection.lock);
+            delete s;
+            return SQL_SUCCESS;
+        }
+        default:
+            return SQL_INVALID_HANDLE;
+    }
+}
+
+}  // namespace
+
 extern "C" {
 
 // ---- Handles -------------------------------------------------------------
@@ -119,41 +158,10 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
     }
 }
 
-SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) {
-    switch (type) {
-        case SQL_HANDLE_ENV: {
-            if (!handleOf(type, handle)) return SQL_INVALID_HANDLE;
-            std::lock_guard<std::mutex> lock(environmentLock());
-            delete static_cast<Environment*>(static_cast<Handle*>(handle));
-            return SQL_SUCCESS;
-        }
-        case SQL_HANDLE_DBC: {
-            Handle* base = handleOf(type, handle);
-            if (!base) return SQL_INVALID_HANDLE;
-            auto* c = static_cast<Connection*>(base);
-            if (c->connected()) {
-                c->clearDiagnostics();
-                recordFailure(*c, "HY010", "Function sequence error: disconnect before freeing the connection.");
-                return SQL_ERROR;
-            }
-            delete c;
-            return SQL_SUCCESS;
-        }
-        case SQL_HANDLE_STMT: {
-            Handle* base = handleOf(type, handle);
-            if (!base) return SQL_INVALID_HANDLE;
-            auto* s = static_cast<Statement*>(base);
-            std::lock_guard<std::recursive_mutex> lock(s->connection.lock);
-            delete s;
-            return SQL_SUCCESS;
-        }
-        default:
-            return SQL_INVALID_HANDLE;
-    }
-}
+SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle) { return freeHandle(type, handle); }
 
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
-    if (option == SQL_DROP) return SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    if (option == SQL_DROP) return freeHandle(SQL_HANDLE_STMT, handle);
     return guarded<Statement>(SQL_HANDLE_STMT, handle, [&](Statement& s) -> SQLRETURN {
         switch (option) {
             case SQL_CLOSE: s.closeCursor(); return SQL_SUCCESS;

@@ -78,15 +78,18 @@ public:
             case '.': t.kind = TokenKind::Dot; break;
             case ';': t.kind = TokenKind::Semicolon; break;
             default: {
-                // Anything else (a number, a quoted string, an operator) is
-                // read up to the next blank or punctuation, to be named.
+                // Anything else is read as one token to be named: a quoted
+                // string whole, a number with what sticks to it, else one character.
                 std::size_t start = pos_;
                 advance();
-                while (pos_ < sql_.size() && pos_ - start < 40) {
-                    unsigned char d = static_cast<unsigned char>(sql_[pos_]);
-                    if (std::isspace(d) || d == ',' || d == ';' || d == '[' || d == ']') break;
-                    if (!isWordByte(d) && isWordByte(static_cast<unsigned char>(sql_[start]))) break;
-                    advance();
+                if (c == '\'' || c == '"') {
+                    while (pos_ < sql_.size() && sql_[pos_] != static_cast<char>(c) && pos_ - start < 40) advance();
+                    if (pos_ < sql_.size() && sql_[pos_] == static_cast<char>(c)) advance();
+                } else if (std::isdigit(c)) {
+                    while (pos_ < sql_.size() && pos_ - start < 40 &&
+                           (isWordByte(static_cast<unsigned char>(sql_[pos_])) || sql_[pos_] == '.')) {
+                        advance();
+                    }
                 }
                 t.kind = TokenKind::Other;
                 t.text = std::string(sql_.substr(start, pos_ - start));

@@ -1,0 +1,249 @@
+// Values through the real driver manager: how each Access type is described,
+// what SQLGetData makes of it, long values in pieces, and the code page.
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <clocale>
+#include <cstring>
+
+#include "tests/accessdriver/fixtures.h"
+#include "tests/accessdriver/odbc_session.h"
+
+namespace carrelo::accessdriver::test {
+namespace {
+
+using testkit::ColumnType;
+
+std::string longMemo() {
+    std::string memo;
+    for (int i = 0; memo.size() < 20000; ++i) memo += "linha " + std::to_string(i) + ": ação, pão e café;\n";
+    return memo;
+}
+
+std::vector<testkit::Table> everyType() {
+    testkit::Table t{"tipos",
+                     {{"sim", ColumnType::YesNo, 0},
+                      {"byte", ColumnType::Byte, 0},
+                      {"inteiro", ColumnType::Integer, 0},
+                      {"longo", ColumnType::LongInteger, 0},
+                      {"simples", ColumnType::Single, 0},
+                      {"duplo", ColumnType::Double, 0},
+                      {"dinheiro", ColumnType::Currency, 0},
+                      {"data", ColumnType::DateTime, 0},
+                      {"texto", ColumnType::Text, 40},
+                      {"memo", ColumnType::Memo, 0}},
+                     {}};
+    t.rows.push_back({true, std::int64_t{200}, std::int64_t{-1234}, std::int64_t{2147483647}, 1.1, 0.1,
+                      testkit::Currency{12345678}, testkit::DateTime{2010, 12, 25, 14, 30, 0},
+                      std::string("Ação é ótima"), longMemo()});
+    t.rows.push_back(testkit::Row(10, testkit::Value{}));
+    t.rows.push_back({false, std::int64_t{0}, std::int64_t{7}, std::int64_t{-7}, -2.5, 1e300,
+                      testkit::Currency{-9223372036854775807LL - 1}, testkit::DateTime{1850, 6, 1, 6, 0, 0},
+                      std::string("2010-12-25 14:30:00"), std::string("")});
+    testkit::Table accented{"preços", {{"descrição", ColumnType::Text, 30}}, {{std::string("Pão de queijo")}}};
+    return {t, accented};
+}
+
+class DriverValues : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file_ = writeDatabase(folder_, "values.mdb", everyType());
+        session_.connect(OdbcSession::connectionString(file_.string()));
+    }
+    // A statement positioned on row `row` (1-based) of "select * from tipos".
+    SQLHSTMT onRow(int row) {
+        SQLHSTMT stmt = session_.newStatement();
+        const char* sql = "select * from tipos";
+        EXPECT_EQ(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_SUCCESS);
+        for (int i = 0; i < row; ++i) EXPECT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+        statements_.push_back(stmt);
+        return stmt;
+    }
+    void TearDown() override {
+        for (SQLHSTMT s : statements_) SQLFreeHandle(SQL_HANDLE_STMT, s);
+    }
+    TempFolder folder_;
+    std::filesystem::path file_;
+    OdbcSession session_;
+    std::vector<SQLHSTMT> statements_;
+};
+
+TEST_F(DriverValues, EachTypeIsDescribedAsAccessDescribesIt) {
+    struct Expected {
+        const char* name;
+        short type;
+        unsigned long size;
+        short digits;
+        short nullable;
+    };
+    const Expected expected[] = {
+        {"sim", SQL_BIT, 1, 0, SQL_NO_NULLS},       {"byte", SQL_TINYINT, 3, 0, SQL_NULLABLE},
+        {"inteiro", SQL_SMALLINT, 5, 0, SQL_NULLABLE}, {"longo", SQL_INTEGER, 10, 0, SQL_NULLABLE},
+        {"simples", SQL_REAL, 24, 0, SQL_NULLABLE}, {"duplo", SQL_DOUBLE, 53, 0, SQL_NULLABLE},
+        {"dinheiro", SQL_NUMERIC, 19, 4, SQL_NULLABLE}, {"data", SQL_TYPE_TIMESTAMP, 19, 0, SQL_NULLABLE},
+        {"texto", SQL_VARCHAR, 40, 0, SQL_NULLABLE}, {"memo", SQL_LONGVARCHAR, 1073741823, 0, SQL_NULLABLE},
+    };
+    std::vector<ColumnInfo> columns = session_.describe("select * from tipos");
+    ASSERT_EQ(columns.size(), std::size(expected));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(columns[i].name, expected[i].name);
+        EXPECT_EQ(columns[i].sqlType, expected[i].type);
+        EXPECT_EQ(columns[i].size, expected[i].size);
+        EXPECT_EQ(columns[i].digits, expected[i].digits);
+        EXPECT_EQ(columns[i].nullable, expected[i].nullable);
+    }
+    // Names come back as the statement wrote them.
+    EXPECT_EQ(session_.describe("select DINHEIRO, [Texto] from TIPOS")[1].name, "Texto");
+}
+
+TEST_F(DriverValues, EveryValueReadsAsTextWithoutLosingPrecision) {
+    Rows rows = session_.query("select sim, byte, inteiro, longo, simples, duplo, dinheiro, data, texto from tipos");
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<Cell> first = {"1",   "200", "-1234", "2147483647", "1.1", "0.1", "1234.5678", "2010-12-25 14:30:00",
+                               "Ação é ótima"};
+    EXPECT_EQ(rows[0], first);
+    std::vector<Cell> nulls = {"0", {}, {}, {}, {}, {}, {}, {}, {}};  // a Yes/No column holds No, never NULL
+    EXPECT_EQ(rows[1], nulls);
+    std::vector<Cell> third = {"0",      "0",    "7", "-7", "-2.5", "1e+300", "-922337203685477.5808",
+                               "1850-06-01 06:00:00", "2010-12-25 14:30:00"};
+    EXPECT_EQ(rows[2], third);
+}
+
+TEST_F(DriverValues, SQLGetDataConvertsToTheRequestedCType) {
+    SQLHSTMT stmt = onRow(1);
+    SQLINTEGER longValue = 0;
+    SQLSMALLINT shortValue = 0;
+    double doubleValue = 0;
+    unsigned char bit = 9;
+    SQL_TIMESTAMP_STRUCT ts{};
+    SQLLEN indicator = 0;
+    ASSERT_EQ(SQLGetData(stmt, 1, SQL_C_BIT, &bit, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(bit, 1);
+    ASSERT_EQ(SQLGetData(stmt, 3, SQL_C_SSHORT, &shortValue, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(shortValue, -1234);
+    ASSERT_EQ(SQLGetData(stmt, 4, SQL_C_SLONG, &longValue, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(longValue, 2147483647);
+    ASSERT_EQ(SQLGetData(stmt, 7, SQL_C_DOUBLE, &doubleValue, 0, &indicator), SQL_SUCCESS);
+    EXPECT_DOUBLE_EQ(doubleValue, 1234.5678);
+    ASSERT_EQ(SQLGetData(stmt, 8, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(ts.year, 2010);
+    EXPECT_EQ(ts.month, 12);
+    EXPECT_EQ(ts.day, 25);
+    EXPECT_EQ(ts.hour, 14);
+    EXPECT_EQ(ts.minute, 30);
+    EXPECT_EQ(ts.second, 0);
+    EXPECT_EQ(ts.fraction, 0u);
+    ASSERT_EQ(SQLGetData(stmt, 6, SQL_C_DEFAULT, &doubleValue, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(doubleValue, 0.1);
+    // Currency into an integer drops the fraction and says so.
+    ASSERT_EQ(SQLGetData(stmt, 7, SQL_C_SLONG, &longValue, 0, &indicator), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(longValue, 1234);
+    EXPECT_NE(diagnostics(SQL_HANDLE_STMT, stmt).find("01S07"), std::string::npos);
+}
+
+TEST_F(DriverValues, ImpossibleConversionsFailWithTheirState) {
+    struct Case {
+        int row;
+        SQLUSMALLINT column;
+        SQLSMALLINT cType;
+        bool withIndicator;
+        const char* state;
+    };
+    const Case cases[] = {
+        {1, 4, SQL_C_SSHORT, true, "22003"},          // 2147483647 does not fit
+        {1, 9, SQL_C_DOUBLE, true, "22018"},          // "Ação é ótima" is no number
+        {1, 9, SQL_C_TYPE_TIMESTAMP, true, "22018"},  // nor a date
+        {1, 8, SQL_C_DOUBLE, true, "07006"},          // a date is no number
+        {2, 4, SQL_C_SLONG, false, "22002"},          // NULL needs an indicator
+        {3, 6, SQL_C_FLOAT, true, "22003"},           // 1e300 is no float
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column));
+        SQLHSTMT stmt = onRow(c.row);
+        char buffer[64];
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQLGetData(stmt, c.column, c.cType, buffer, sizeof buffer, c.withIndicator ? &indicator : nullptr),
+                  SQL_ERROR);
+        EXPECT_NE(diagnostics(SQL_HANDLE_STMT, stmt).find(c.state), std::string::npos)
+            << diagnostics(SQL_HANDLE_STMT, stmt);
+    }
+    // A text that is a date reads as one.
+    SQLHSTMT stmt = onRow(3);
+    SQL_TIMESTAMP_STRUCT ts{};
+    SQLLEN indicator = 0;
+    ASSERT_EQ(SQLGetData(stmt, 9, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(ts.hour, 14);
+}
+
+TEST_F(DriverValues, ALongMemoComesInPiecesWithTheRemainingLength) {
+    const std::string memo = longMemo();
+    SQLHSTMT stmt = onRow(1);
+    char piece[100];
+    SQLLEN indicator = 0;
+    // A zero-length buffer only tells the length.
+    ASSERT_EQ(SQLGetData(stmt, 10, SQL_C_CHAR, piece, 0, &indicator), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(indicator, static_cast<SQLLEN>(memo.size()));
+    std::string read;
+    for (;;) {
+        SQLRETURN rc = SQLGetData(stmt, 10, SQL_C_CHAR, piece, sizeof piece, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        ASSERT_TRUE(SQL_SUCCEEDED(rc));
+        EXPECT_EQ(indicator, static_cast<SQLLEN>(memo.size() - read.size()));  // what is left, this piece included
+        if (rc == SQL_SUCCESS_WITH_INFO) {
+            EXPECT_NE(diagnostics(SQL_HANDLE_STMT, stmt).find("01004"), std::string::npos);
+            EXPECT_EQ(std::strlen(piece), sizeof piece - 1);
+        }
+        read += piece;
+    }
+    EXPECT_EQ(read, memo);
+    // Another column, then the memo again from its start is not possible: it was handed out.
+    SQLINTEGER longValue = 0;
+    EXPECT_EQ(SQLGetData(stmt, 4, SQL_C_SLONG, &longValue, 0, &indicator), SQL_SUCCESS);
+    EXPECT_EQ(SQLGetData(stmt, 4, SQL_C_SLONG, &longValue, 0, &indicator), SQL_NO_DATA);
+    // The whole memo also reads in one go.
+    EXPECT_EQ(session_.query("select memo from tipos", 1 << 16)[0][0], Cell(memo));
+}
+
+TEST_F(DriverValues, BoundColumnsAreFilledByEachFetch) {
+    SQLHSTMT stmt = session_.newStatement();
+    statements_.push_back(stmt);
+    char text[8];
+    SQLLEN textLength = 0, longLength = 0;
+    SQLINTEGER longValue = 0;
+    ASSERT_EQ(SQLBindCol(stmt, 1, SQL_C_CHAR, text, sizeof text, &textLength), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(stmt, 2, SQL_C_SLONG, &longValue, 0, &longLength), SQL_SUCCESS);
+    const char* sql = "select texto, longo from tipos";
+    ASSERT_EQ(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS_WITH_INFO);  // "Ação é ótima" does not fit in 8 bytes
+    EXPECT_EQ(textLength, static_cast<SQLLEN>(std::strlen("Ação é ótima")));
+    EXPECT_EQ(longValue, 2147483647);
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+    EXPECT_EQ(textLength, SQL_NULL_DATA);
+    EXPECT_EQ(longLength, SQL_NULL_DATA);
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(std::string(text), "2010-12");  // the first seven bytes, and the NUL
+    EXPECT_EQ(longValue, -7);
+    EXPECT_EQ(SQLFetch(stmt), SQL_NO_DATA);
+}
+
+TEST_F(DriverValues, TextsComeInTheCodePageOfTheUsersLocale) {
+    // No locale set by the program: the environment's (pt_BR.UTF-8 in the tests).
+    EXPECT_EQ(session_.query("select texto from tipos")[0][0], Cell("Ação é ótima"));
+
+    // A program that runs under a Latin-1 locale gets Latin-1, names and statement included.
+    ASSERT_NE(std::setlocale(LC_CTYPE, "pt_BR.iso88591"), nullptr);
+    OdbcSession latin1;
+    latin1.connect(OdbcSession::connectionString(file_.string()));
+    Rows rows = latin1.query("select texto from tipos");
+    Rows accented = latin1.query("select descri\xe7\xe3o from pre\xe7os");
+    std::vector<ColumnInfo> columns = latin1.describe("select * from pre\xe7os");
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(rows[0][0], Cell("A\xe7\xe3o \xe9 \xf3tima"));
+    EXPECT_EQ(accented[0][0], Cell("P\xe3o de queijo"));
+    EXPECT_EQ(columns[0].name, "descri\xe7\xe3o");
+}
+
+}  // namespace
+}  // namespace carrelo::accessdriver::test
