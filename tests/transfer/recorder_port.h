@@ -3,6 +3,8 @@
 // order the engine produced them, answers each box with OK, and can act in
 // the middle of a run (a press, a close, a stop) when asked to.
 #include <functional>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ public:
     int pendingCalls = 0;
     int rowsDone = 0;
     int maximum = -1, position = -1;
+    std::vector<std::pair<int, int>> progress;  // every (maximum, position) reported
 
     // Run inside processPendingMessages (an operator acting during the run).
     std::function<void()> onPendingMessages;
@@ -32,6 +35,9 @@ public:
     std::function<void(const RowBox&)> onBox;
     // Stop after this many rows (0: never).
     int stopAfterRows = 0;
+    // A shell that fails when this many rows are done (0: never): an error
+    // outside every guard.
+    int failAtRow = 0;
 
     void addStatus(const std::string& line) override {
         status.push_back(line);
@@ -40,6 +46,7 @@ public:
     void progressChanged(int max, int pos) override {
         maximum = max;
         position = pos;
+        progress.emplace_back(max, pos);
     }
     void showRowError(const std::string& text, const std::string& caption) override {
         boxes.push_back({text, caption});
@@ -56,7 +63,9 @@ public:
         events.push_back("error: " + message);
     }
     bool stopRequested() override { return stopAfterRows > 0 && rowsDone >= stopAfterRows; }
-    void rowDone() override { ++rowsDone; }
+    void rowDone() override {
+        if (++rowsDone == failAtRow) throw std::runtime_error("The shell failed");
+    }
 
     void clear() {
         status.clear();
@@ -65,6 +74,7 @@ public:
         events.clear();
         pendingCalls = 0;
         rowsDone = 0;
+        progress.clear();
     }
 };
 

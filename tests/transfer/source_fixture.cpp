@@ -82,6 +82,18 @@ SourceFixture& SourceFixture::without(const std::string& table) {
     return *this;
 }
 
+SourceFixture& SourceFixture::retype(const std::string& table, const std::string& column, ColumnType type,
+                                     int length) {
+    for (Column& c : find(tables, table).columns) {
+        if (c.name == column) {
+            c.type = type;
+            c.length = type == ColumnType::Text ? length : 0;
+            return *this;
+        }
+    }
+    throw std::invalid_argument("no column " + table + "." + column);
+}
+
 SourceFixture& SourceFixture::moneyAsText() {
     for (const char* table : {"ordemservico", "pecasaplicadas"}) {
         for (Column& c : find(tables, table).columns) {

@@ -29,6 +29,9 @@ public:
     SourceFixture& row(const std::string& table, std::initializer_list<std::pair<std::string, Value>> values);
     // Leaves a table out of the file (a missing source table).
     SourceFixture& without(const std::string& table);
+    // Changes a column's type (before rows are added).
+    SourceFixture& retype(const std::string& table, const std::string& column, testkit::ColumnType type,
+                          int length = 50);
     // Stores the money and quantity columns of ordemservico and pecasaplicadas
     // as texts (the way operators typed them in some versions).
     SourceFixture& moneyAsText();
