@@ -306,6 +306,10 @@ public:
         ISC_STATUS_ARRAY status;
         isc_commit_transaction(status, &transaction_);
         check(status, "committing");
+    }
+
+    void detach() {
+        ISC_STATUS_ARRAY status;
         for (auto& ins : inserts_) {
             isc_dsql_free_statement(status, &ins.statement, DSQL_drop);
             ins.statement = 0;
@@ -322,16 +326,19 @@ private:
     void chooseSendType(Parameter& p, const XSQLVAR& described, const testkit::Table& source) {
         const short target = static_cast<short>(described.sqltype & ~1);
         auto sendText = [&] {
-            if (target == SQL_BLOB) {
+            if (target == SQL_BLOB && blobsAsBlobs_) {
                 p.blob = true;
                 p.sendType = SQL_BLOB;
                 p.length = sizeof(ISC_QUAD);
                 return;
             }
             p.sendType = SQL_VARYING;
-            // A text column keeps its declared size; a number or date column
-            // parses the text, which is never long.
-            p.length = (target == SQL_VARYING || target == SQL_TEXT) ? described.sqllen : 64;
+            // A text column keeps its declared size; a text blob takes the
+            // text as it is (the engine makes the blob, with no round trip of
+            // its own); a number or date column parses the text, never long.
+            p.length = (target == SQL_VARYING || target == SQL_TEXT) ? described.sqllen
+                       : target == SQL_BLOB                       ? 32765
+                                                                  : 64;
         };
         auto sendInteger = [&] {
             p.sendType = SQL_INT64;
@@ -451,6 +458,7 @@ private:
     Keys keys_;
     ISC_DATE today_ = 0;
     std::uint64_t prepared_ = 0;
+    bool blobsAsBlobs_ = std::getenv("CARRELO_BENCH_BLOB_HANDLES") != nullptr;
 
 };
 
@@ -538,6 +546,7 @@ int run(int argc, char** argv) {
 
     const auto start = Clock::now();
     limit.attach();
+    const double attachSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     for (const auto& source : plan) {
         const auto tableStart = Clock::now();
         const auto& table = findTable(source.sourceTable);
@@ -570,13 +579,20 @@ int run(int argc, char** argv) {
         times.push_back({source.sourceTable, static_cast<std::int64_t>(table.rows.size()),
                          std::chrono::duration<double>(Clock::now() - tableStart).count()});
     }
+    const auto committing = Clock::now();
     limit.commit();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto detaching = Clock::now();
+    limit.detach();
+    const auto end = Clock::now();
+    const double seconds = std::chrono::duration<double>(end - start).count();
 
     std::ostringstream json;
     json.precision(6);
     json << "{\"contender\": \"L\", \"seconds\": " << seconds << ", \"rows\": " << sourceRows
-         << ", \"failed\": " << failed << ", \"prepared\": " << limit.prepared() << ", \"tables\": {";
+         << ", \"failed\": " << failed << ", \"prepared\": " << limit.prepared()
+         << ", \"attach_seconds\": " << attachSeconds
+         << ", \"commit_seconds\": " << std::chrono::duration<double>(detaching - committing).count()
+         << ", \"detach_seconds\": " << std::chrono::duration<double>(end - detaching).count() << ", \"tables\": {";
     for (std::size_t i = 0; i < times.size(); ++i) {
         if (i) json << ", ";
         json << "\"" << jsonEscape(times[i].name) << "\": {\"rows\": " << times[i].rows
