@@ -15,7 +15,8 @@ PageFile::PageFile(const std::filesystem::path& path) : path_(path) {
 
 void PageFile::write(std::uint32_t page, const PageBytes& bytes) {
     out_.seekp(static_cast<std::streamoff>(page) * static_cast<std::streamoff>(kPageSize));
-    out_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(kPageSize));
+    out_.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(kPageSize));
     if (!out_) throw std::runtime_error("Cannot write to the file " + path_.string());
 }
 

@@ -49,7 +49,7 @@ inline std::uint32_t pageRow(std::uint32_t page, int row) {
 
 // A data, long-value or usage-map page being filled.
 class RowPage {
-public:
+  public:
     RowPage(std::uint32_t number, std::uint32_t owner) : number_(number) {
         bytes_.fill(0);
         bytes_[0] = 0x01;
@@ -59,9 +59,7 @@ public:
 
     std::uint32_t number() const { return number_; }
     int rows() const { return rows_; }
-    bool fits(std::size_t size) const {
-        return rows_ < kMaxRowsPerPage && size + 2 <= freeSpace();
-    }
+    bool fits(std::size_t size) const { return rows_ < kMaxRowsPerPage && size + 2 <= freeSpace(); }
     // Stores the row and returns its row number; the caller checked fits().
     int add(const std::uint8_t* data, std::size_t size) {
         lowest_ -= size;
@@ -75,7 +73,7 @@ public:
         return bytes_;
     }
 
-private:
+  private:
     std::size_t freeSpace() const { return lowest_ - kRowPageHeader - 2 * rows_; }
 
     std::uint32_t number_;
@@ -86,7 +84,7 @@ private:
 
 // The .mdb file as numbered pages, written wherever they belong as they are done.
 class PageFile {
-public:
+  public:
     // Creates the file; refuses to replace an existing one.
     explicit PageFile(const std::filesystem::path& path);
     std::uint32_t allocate() { return next_++; }
@@ -94,7 +92,7 @@ public:
     void write(std::uint32_t page, const PageBytes& bytes);
     void close();
 
-private:
+  private:
     std::filesystem::path path_;
     std::ofstream out_;
     std::uint32_t next_ = 0;

@@ -36,15 +36,21 @@ constexpr std::uint32_t kPagesPerBitmapPage = (kPageSize - 4) * 8;
 
 std::size_t fixedSize(JetType type) {
     switch (type) {
-        case kBool: return 0;  // kept in the null mask
-        case kByte: return 1;
-        case kInt: return 2;
+        case kBool:
+            return 0;  // kept in the null mask
+        case kByte:
+            return 1;
+        case kInt:
+            return 2;
         case kLong:
-        case kFloat: return 4;
+        case kFloat:
+            return 4;
         case kMoney:
         case kDouble:
-        case kDateTime: return 8;
-        default: return 0;
+        case kDateTime:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -67,7 +73,7 @@ void checkName(const std::string& name, const std::string& what) {
 }  // namespace
 
 ColumnDef columnDef(const Column& column) {
-    static constexpr JetType types[] = {kBool,  kByte,   kInt,      kLong, kFloat,
+    static constexpr JetType types[] = {kBool,   kByte,  kInt,      kLong, kFloat,
                                         kDouble, kMoney, kDateTime, kText, kMemo};
     ColumnDef def;
     def.name = column.name;
@@ -76,7 +82,8 @@ ColumnDef columnDef(const Column& column) {
     return def;
 }
 
-TableLayout makeLayout(const std::string& name, const std::vector<ColumnDef>& columns, bool system) {
+TableLayout makeLayout(const std::string& name, const std::vector<ColumnDef>& columns,
+                       bool system) {
     checkName(name, "Table");
     if (columns.empty() || columns.size() > 255)
         throw std::runtime_error("Table '" + name + "' must have 1 to 255 columns");
@@ -88,7 +95,8 @@ TableLayout makeLayout(const std::string& name, const std::vector<ColumnDef>& co
     for (const ColumnDef& def : columns) {
         checkName(def.name, "Column");
         if (!seen.insert(lower(def.name)).second)
-            throw std::runtime_error("Table '" + name + "' has two columns named '" + def.name + "'");
+            throw std::runtime_error("Table '" + name + "' has two columns named '" + def.name +
+                                     "'");
         ColumnLayout column;
         column.def = def;
         column.number = static_cast<std::uint16_t>(layout.columns.size());
@@ -108,7 +116,8 @@ TableLayout makeLayout(const std::string& name, const std::vector<ColumnDef>& co
             } else if (def.type == kBinary) {
                 column.storedLength = 510;
             }
-            if (def.type == kMemo || def.type == kOle) column.longValueIndex = layout.longValueCount++;
+            if (def.type == kMemo || def.type == kOle)
+                column.longValueIndex = layout.longValueCount++;
         }
         layout.columns.push_back(column);
     }
@@ -220,17 +229,26 @@ void RowEncoder::encodeFixed(const ColumnLayout& column, const Value& value, std
         if (!n) fail(column, "an integer column takes whole numbers");
         const std::int64_t low = type == kByte ? 0 : type == kInt ? -32768 : -2147483648LL;
         const std::int64_t high = type == kByte ? 255 : type == kInt ? 32767 : 2147483647LL;
-        if (*n < low || *n > high) fail(column, std::to_string(*n) + " is out of the column's range");
-        if (type == kByte) *at = static_cast<std::uint8_t>(*n);
-        else if (type == kInt) put16(at, static_cast<std::uint16_t>(*n));
-        else put32(at, static_cast<std::uint32_t>(*n));
+        if (*n < low || *n > high)
+            fail(column, std::to_string(*n) + " is out of the column's range");
+        if (type == kByte)
+            *at = static_cast<std::uint8_t>(*n);
+        else if (type == kInt)
+            put16(at, static_cast<std::uint16_t>(*n));
+        else
+            put32(at, static_cast<std::uint32_t>(*n));
     } else if (type == kFloat || type == kDouble) {
         double d;
-        if (const double* p = std::get_if<double>(&value)) d = *p;
-        else if (const std::int64_t* n = std::get_if<std::int64_t>(&value)) d = static_cast<double>(*n);
-        else fail(column, "a floating-point column takes numbers");
-        if (type == kFloat) put32(at, std::bit_cast<std::uint32_t>(static_cast<float>(d)));
-        else put64(at, std::bit_cast<std::uint64_t>(d));
+        if (const double* p = std::get_if<double>(&value))
+            d = *p;
+        else if (const std::int64_t* n = std::get_if<std::int64_t>(&value))
+            d = static_cast<double>(*n);
+        else
+            fail(column, "a floating-point column takes numbers");
+        if (type == kFloat)
+            put32(at, std::bit_cast<std::uint32_t>(static_cast<float>(d)));
+        else
+            put64(at, std::bit_cast<std::uint64_t>(d));
     } else if (type == kMoney) {
         const Currency* c = std::get_if<Currency>(&value);
         if (!c) fail(column, "a Currency column takes Currency values");
@@ -295,12 +313,13 @@ void RowEncoder::encodeVariable(const ColumnLayout& column, const Value& value) 
 std::vector<std::uint8_t> usageMap(PageFile& file, const std::vector<std::uint32_t>& pages) {
     std::vector<std::uint8_t> map;
     const std::uint32_t first = pages.empty() ? 0 : pages.front() & ~7u;
-    const bool inlineMap =
-        std::all_of(pages.begin(), pages.end(), [&](std::uint32_t p) { return p - first < kInlineMapPages; });
+    const bool inlineMap = std::all_of(
+        pages.begin(), pages.end(), [&](std::uint32_t p) { return p - first < kInlineMapPages; });
     if (inlineMap) {
         map.assign(1 + 4 + kInlineMapBytes, 0);
         put32(&map[1], first);
-        for (std::uint32_t p : pages) map[5 + (p - first) / 8] |= static_cast<std::uint8_t>(1u << ((p - first) % 8));
+        for (std::uint32_t p : pages)
+            map[5 + (p - first) / 8] |= static_cast<std::uint8_t>(1u << ((p - first) % 8));
         return map;
     }
     // Bitmap page k maps pages k * kPagesPerBitmapPage onwards.
@@ -348,8 +367,10 @@ void writeTableDefinition(PageFile& file, std::uint32_t firstPage, const TableLa
         put16(&entry[5], column.number);
         put16(&entry[7], column.varIndex);
         put16(&entry[9], column.number);
-        if (type != kMoney && type != kFloat && type != kDouble) put16(&entry[11], kGeneralSortOrder);
-        entry[15] = static_cast<std::uint8_t>((column.fixed ? 0x01 : 0x00) | 0x02 | (layout.system ? 0x10 : 0x00));
+        if (type != kMoney && type != kFloat && type != kDouble)
+            put16(&entry[11], kGeneralSortOrder);
+        entry[15] = static_cast<std::uint8_t>((column.fixed ? 0x01 : 0x00) | 0x02 |
+                                              (layout.system ? 0x10 : 0x00));
         entry[16] = type == kText ? 0x01 : 0x00;  // Unicode compression
         if (column.fixed) put16(&entry[21], column.fixedOffset);
         put16(&entry[23], column.storedLength);
@@ -391,7 +412,8 @@ void writeTableDefinition(PageFile& file, std::uint32_t firstPage, const TableLa
             start = 8;
         }
         const std::size_t length = std::min(kPageSize - start, def.size() - from);
-        std::copy_n(def.begin() + static_cast<std::ptrdiff_t>(from), length, page.begin() + static_cast<std::ptrdiff_t>(start));
+        std::copy_n(def.begin() + static_cast<std::ptrdiff_t>(from), length,
+                    page.begin() + static_cast<std::ptrdiff_t>(start));
         from += length;
         put16(&page[2], static_cast<std::uint16_t>(kPageSize - 8 - (start + length)));
         put32(&page[4], i + 1 < numbers.size() ? numbers[i + 1] : 0);

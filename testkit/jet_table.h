@@ -40,7 +40,7 @@ struct ColumnLayout {
     std::uint16_t varIndex = 0;     // place among the variable columns (fixed: how many precede it)
     std::uint16_t fixedOffset = 0;  // place in the fixed area, for fixed columns
     std::uint16_t storedLength = 0;
-    int longValueIndex = -1;        // memo and OLE columns: their own long-value pages
+    int longValueIndex = -1;  // memo and OLE columns: their own long-value pages
 };
 
 struct TableLayout {
@@ -59,7 +59,7 @@ ColumnDef columnDef(const Column& column);
 // A sequence of row pages of one owner (a table's data, a column's long
 // values, the usage maps); each page is written as soon as it is full.
 class PageStream {
-public:
+  public:
     PageStream(PageFile& file, std::uint32_t owner) : file_(&file), owner_(owner) {}
     // Stores one row and returns where it is (page << 8 | row).
     std::uint32_t add(const std::uint8_t* data, std::size_t size);
@@ -69,7 +69,7 @@ public:
     void finish();
     const std::vector<std::uint32_t>& pages() const { return pages_; }
 
-private:
+  private:
     PageFile* file_;
     std::uint32_t owner_;
     std::optional<RowPage> current_;
@@ -78,12 +78,12 @@ private:
 
 // Encodes rows of one table, storing long memos in the columns' long-value pages.
 class RowEncoder {
-public:
+  public:
     RowEncoder(const TableLayout& layout, std::vector<PageStream>& longValues);
     // The row's bytes, valid until the next call. `rowNumber` (from 1) is for messages.
     const std::vector<std::uint8_t>& encode(const Row& row, std::int64_t rowNumber);
 
-private:
+  private:
     void encodeFixed(const ColumnLayout& column, const Value& value, std::uint8_t* at);
     void encodeVariable(const ColumnLayout& column, const Value& value);
     [[noreturn]] void fail(const ColumnLayout& column, const std::string& what) const;

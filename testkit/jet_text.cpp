@@ -24,7 +24,9 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-[[noreturn]] void malformed() { throw std::runtime_error("Text is not valid UTF-8"); }
+[[noreturn]] void malformed() {
+    throw std::runtime_error("Text is not valid UTF-8");
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The old product's database with generated workshop data, and the fixed
 // `tiny` data set that tests compare migrations against row by row.
 //
+// clang-format off
 // THE TINY DATA SET (stable: tests hold expectations against it).
 // Seed and scale do not change it. NULL is written "-"; "" is an empty text.
 // Money is Currency (or, with moneyAsText, Text in the form "R$ 1.234,56", NULL
@@ -31,7 +32,7 @@
 // | 1003  | -          | Cliente balcão          | Liquidificador | Britânia  | 2012-03-10 10:00:00 | 2012-03-10 16:30:00 | -           | 12,00      | 25,00   | 37,00      | consertado saida                                     |
 // | 1004  | 99 (none)  | Roberto Nogueira        | Micro-ondas    | LG        | 2012-03-12 11:20:00 | 2012-03-20          | 2012-03-15  | 180,00     | 90,00   | 270,00     | consertado orcamento aprovado saida contato          |
 // | 1005  | 3          | Eletrônica Gonçalves... | Micro-ondas    | De'Longhi | -                   | 2012-04-02          | -           | 180,00     | 80,00   | 260,00     | consertado aprovado saida                            |
-// | 1006  | 5          | Ana Lúcia Ferreira      | liquidificador | Britânia  | 2012-04-10 08:30:00 | -                   | 2012-04-12  | 28,50      | 35,00   | 63,50      | orcamento garantia contato excluidos(No) recusado    |
+// | 1006  | 5          | Ana Lúcia Ferreira      | liquidificador | Britânia  | 2012-04-10 08:30:00 | -                   | 2012-04-12  | 28,50      | 35,00   | 63,50      | orcamento recusado garantia contato                  |
 // Other columns: codfabrica 1001: 55123, others -; modelo/numeroserie/acessorio/... as in the code below;
 // observacao of 1002 holds a CR LF and double quotes; codosaut 1..6 in row order.
 //
@@ -43,6 +44,7 @@
 // | 1002  | s/cod   | 1          | Fusível de vidro 5A             | 0,50  | 2,00   | 2,00   | 0,00     | -      | Yes          | stock part, lower-case code       |
 // | 1005  | 7788    | 1          | Magnetron 900W                  | 95,00 | 180,00 | 180,00 | 0,00     | 160,00 | Yes          | description matching no product   |
 // | 1006  | ""      | 1,5        | Correia dentada lava-roupas     | 12,00 | 28,50  | 42,75  | -        | 25,00  | No           | empty code, product 10            |
+// clang-format on
 #include "testkit/workshop.h"
 
 #include <chrono>
@@ -70,15 +72,24 @@ std::vector<Column> columnsOf(TableId table, bool moneyAsText) {
     };
     switch (table) {
         case kCliente:
-            return {{"codcliente", T::LongInteger}, {"nomecliente", T::Text, 60},
-                    {"endereco", T::Text, 60},      {"numero", T::Text, 10},
-                    {"complemento", T::Text, 40},   {"bairro", T::Text, 40},
-                    {"cep", T::Text, 9},            {"cidade", T::Text, 40},
-                    {"estado", T::Text, 2},         {"telefone", T::Text, 20},
-                    {"telfax", T::Text, 20},        {"celular", T::Text, 20},
-                    {"cnpjcpf", T::Text, 20},       {"rgie", T::Text, 20},
-                    {"email", T::Text, 60},         {"siteblog", T::Text, 60},
-                    {"datacadastro", T::DateTime},  {"codcliaut", T::LongInteger}};
+            return {{"codcliente", T::LongInteger},
+                    {"nomecliente", T::Text, 60},
+                    {"endereco", T::Text, 60},
+                    {"numero", T::Text, 10},
+                    {"complemento", T::Text, 40},
+                    {"bairro", T::Text, 40},
+                    {"cep", T::Text, 9},
+                    {"cidade", T::Text, 40},
+                    {"estado", T::Text, 2},
+                    {"telefone", T::Text, 20},
+                    {"telfax", T::Text, 20},
+                    {"celular", T::Text, 20},
+                    {"cnpjcpf", T::Text, 20},
+                    {"rgie", T::Text, 20},
+                    {"email", T::Text, 60},
+                    {"siteblog", T::Text, 60},
+                    {"datacadastro", T::DateTime},
+                    {"codcliaut", T::LongInteger}};
         case kProduto:
             return {{"codpeca", T::Text, 20},
                     {"codean13", T::Text, 13},
@@ -95,46 +106,79 @@ std::vector<Column> columnsOf(TableId table, bool moneyAsText) {
                     {"precominimo", T::Currency},
                     {"valordesconto", T::Currency},
                     {"excluidos", T::YesNo}};
-        case kTipo: return {{"codtipo", T::LongInteger}, {"tipo", T::Text, 50}};
-        case kMarca: return {{"codmarca", T::LongInteger}, {"marcaaparelho", T::Text, 50}};
+        case kTipo:
+            return {{"codtipo", T::LongInteger}, {"tipo", T::Text, 50}};
+        case kMarca:
+            return {{"codmarca", T::LongInteger}, {"marcaaparelho", T::Text, 50}};
         case kOrdem:
-            return {{"codcliente", T::LongInteger}, {"nomecliente", T::Text, 60},
-                    {"codos", T::LongInteger},      {"codfabrica", T::LongInteger},
-                    {"tipo", T::Text, 50},          {"marca", T::Text, 50},
-                    {"modelo", T::Text, 40},        {"numeroserie", T::Text, 30},
-                    {"certificado", T::Text, 20},   {"notafiscal", T::Text, 20},
-                    {"datanota", T::DateTime},      {"revendedor", T::Text, 50},
-                    {"estadoaparelho", T::Text, 100}, {"acessorio", T::Text, 100},
-                    {"sintoma", T::Memo},           {"armazenado", T::Text, 30},
-                    {"dataentrada", T::DateTime},   {"datasaida", T::DateTime},
-                    {"fabrica", T::Text, 50},       {"servicoexecutado", T::Memo},
-                    {"consertado", T::YesNo},       {"orcamento", T::YesNo},
-                    {"aguardapeca", T::YesNo},      {"devolver", T::YesNo},
-                    {"aprovado", T::YesNo},         {"recusado", T::YesNo},
-                    {"saida", T::YesNo},            money("valorpagar"),
-                    money("maoobra"),               money("valorpecas"),
-                    {"garantia", T::YesNo},         {"contato", T::YesNo},
-                    {"datacontato", T::DateTime},   {"observacao", T::Memo},
-                    {"corproduto", T::Text, 20},    {"excluidos", T::YesNo},
-                    {"servicoreal", T::Memo},       {"codosaut", T::LongInteger},
-                    {"ordembloqueada", T::YesNo},   {"defeitoreal", T::Memo}};
+            return {{"codcliente", T::LongInteger},
+                    {"nomecliente", T::Text, 60},
+                    {"codos", T::LongInteger},
+                    {"codfabrica", T::LongInteger},
+                    {"tipo", T::Text, 50},
+                    {"marca", T::Text, 50},
+                    {"modelo", T::Text, 40},
+                    {"numeroserie", T::Text, 30},
+                    {"certificado", T::Text, 20},
+                    {"notafiscal", T::Text, 20},
+                    {"datanota", T::DateTime},
+                    {"revendedor", T::Text, 50},
+                    {"estadoaparelho", T::Text, 100},
+                    {"acessorio", T::Text, 100},
+                    {"sintoma", T::Memo},
+                    {"armazenado", T::Text, 30},
+                    {"dataentrada", T::DateTime},
+                    {"datasaida", T::DateTime},
+                    {"fabrica", T::Text, 50},
+                    {"servicoexecutado", T::Memo},
+                    {"consertado", T::YesNo},
+                    {"orcamento", T::YesNo},
+                    {"aguardapeca", T::YesNo},
+                    {"devolver", T::YesNo},
+                    {"aprovado", T::YesNo},
+                    {"recusado", T::YesNo},
+                    {"saida", T::YesNo},
+                    money("valorpagar"),
+                    money("maoobra"),
+                    money("valorpecas"),
+                    {"garantia", T::YesNo},
+                    {"contato", T::YesNo},
+                    {"datacontato", T::DateTime},
+                    {"observacao", T::Memo},
+                    {"corproduto", T::Text, 20},
+                    {"excluidos", T::YesNo},
+                    {"servicoreal", T::Memo},
+                    {"codosaut", T::LongInteger},
+                    {"ordembloqueada", T::YesNo},
+                    {"defeitoreal", T::Memo}};
         case kPeca:
-            return {{"codos", T::LongInteger}, {"codpeca", T::Text, 20}, quantity("quantidade", T::Double),
-                    {"descricao", T::Text, 100}, money("valorcusto"), money("valorvenda"), money("valortotal"),
-                    money("valordesconto"), money("valorminimo"), {"baixaestoque", T::YesNo}};
-        default: throw std::logic_error("unknown workshop table");
+            return {{"codos", T::LongInteger},
+                    {"codpeca", T::Text, 20},
+                    quantity("quantidade", T::Double),
+                    {"descricao", T::Text, 100},
+                    money("valorcusto"),
+                    money("valorvenda"),
+                    money("valortotal"),
+                    money("valordesconto"),
+                    money("valorminimo"),
+                    {"baixaestoque", T::YesNo}};
+        default:
+            throw std::logic_error("unknown workshop table");
     }
 }
 
 std::string typedMoney(std::int64_t cents, int style) {
     const bool negative = cents < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
     std::string whole = std::to_string(magnitude / 100);
     if (style <= 1) {
-        for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ".");
+        for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3)
+            whole.insert(static_cast<std::size_t>(at), ".");
     }
     const std::uint64_t fraction = magnitude % 100;
-    std::string text = (negative ? "-" : "") + whole + "," + (fraction < 10 ? "0" : "") + std::to_string(fraction);
+    std::string text =
+        (negative ? "-" : "") + whole + "," + (fraction < 10 ? "0" : "") + std::to_string(fraction);
     if (style == 0) return "R$ " + text;
     if (style == 3) return "R$" + text;
     return text;
@@ -153,7 +197,7 @@ std::string typedQuantity(double quantity) {
 namespace {
 
 class TinySource : public RowSource {
-public:
+  public:
     explicit TinySource(bool moneyAsText) : asText_(moneyAsText) { build(); }
 
     bool next(TableId table, Row& row) override {
@@ -164,7 +208,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static Value text(const char* s) { return std::string(s); }
     static Value number(std::int64_t n) { return n; }
     static Value date(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
@@ -175,103 +219,313 @@ private:
     void build() {
         const Value null;
         auto& clientes = tables_[kCliente];
-        clientes.push_back({number(1), text("José Conceição da Silva"), text("Rua das Acácias"), text("120"),
-                            text("Apto 32"), text("Jardim Paulista"), text("01415-000"), text("São Paulo"),
-                            text("SP"), text("(11) 3061-2345"), null, text("(11) 98765-4321"),
-                            text("123.456.789-09"), text("12.345.678-9"), text("jose.silva@email.com.br"), null,
-                            date(2009, 3, 15), number(1)});
-        clientes.push_back({number(2), text("Maria Aparecida D'Ávila"), text("Avenida Sete de Setembro"),
-                            text("1.450"), null, text("Centro"), text("80060-070"), text("Curitiba"), text("PR"),
-                            text("(41) 3222-1100"), text("(41) 3222-1101"), text("(41) 99911-2233"),
-                            text("987.654.321-00"), null, text("maria.davila@provedor.com.br"), null,
+        clientes.push_back({number(1), text("José Conceição da Silva"), text("Rua das Acácias"),
+                            text("120"), text("Apto 32"), text("Jardim Paulista"),
+                            text("01415-000"), text("São Paulo"), text("SP"),
+                            text("(11) 3061-2345"), null, text("(11) 98765-4321"),
+                            text("123.456.789-09"), text("12.345.678-9"),
+                            text("jose.silva@email.com.br"), null, date(2009, 3, 15), number(1)});
+        clientes.push_back({number(2), text("Maria Aparecida D'Ávila"),
+                            text("Avenida Sete de Setembro"), text("1.450"), null, text("Centro"),
+                            text("80060-070"), text("Curitiba"), text("PR"), text("(41) 3222-1100"),
+                            text("(41) 3222-1101"), text("(41) 99911-2233"), text("987.654.321-00"),
+                            null, text("maria.davila@provedor.com.br"), null,
                             date(2010, 7, 1, 14, 35, 20), number(2)});
-        clientes.push_back({number(3), text("Eletrônica Gonçalves & Filhos Ltda."), text("Rua Marechal Deodoro"),
-                            text("S/N"), text("Sala 5"), text("Centro"), text("13010-000"), text("Campinas"),
-                            text("SP"), text("(19) 3233-4455"), null, null, text("12.345.678/0001-95"),
+        clientes.push_back({number(3), text("Eletrônica Gonçalves & Filhos Ltda."),
+                            text("Rua Marechal Deodoro"), text("S/N"), text("Sala 5"),
+                            text("Centro"), text("13010-000"), text("Campinas"), text("SP"),
+                            text("(19) 3233-4455"), null, null, text("12.345.678/0001-95"),
                             text("244.123.456.119"), text("contato@eletronicagoncalves.com.br"),
                             text("www.eletronicagoncalves.com.br"), null, number(3)});
-        clientes.push_back({number(5), text("Ana Lúcia Ferreira"), text("Travessa São João"), text("7"), null,
-                            text("Vila Nova"), text("30140-010"), text("Belo Horizonte"), text("MG"), null, null,
-                            text("(31) 98888-7766"), null, null, null, null, date(2011, 11, 30), number(4)});
+        clientes.push_back({number(5), text("Ana Lúcia Ferreira"), text("Travessa São João"),
+                            text("7"), null, text("Vila Nova"), text("30140-010"),
+                            text("Belo Horizonte"), text("MG"), null, null, text("(31) 98888-7766"),
+                            null, null, null, null, date(2011, 11, 30), number(4)});
 
         auto& produtos = tables_[kProduto];
         auto whole = [&](std::int64_t n) { return wholeQuantity(n, asText_); };
         auto amount = [&](double q) { return quantity(q, asText_); };
         produtos.push_back({text("00123"), text("7891234567895"), text("85322200"),
-                            text("Capacitor eletrolítico 10uF 50V"), text("CAP-10-50"), text("Gaveta A3"), whole(5),
-                            amount(40), whole(10), text("UN"), Currency{3500}, Currency{12000}, Currency{9000},
-                            Currency{0}, false});
+                            text("Capacitor eletrolítico 10uF 50V"), text("CAP-10-50"),
+                            text("Gaveta A3"), whole(5), amount(40), whole(10), text("UN"),
+                            Currency{3500}, Currency{12000}, Currency{9000}, Currency{0}, false});
         produtos.push_back({text("0456"), null, text("85361000"), text("Fusível de vidro 5A"), null,
-                            text("Gaveta B1"), null, null, null, text("UN"), Currency{5000}, Currency{20000}, null,
-                            null, false});
-        produtos.push_back({text("10"), text("7896543210982"), null, text("Correia dentada lava-roupas"), null,
-                            text("Prateleira 2"), whole(1), amount(3), whole(1), text("PC"), Currency{120000},
+                            text("Gaveta B1"), null, null, null, text("UN"), Currency{5000},
+                            Currency{20000}, null, null, false});
+        produtos.push_back({text("10"), text("7896543210982"), null,
+                            text("Correia dentada lava-roupas"), null, text("Prateleira 2"),
+                            whole(1), amount(3), whole(1), text("PC"), Currency{120000},
                             Currency{285000}, Currency{250000}, null, true});
-        produtos.push_back({text("9"), text(""), text("85340000"), text("Placa principal TV LED 32 polegadas"),
-                            text("EBT62387702"), null, whole(0), amount(2.5), whole(1), text("PC"),
-                            Currency{1800000}, Currency{3500000}, Currency{3200000}, Currency{100000}, false});
+        produtos.push_back({text("9"), text(""), text("85340000"),
+                            text("Placa principal TV LED 32 polegadas"), text("EBT62387702"), null,
+                            whole(0), amount(2.5), whole(1), text("PC"), Currency{1800000},
+                            Currency{3500000}, Currency{3200000}, Currency{100000}, false});
 
-        tables_[kTipo] = {{number(1), text("Televisor")}, {number(2), text("Micro-ondas")},
+        tables_[kTipo] = {{number(1), text("Televisor")},
+                          {number(2), text("Micro-ondas")},
                           {number(3), text("Liquidificador")}};
-        tables_[kMarca] = {{number(1), text("Philco")}, {number(2), text("LG")}, {number(3), text("DeLonghi")},
+        tables_[kMarca] = {{number(1), text("Philco")},
+                           {number(2), text("LG")},
+                           {number(3), text("DeLonghi")},
                            {number(4), text("Britânia")}};
 
         // Order columns in declaration order; see the table at the top of the file.
         auto& ordens = tables_[kOrdem];
-        ordens.push_back({number(1), text("José Conceição da Silva"), number(1001), number(55123), text("Televisor"),
-                          text("Philco"), text("PH32M4"), text("PH32A1B2C3"), null, text("4521"),
-                          date(2012, 1, 20), text("Magazine Central"), text("Bom estado, sem riscos"),
-                          text("Controle remoto"), text("Liga mas não tem imagem"), text("Prateleira 1"),
-                          date(2012, 2, 1, 9, 15), date(2012, 2, 10), null, text("Troca do capacitor da fonte"),
-                          true, true, false, false, true, false, true, cash(20550), cash(12000), cash(8550), false,
-                          true, date(2012, 2, 8), text("Cliente pediu orçamento antes do conserto."), text("Preto"),
-                          false, text("Substituído capacitor C812 (1000uF 35V)"), number(1), false,
+        ordens.push_back({number(1),
+                          text("José Conceição da Silva"),
+                          number(1001),
+                          number(55123),
+                          text("Televisor"),
+                          text("Philco"),
+                          text("PH32M4"),
+                          text("PH32A1B2C3"),
+                          null,
+                          text("4521"),
+                          date(2012, 1, 20),
+                          text("Magazine Central"),
+                          text("Bom estado, sem riscos"),
+                          text("Controle remoto"),
+                          text("Liga mas não tem imagem"),
+                          text("Prateleira 1"),
+                          date(2012, 2, 1, 9, 15),
+                          date(2012, 2, 10),
+                          null,
+                          text("Troca do capacitor da fonte"),
+                          true,
+                          true,
+                          false,
+                          false,
+                          true,
+                          false,
+                          true,
+                          cash(20550),
+                          cash(12000),
+                          cash(8550),
+                          false,
+                          true,
+                          date(2012, 2, 8),
+                          text("Cliente pediu orçamento antes do conserto."),
+                          text("Preto"),
+                          false,
+                          text("Substituído capacitor C812 (1000uF 35V)"),
+                          number(1),
+                          false,
                           text("Capacitor estufado na fonte")});
-        ordens.push_back({number(2), text("Maria Aparecida D'Ávila"), number(1002), null, text("Televisor."),
-                          text("L.G."), text("32LB550B"), text("LG32X998877"), null, null, null, null,
-                          text("Tela trincada"), text("Sem acessórios"), text("Sem imagem, com som"),
-                          text("Prateleira 3"), date(2012, 3, 5), null, null, null, false, true, true, false,
-                          false, false, false, cash(6000), cash(6000), null, true, false, null,
-                          text("Aguardando peça.\r\nCliente disse: \"pode trocar\""), text("Prata"), false, null,
-                          number(2), false, null});
-        ordens.push_back({null, text("Cliente balcão"), number(1003), null, text("Liquidificador"), text("Britânia"),
-                          text("BLQ1000"), null, null, null, null, null, text("Muito sujo"), text("Jarra e tampa"),
-                          text("Motor trava na partida"), text("Balcão"), date(2012, 3, 10, 10, 0),
-                          date(2012, 3, 10, 16, 30), null, text("Troca do acoplamento"), true, false, false, false,
-                          false, false, true, cash(3700), cash(2500), cash(1200), false, false, null, null,
-                          text("Branco"), false, null, number(3), false, text("Acoplamento quebrado")});
-        ordens.push_back({number(99), text("Roberto Nogueira"), number(1004), null, text("Micro-ondas"), text("LG"),
-                          text("MS3043"), text("LGMS3043X1"), null, null, null, null, text("Com marcas de uso"),
-                          null, text("Não esquenta"), text("Prateleira 2"), date(2012, 3, 12, 11, 20),
-                          date(2012, 3, 20), null, text("Troca do magnetron"), true, true, false, false, true,
-                          false, true, cash(27000), cash(9000), cash(18000), false, true, date(2012, 3, 15), null,
-                          text("Branco"), false, null, number(4), false, text("Magnetron danificado")});
-        ordens.push_back({number(3), text("Eletrônica Gonçalves & Filhos Ltda."), number(1005), null,
-                          text("Micro-ondas"), text("De'Longhi"), text("EMW20"), null, null, null, null, null, null,
-                          null, text("Faísca ao ligar"), null, null, date(2012, 4, 2), null,
-                          text("Troca do magnetron"), true, false, false, false, true, false, true, cash(26000),
-                          cash(8000), cash(18000), false, false, null, null, text("Inox"), false, null, number(5),
-                          false, null});
-        ordens.push_back({number(5), text("Ana Lúcia Ferreira"), number(1006), null, text("liquidificador"),
-                          text("Britânia"), text("BLQ1200"), null, null, null, null, null, text("Bom estado"),
-                          text("Jarra e tampa"), text("Não liga"), text("Prateleira 1"), date(2012, 4, 10, 8, 30),
-                          null, null, null, false, true, false, false, false, true, false, cash(6350), cash(3500),
-                          cash(2850), true, true, date(2012, 4, 12), text("Não aprovou o orçamento; devolver montado."),
-                          text("Preto"), false, null, number(6), false, null});
+        ordens.push_back({number(2),
+                          text("Maria Aparecida D'Ávila"),
+                          number(1002),
+                          null,
+                          text("Televisor."),
+                          text("L.G."),
+                          text("32LB550B"),
+                          text("LG32X998877"),
+                          null,
+                          null,
+                          null,
+                          null,
+                          text("Tela trincada"),
+                          text("Sem acessórios"),
+                          text("Sem imagem, com som"),
+                          text("Prateleira 3"),
+                          date(2012, 3, 5),
+                          null,
+                          null,
+                          null,
+                          false,
+                          true,
+                          true,
+                          false,
+                          false,
+                          false,
+                          false,
+                          cash(6000),
+                          cash(6000),
+                          null,
+                          true,
+                          false,
+                          null,
+                          text("Aguardando peça.\r\nCliente disse: \"pode trocar\""),
+                          text("Prata"),
+                          false,
+                          null,
+                          number(2),
+                          false,
+                          null});
+        ordens.push_back({null,
+                          text("Cliente balcão"),
+                          number(1003),
+                          null,
+                          text("Liquidificador"),
+                          text("Britânia"),
+                          text("BLQ1000"),
+                          null,
+                          null,
+                          null,
+                          null,
+                          null,
+                          text("Muito sujo"),
+                          text("Jarra e tampa"),
+                          text("Motor trava na partida"),
+                          text("Balcão"),
+                          date(2012, 3, 10, 10, 0),
+                          date(2012, 3, 10, 16, 30),
+                          null,
+                          text("Troca do acoplamento"),
+                          true,
+                          false,
+                          false,
+                          false,
+                          false,
+                          false,
+                          true,
+                          cash(3700),
+                          cash(2500),
+                          cash(1200),
+                          false,
+                          false,
+                          null,
+                          null,
+                          text("Branco"),
+                          false,
+                          null,
+                          number(3),
+                          false,
+                          text("Acoplamento quebrado")});
+        ordens.push_back({number(99),
+                          text("Roberto Nogueira"),
+                          number(1004),
+                          null,
+                          text("Micro-ondas"),
+                          text("LG"),
+                          text("MS3043"),
+                          text("LGMS3043X1"),
+                          null,
+                          null,
+                          null,
+                          null,
+                          text("Com marcas de uso"),
+                          null,
+                          text("Não esquenta"),
+                          text("Prateleira 2"),
+                          date(2012, 3, 12, 11, 20),
+                          date(2012, 3, 20),
+                          null,
+                          text("Troca do magnetron"),
+                          true,
+                          true,
+                          false,
+                          false,
+                          true,
+                          false,
+                          true,
+                          cash(27000),
+                          cash(9000),
+                          cash(18000),
+                          false,
+                          true,
+                          date(2012, 3, 15),
+                          null,
+                          text("Branco"),
+                          false,
+                          null,
+                          number(4),
+                          false,
+                          text("Magnetron danificado")});
+        ordens.push_back({number(3),
+                          text("Eletrônica Gonçalves & Filhos Ltda."),
+                          number(1005),
+                          null,
+                          text("Micro-ondas"),
+                          text("De'Longhi"),
+                          text("EMW20"),
+                          null,
+                          null,
+                          null,
+                          null,
+                          null,
+                          null,
+                          null,
+                          text("Faísca ao ligar"),
+                          null,
+                          null,
+                          date(2012, 4, 2),
+                          null,
+                          text("Troca do magnetron"),
+                          true,
+                          false,
+                          false,
+                          false,
+                          true,
+                          false,
+                          true,
+                          cash(26000),
+                          cash(8000),
+                          cash(18000),
+                          false,
+                          false,
+                          null,
+                          null,
+                          text("Inox"),
+                          false,
+                          null,
+                          number(5),
+                          false,
+                          null});
+        ordens.push_back({number(5),
+                          text("Ana Lúcia Ferreira"),
+                          number(1006),
+                          null,
+                          text("liquidificador"),
+                          text("Britânia"),
+                          text("BLQ1200"),
+                          null,
+                          null,
+                          null,
+                          null,
+                          null,
+                          text("Bom estado"),
+                          text("Jarra e tampa"),
+                          text("Não liga"),
+                          text("Prateleira 1"),
+                          date(2012, 4, 10, 8, 30),
+                          null,
+                          null,
+                          null,
+                          false,
+                          true,
+                          false,
+                          false,
+                          false,
+                          true,
+                          false,
+                          cash(6350),
+                          cash(3500),
+                          cash(2850),
+                          true,
+                          true,
+                          date(2012, 4, 12),
+                          text("Não aprovou o orçamento; devolver montado."),
+                          text("Preto"),
+                          false,
+                          null,
+                          number(6),
+                          false,
+                          null});
 
         auto& pecas = tables_[kPeca];
-        pecas.push_back({number(1001), text("00123"), amount(2), text("Capacitor eletrolítico 10uF 50V"), cash(35),
-                         cash(120), cash(240), cash(0), cash(90), true});
-        pecas.push_back({number(1001), text("0000"), amount(1), text("Solda e fluxo"), cash(0), cash(500), cash(500),
-                         cash(0), cash(0), false});
-        pecas.push_back({number(1002), text("S/COd"), amount(1), text("Peça sem cadastro"), cash(1000), cash(2000),
-                         cash(2000), cash(0), cash(0), false});
-        pecas.push_back({number(1002), text("s/cod"), amount(1), text("Fusível de vidro 5A"), cash(50), cash(200),
-                         cash(200), cash(0), null, true});
-        pecas.push_back({number(1005), text("7788"), amount(1), text("Magnetron 900W"), cash(9500), cash(18000),
-                         cash(18000), cash(0), cash(16000), true});
-        pecas.push_back({number(1006), text(""), amount(1.5), text("Correia dentada lava-roupas"), cash(1200),
-                         cash(2850), cash(4275), null, cash(2500), false});
+        pecas.push_back({number(1001), text("00123"), amount(2),
+                         text("Capacitor eletrolítico 10uF 50V"), cash(35), cash(120), cash(240),
+                         cash(0), cash(90), true});
+        pecas.push_back({number(1001), text("0000"), amount(1), text("Solda e fluxo"), cash(0),
+                         cash(500), cash(500), cash(0), cash(0), false});
+        pecas.push_back({number(1002), text("S/COd"), amount(1), text("Peça sem cadastro"),
+                         cash(1000), cash(2000), cash(2000), cash(0), cash(0), false});
+        pecas.push_back({number(1002), text("s/cod"), amount(1), text("Fusível de vidro 5A"),
+                         cash(50), cash(200), cash(200), cash(0), null, true});
+        pecas.push_back({number(1005), text("7788"), amount(1), text("Magnetron 900W"), cash(9500),
+                         cash(18000), cash(18000), cash(0), cash(16000), true});
+        pecas.push_back({number(1006), text(""), amount(1.5), text("Correia dentada lava-roupas"),
+                         cash(1200), cash(2850), cash(4275), null, cash(2500), false});
     }
 
     bool asText_;
@@ -281,7 +535,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> makeTinySource(bool moneyAsText) { return std::make_unique<TinySource>(moneyAsText); }
+std::unique_ptr<RowSource> makeTinySource(bool moneyAsText) {
+    return std::make_unique<TinySource>(moneyAsText);
+}
 
 }  // namespace workshop
 
@@ -293,14 +549,17 @@ Counts countsFor(const WorkshopOptions& options) {
     if (!(options.scale > 0) || !std::isfinite(options.scale) || options.scale > 1000)
         throw std::runtime_error("The scale must be a number above 0 and at most 1000");
     if (options.size == WorkshopSize::Tiny) {
-        if (options.scale != 1.0) throw std::runtime_error("The tiny data set is fixed: it takes no scale");
+        if (options.scale != 1.0)
+            throw std::runtime_error("The tiny data set is fixed: it takes no scale");
         return {4, 4, 3, 4, 6, 6};
     }
-    const Counts base = options.size == WorkshopSize::Small ? Counts{150, 250, 15, 30, 250, 300}
-                                                            : Counts{10000, 20000, 50, 200, 50000, 150000};
+    const Counts base = options.size == WorkshopSize::Small
+                            ? Counts{150, 250, 15, 30, 250, 300}
+                            : Counts{10000, 20000, 50, 200, 50000, 150000};
     Counts counts;
     for (int t = 0; t < kTableCount; ++t)
-        counts[t] = std::max<std::int64_t>(1, std::llround(static_cast<double>(base[t]) * options.scale));
+        counts[t] =
+            std::max<std::int64_t>(1, std::llround(static_cast<double>(base[t]) * options.scale));
     return counts;
 }
 
@@ -312,9 +571,12 @@ std::unique_ptr<RowSource> sourceFor(const WorkshopOptions& options) {
 
 const char* sizeName(WorkshopSize size) {
     switch (size) {
-        case WorkshopSize::Tiny: return "tiny";
-        case WorkshopSize::Small: return "small";
-        case WorkshopSize::Workshop: return "workshop";
+        case WorkshopSize::Tiny:
+            return "tiny";
+        case WorkshopSize::Small:
+            return "small";
+        case WorkshopSize::Workshop:
+            return "workshop";
     }
     return "?";
 }
@@ -357,17 +619,20 @@ std::string quoted(const std::string& s) {
 void writeManifest(const std::filesystem::path& path, const WorkshopOptions& options,
                    const std::map<std::string, std::int64_t>& counts, const Facts& facts) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "{\n  \"size\": " << quoted(sizeName(options.size)) << ",\n  \"scale\": " << options.scale
-        << ",\n  \"seed\": " << options.seed << ",\n  \"moneyAsText\": " << (options.moneyAsText ? "true" : "false")
-        << ",\n  \"passwordProtected\": " << (options.password && !options.password->empty() ? "true" : "false")
+    out << "{\n  \"size\": " << quoted(sizeName(options.size))
+        << ",\n  \"scale\": " << options.scale << ",\n  \"seed\": " << options.seed
+        << ",\n  \"moneyAsText\": " << (options.moneyAsText ? "true" : "false")
+        << ",\n  \"passwordProtected\": "
+        << (options.password && !options.password->empty() ? "true" : "false")
         << ",\n  \"tables\": {";
     for (int t = 0; t < kTableCount; ++t)
-        out << (t ? "," : "") << "\n    " << quoted(kTableNames[t]) << ": " << counts.at(kTableNames[t]);
+        out << (t ? "," : "") << "\n    " << quoted(kTableNames[t]) << ": "
+            << counts.at(kTableNames[t]);
     out << "\n  },\n  \"facts\": {"
         << "\n    \"ordersWithoutClientCode\": " << facts.ordersWithoutClientCode
         << ",\n    \"ordersWithUnknownClient\": " << facts.ordersWithUnknownClient
-        << ",\n    \"manualParts\": " << facts.manualParts << ",\n    \"skippedParts\": " << facts.skippedParts
-        << "\n  }\n}\n";
+        << ",\n    \"manualParts\": " << facts.manualParts
+        << ",\n    \"skippedParts\": " << facts.skippedParts << "\n  }\n}\n";
     out.close();
     if (!out) throw std::runtime_error("Cannot write the manifest " + path.string());
 }
@@ -400,11 +665,12 @@ std::map<std::string, std::int64_t> writeWorkshop(const std::filesystem::path& p
     Facts facts;
     for (int t = 0; t < kTableCount; ++t) {
         const auto table = static_cast<TableId>(t);
-        counts[kTableNames[t]] = writer.addTable(kTableNames[t], columnsOf(table, options.moneyAsText), [&](Row& row) {
-            if (!source->next(table, row)) return false;
-            facts.see(table, row);
-            return true;
-        });
+        counts[kTableNames[t]] =
+            writer.addTable(kTableNames[t], columnsOf(table, options.moneyAsText), [&](Row& row) {
+                if (!source->next(table, row)) return false;
+                facts.see(table, row);
+                return true;
+            });
     }
     writer.finish();
     writeManifest(std::filesystem::path(path.string() + ".manifest.json"), options, counts, facts);

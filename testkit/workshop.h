@@ -11,13 +11,22 @@
 
 namespace carrelo::testkit {
 
+// Tiny: a fixed, hand-checkable set, described row by row at the top of
+// testkit/workshop.cpp (seed and scale do not change it; scale must be 1).
+// Small: about 1,000 rows in all. Workshop: 10,000 clients, 20,000 products,
+// 50 device types, 200 brands, 50,000 service orders, 150,000 applied parts.
+// From Small up, the first rows of each table hold every case the migration
+// must handle, and the rest holds them in everyday proportions.
 enum class WorkshopSize { Tiny, Small, Workshop };
 
 struct WorkshopOptions {
     WorkshopSize size = WorkshopSize::Small;
-    double scale = 1.0;        // multiplies every table's row count
+    double scale = 1.0;  // multiplies every table's row count (above 0, at most 1000)
     std::uint64_t seed = 1;
-    bool moneyAsText = false;  // money and quantity columns as operator-typed Text
+    // The money columns of ordemservico and pecasaplicadas and the quantities of
+    // produto and pecasaplicadas as Text typed by an operator ("R$ 1.234,56",
+    // "12,5") instead of Currency, Long Integer and Double.
+    bool moneyAsText = false;
     std::optional<std::string> password = std::string("KDX4630");
 };
 
@@ -25,7 +34,10 @@ struct WorkshopOptions {
 std::vector<Table> generateWorkshop(const WorkshopOptions& options);
 
 // Writes the .mdb and, beside it, "<file>.manifest.json" with the row count
-// of each table. Returns the row counts by table name.
+// of each table ("tables") and what the migration's status lines will count
+// ("facts": orders without a client code, orders whose client code no client
+// has, parts with codpeca "0000" and "S/COd"). Returns the row counts by table
+// name. Files are reproducible: the same options give the same bytes.
 std::map<std::string, std::int64_t> writeWorkshop(const std::filesystem::path& path,
                                                   const WorkshopOptions& options);
 

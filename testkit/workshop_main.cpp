@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
         const auto counts = writeWorkshop(out, options);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         std::int64_t total = 0;
-        for (const char* table :
-             {"cliente", "produto", "porcentecnico", "marcaproduto", "ordemservico", "pecasaplicadas"}) {
+        for (const char* table : {"cliente", "produto", "porcentecnico", "marcaproduto",
+                                  "ordemservico", "pecasaplicadas"}) {
             std::cout << table << ": " << counts.at(table) << " rows\n";
             total += counts.at(table);
         }

@@ -38,7 +38,8 @@ DateTime civilFromDays(int64_t z) {
 
 string digits(int64_t n, int width) {
     string s = std::to_string(n);
-    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<std::size_t>(width - static_cast<int>(s.size())), '0');
+    if (static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<std::size_t>(width - static_cast<int>(s.size())), '0');
     return s;
 }
 
@@ -55,9 +56,10 @@ string upperAscii(string s) {
 // Letters without accents, for e-mail addresses and sites.
 string plainLetters(std::string_view text) {
     static const std::pair<std::string_view, char> accents[] = {
-        {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"í", 'i'}, {"ó", 'o'},
-        {"ô", 'o'}, {"õ", 'o'}, {"ú", 'u'}, {"ü", 'u'}, {"ç", 'c'}, {"Á", 'a'}, {"Â", 'a'}, {"É", 'e'},
-        {"Ê", 'e'}, {"Í", 'i'}, {"Ó", 'o'}, {"Ô", 'o'}, {"Ú", 'u'}, {"Ç", 'c'}};
+        {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"é", 'e'}, {"ê", 'e'},
+        {"í", 'i'}, {"ó", 'o'}, {"ô", 'o'}, {"õ", 'o'}, {"ú", 'u'}, {"ü", 'u'},
+        {"ç", 'c'}, {"Á", 'a'}, {"Â", 'a'}, {"É", 'e'}, {"Ê", 'e'}, {"Í", 'i'},
+        {"Ó", 'o'}, {"Ô", 'o'}, {"Ú", 'u'}, {"Ç", 'c'}};
     string out;
     for (std::size_t i = 0; i < text.size();) {
         bool replaced = false;
@@ -137,10 +139,13 @@ enum class Spelling { Exact, Period, Apostrophe, Comma, Backquote, Case, Missing
 
 string spell(const string& name, Spelling how) {
     switch (how) {
-        case Spelling::Exact: return name;
+        case Spelling::Exact:
+            return name;
         case Spelling::Period: {
             // "LG" becomes "L.G.", longer names get a final period.
-            if (name.size() <= 3 && std::all_of(name.begin(), name.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); })) {
+            if (name.size() <= 3 && std::all_of(name.begin(), name.end(), [](char c) {
+                    return std::isupper(static_cast<unsigned char>(c));
+                })) {
                 string s;
                 for (char c : name) s += string(1, c) + ".";
                 return s;
@@ -153,22 +158,26 @@ string spell(const string& name, Spelling how) {
             while (at < name.size() && (static_cast<unsigned char>(name[at]) & 0xC0) == 0x80) ++at;
             return name.substr(0, at) + "'" + name.substr(at);
         }
-        case Spelling::Comma: return name + ",";
-        case Spelling::Backquote: return "`" + name;
+        case Spelling::Comma:
+            return name + ",";
+        case Spelling::Backquote:
+            return "`" + name;
         case Spelling::Case: {
             const string lower = lowerAscii(name);
             return lower != name ? lower : upperAscii(name);
         }
-        default: return name;
+        default:
+            return name;
     }
 }
 
 class RandomSource : public RowSource {
-public:
+  public:
     RandomSource(const Counts& counts, std::uint64_t seed, bool asText)
-        : counts_(counts), asText_(asText), seed_(seed), plan_(seed ^ 0x5DEECE66DULL) {
+        : counts_(counts), asText_(asText), plan_(seed ^ 0x5DEECE66DULL) {
         for (int t = 0; t < kTableCount; ++t)
-            rng_.emplace_back(seed * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(t + 1) * 0xD1B54A32D192ED03ULL);
+            rng_.emplace_back(seed * 0x9E3779B97F4A7C15ULL +
+                              static_cast<std::uint64_t>(t + 1) * 0xD1B54A32D192ED03ULL);
         plan();
     }
 
@@ -176,18 +185,31 @@ public:
         if (produced_[table] == counts_[table]) return false;
         const int64_t i = produced_[table]++;
         switch (table) {
-            case kCliente: client(i, row); break;
-            case kProduto: product(i, row); break;
-            case kTipo: row = {int64_t{i + 1}, types_[static_cast<std::size_t>(i)]}; break;
-            case kMarca: row = {int64_t{i + 1}, brands_[static_cast<std::size_t>(i)]}; break;
-            case kOrdem: order(i, row); break;
-            case kPeca: part(i, row); break;
-            default: return false;
+            case kCliente:
+                client(i, row);
+                break;
+            case kProduto:
+                product(i, row);
+                break;
+            case kTipo:
+                row = {int64_t{i + 1}, types_[static_cast<std::size_t>(i)]};
+                break;
+            case kMarca:
+                row = {int64_t{i + 1}, brands_[static_cast<std::size_t>(i)]};
+                break;
+            case kOrdem:
+                order(i, row);
+                break;
+            case kPeca:
+                part(i, row);
+                break;
+            default:
+                return false;
         }
         return true;
     }
 
-private:
+  private:
     struct Product {
         string code;
         string description;
@@ -205,11 +227,14 @@ private:
         std::vector<string> typeNames(words::deviceTypes.begin(), words::deviceTypes.end());
         shuffle(typeNames);
         for (std::size_t v = 0; typeNames.size() < static_cast<std::size_t>(count(kTipo)); ++v) {
-            typeNames.push_back(string(words::deviceTypes[v % words::deviceTypes.size()]) + " " +
-                                string(words::deviceTypeVariants[(v / words::deviceTypes.size()) % words::deviceTypeVariants.size()]) +
-                                (v >= words::deviceTypes.size() * words::deviceTypeVariants.size()
-                                     ? " " + std::to_string(v / (words::deviceTypes.size() * words::deviceTypeVariants.size()))
-                                     : ""));
+            typeNames.push_back(
+                string(words::deviceTypes[v % words::deviceTypes.size()]) + " " +
+                string(words::deviceTypeVariants[(v / words::deviceTypes.size()) %
+                                                 words::deviceTypeVariants.size()]) +
+                (v >= words::deviceTypes.size() * words::deviceTypeVariants.size()
+                     ? " " + std::to_string(
+                                 v / (words::deviceTypes.size() * words::deviceTypeVariants.size()))
+                     : ""));
         }
         types_.assign(typeNames.begin(), typeNames.begin() + count(kTipo));
         // A type stored with periods, which no order can find.
@@ -220,7 +245,8 @@ private:
         for (std::size_t v = 0; brandNames.size() < static_cast<std::size_t>(count(kMarca)); ++v) {
             const std::size_t combos = words::brandPrefixes.size() * words::brandSuffixes.size();
             brandNames.push_back(string(words::brandPrefixes[v % words::brandPrefixes.size()]) +
-                                 string(words::brandSuffixes[(v / words::brandPrefixes.size()) % words::brandSuffixes.size()]) +
+                                 string(words::brandSuffixes[(v / words::brandPrefixes.size()) %
+                                                             words::brandSuffixes.size()]) +
                                  (v >= combos ? " " + std::to_string(v / combos) : ""));
         }
         brands_.assign(brandNames.begin(), brandNames.begin() + count(kMarca));
@@ -247,7 +273,9 @@ private:
             codes.insert(p.code);
             p.description = partDescription(plan_);
             const int band = static_cast<int>(plan_.below(100));
-            p.cost = band < 50 ? plan_.between(10, 1000) : band < 85 ? plan_.between(1000, 10000) : plan_.between(10000, 80000);
+            p.cost = band < 50   ? plan_.between(10, 1000)
+                     : band < 85 ? plan_.between(1000, 10000)
+                                 : plan_.between(10000, 80000);
             p.price = p.cost * plan_.between(140, 250) / 100;
             p.unit = plan_.below(words::units.size());
             products_.push_back(std::move(p));
@@ -313,8 +341,12 @@ private:
         const int form = static_cast<int>(plan_.below(100));
         if (form < 55) return digits(n, 6);
         if (form < 75) return std::to_string(n);
-        if (form < 90) return upperAscii(plainLetters(plan_.pick(words::partKinds).name).substr(0, 3)) + "-" + std::to_string(n);
-        if (form < 95) return lowerAscii(plainLetters(plan_.pick(words::partKinds).name).substr(0, 3)) + std::to_string(n);
+        if (form < 90)
+            return upperAscii(plainLetters(plan_.pick(words::partKinds).name).substr(0, 3)) + "-" +
+                   std::to_string(n);
+        if (form < 95)
+            return lowerAscii(plainLetters(plan_.pick(words::partKinds).name).substr(0, 3)) +
+                   std::to_string(n);
         if (form < 98) return "EBR" + std::to_string(n) + "A";
         return " " + std::to_string(n);
     }
@@ -324,10 +356,13 @@ private:
         return string(rng.pick(list));
     }
 
+    // The same draws in both modes, so that a seed gives the same amounts as
+    // Currency or as text; a field left blank is NULL or the empty text.
     Value moneyValue(Random& rng, int64_t cents) {
-        if (!asText_) return Currency{cents * 100};
-        if (rng.chance(20)) return string();
+        const bool blank = rng.chance(20);
         const int r = static_cast<int>(rng.below(100));
+        if (!asText_) return blank ? Value{} : Value{Currency{cents * 100}};
+        if (blank) return string();
         return typedMoney(cents, r < 60 ? 0 : r < 80 ? 1 : r < 95 ? 2 : 3);
     }
 
@@ -357,13 +392,15 @@ private:
         Value document;
         Value registration;
         if (!sparse) {
-            if (business ? rng.chance(900) : rng.chance(700)) document = business ? cnpj(rng) : cpf(rng);
+            if (business ? rng.chance(900) : rng.chance(700))
+                document = business ? cnpj(rng) : cpf(rng);
             if (business ? rng.chance(600) : rng.chance(500)) {
                 // State registration of a business, identity card of a person.
                 string text = digits(rng.between(business ? 100 : 10, 999), business ? 3 : 2);
                 text += "." + digits(rng.between(0, 999), 3);
                 text += "." + digits(rng.between(0, 999), 3);
-                text += business ? "." + digits(rng.between(0, 999), 3) : "-" + std::to_string(rng.below(10));
+                text += business ? "." + digits(rng.between(0, 999), 3)
+                                 : "-" + std::to_string(rng.below(10));
                 registration = text;
             }
         }
@@ -375,10 +412,12 @@ private:
                                 plainLetters(name.substr(name.rfind(' ') + 1));
             email = user + "@" + string(rng.pick(words::mailDomains));
         }
-        if (!sparse && rng.chance(business ? 300 : 10)) site = "www." + plainLetters(name).substr(0, 24) + ".com.br";
+        if (!sparse && rng.chance(business ? 300 : 10))
+            site = "www." + plainLetters(name).substr(0, 24) + ".com.br";
         Value registered;
         if (i != 0 && !rng.chance(50)) {
-            registered = day(daysFromCivil(2003, 1, 1) + rng.between(0, 3650), rng, i == 1 ? 1000 : 300);
+            registered =
+                day(daysFromCivil(2003, 1, 1) + rng.between(0, 3650), rng, i == 1 ? 1000 : 300);
         }
         auto phone = [&](int perThousand, bool mobile) -> Value {
             if (sparse || !rng.chance(perThousand)) return {};
@@ -412,14 +451,19 @@ private:
         Random& rng = rng_[kProduto];
         const Product& p = products_[static_cast<std::size_t>(i)];
         Value ean;
-        if (i == 1 || (i > 5 && rng.chance(30))) ean = string();
-        else if (i != 0 && rng.chance(600)) ean = ean13(rng);
+        if (i == 1 || (i > 5 && rng.chance(30)))
+            ean = string();
+        else if (i != 0 && rng.chance(600))
+            ean = ean13(rng);
         Value ncm;
         const int ncmKind = static_cast<int>(rng.below(1000));
         const string ncmDigits = "85" + digits(rng.between(0, 999999), 6);
-        if (i == 2 || ncmKind < 20) ncm = ncmDigits.substr(0, 4) + "." + ncmDigits.substr(4, 2) + "." + ncmDigits.substr(6);
-        else if (ncmKind < 30) ncm = string("00000000");
-        else if (ncmKind < 730) ncm = ncmDigits;
+        if (i == 2 || ncmKind < 20)
+            ncm = ncmDigits.substr(0, 4) + "." + ncmDigits.substr(4, 2) + "." + ncmDigits.substr(6);
+        else if (ncmKind < 30)
+            ncm = string("00000000");
+        else if (ncmKind < 730)
+            ncm = ncmDigits;
         const bool noQuantities = i == 0 || rng.chance(80);
         const bool metric = words::units[p.unit] == "M" || words::units[p.unit] == "KG";
         const double stock = metric ? rng.between(0, 400) / 2.0 : rng.between(0, 200);
@@ -428,8 +472,11 @@ private:
         if (rng.chance(700)) minimum = Currency{p.price * 9 / 10 * 100};
         Value discount;
         const int d = static_cast<int>(rng.below(10));
-        if (d < 4) discount = Currency{0};
-        else if (d == 4) discount = Currency{rng.between(1, static_cast<int>(std::max<int64_t>(1, p.price / 10))) * 100};
+        if (d < 4)
+            discount = Currency{0};
+        else if (d == 4)
+            discount = Currency{
+                rng.between(1, static_cast<int>(std::max<int64_t>(1, p.price / 10))) * 100};
         row = {p.code,
                ean,
                ncm,
@@ -452,19 +499,26 @@ private:
         return alnum(rng, letters, rng.between(2, 5));
     }
 
-    Value spelledName(Random& rng, const std::vector<string>& names, int64_t i, int64_t firstForced) {
+    Value spelledName(Random& rng, const std::vector<string>& names, int64_t i,
+                      int64_t firstForced) {
         const string& name = names[rng.below(names.size())];
         Spelling how = Spelling::Exact;
         const int64_t forced = i - firstForced;
-        static constexpr Spelling forcedOrder[] = {Spelling::Period, Spelling::Apostrophe, Spelling::Comma,
-                                                   Spelling::Backquote, Spelling::Case};
+        static constexpr Spelling forcedOrder[] = {Spelling::Period, Spelling::Apostrophe,
+                                                   Spelling::Comma, Spelling::Backquote,
+                                                   Spelling::Case};
         if (forced >= 0 && forced < 5) {
             how = forcedOrder[forced];
         } else {
             const int r = static_cast<int>(rng.below(1000));
-            how = r < 20 ? Spelling::Period : r < 30 ? Spelling::Apostrophe : r < 40 ? Spelling::Comma
-                : r < 45 ? Spelling::Backquote : r < 75 ? Spelling::Case : r < 95 ? Spelling::Missing
-                : r < 110 ? Spelling::Unknown : Spelling::Exact;
+            how = r < 20    ? Spelling::Period
+                  : r < 30  ? Spelling::Apostrophe
+                  : r < 40  ? Spelling::Comma
+                  : r < 45  ? Spelling::Backquote
+                  : r < 75  ? Spelling::Case
+                  : r < 95  ? Spelling::Missing
+                  : r < 110 ? Spelling::Unknown
+                            : Spelling::Exact;
         }
         if (how == Spelling::Missing) return {};
         if (how == Spelling::Unknown) return string(rng.chance(500) ? "Diversos" : "Outros");
@@ -483,13 +537,16 @@ private:
             clientName = personName(rng);
         } else {
             const auto clients = static_cast<std::uint64_t>(count(kCliente));
-            const std::size_t c = rng.chance(300) ? rng.below(std::max<std::uint64_t>(1, clients / 10)) : rng.below(clients);
+            const std::size_t c = rng.chance(300)
+                                      ? rng.below(std::max<std::uint64_t>(1, clients / 10))
+                                      : rng.below(clients);
             clientCode = clientCodes_[c];
             clientName = clientNames_[c];
         }
         // Orders follow the calendar from 2005 to 2012, a few days apart.
         const int64_t start = daysFromCivil(2005, 1, 1);
-        const int64_t entryDay = start + (i * 2900) / std::max<int64_t>(1, orders) + rng.between(0, 2);
+        const int64_t entryDay =
+            start + (i * 2900) / std::max<int64_t>(1, orders) + rng.between(0, 2);
         const DateTime entry = day(entryDay, rng, 800);
         const bool noEntry = i == 7 || (i > 9 && rng.chance(20));
         const bool left = i != 8 && rng.chance(650);
@@ -595,8 +652,10 @@ private:
         }
         const bool metric = words::units[p.unit] == "M";
         double amount = 1;
-        if (metric) amount = rng.between(1, 8) / 2.0;
-        else if (rng.chance(200)) amount = rng.between(2, 4);
+        if (metric)
+            amount = rng.between(1, 8) / 2.0;
+        else if (rng.chance(200))
+            amount = rng.between(2, 4);
         const int64_t cost = manual ? rng.between(0, 2000) : p.cost;
         const int64_t price = manual ? cost + rng.between(0, 2000) : p.price;
         const int d = static_cast<int>(rng.below(10));
@@ -616,7 +675,6 @@ private:
 
     Counts counts_;
     bool asText_;
-    std::uint64_t seed_;
     Random plan_;
     std::vector<Random> rng_;
     Counts produced_{};
@@ -633,7 +691,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RowSource> makeRandomSource(const Counts& counts, std::uint64_t seed, bool moneyAsText) {
+std::unique_ptr<RowSource> makeRandomSource(const Counts& counts, std::uint64_t seed,
+                                            bool moneyAsText) {
     return std::make_unique<RandomSource>(counts, seed, moneyAsText);
 }
 
