@@ -45,7 +45,7 @@ enum class FirebirdEntry {
 };
 
 class FirebirdApi {
-public:
+  public:
     // The library loaded from the first name that loads, with every entry
     // point resolved. Loaded once per process and list of names and never
     // unloaded (the client library keeps threads and exit handlers of its
@@ -66,7 +66,7 @@ public:
     void check(const std::intptr_t* status, std::string_view context) const;
     [[noreturn]] void raise(const std::intptr_t* status, std::string_view context) const;
 
-private:
+  private:
     explicit FirebirdApi(SharedLibrary library);
     SharedLibrary library_;
     void* entries_[static_cast<std::size_t>(FirebirdEntry::count)] = {};

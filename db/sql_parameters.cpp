@@ -4,9 +4,15 @@ namespace carrelo {
 
 namespace {
 
-bool nameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool namePart(char c) { return nameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+bool nameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool namePart(char c) {
+    return nameStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Copies a quoted run ('...' or "..."; a doubled quote stays inside) and
 // returns the position after it.

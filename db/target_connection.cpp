@@ -47,7 +47,8 @@ std::vector<std::string> defaultClientLibraryNames() {
 #ifdef _WIN32
     return {"fbclientd25.dll", "fbclientd.dll", "fbclient25.dll", "fbclient.dll"};
 #elif defined(__APPLE__)
-    return {"libfbembed.dylib", "libfbclient.dylib", "/Library/Frameworks/Firebird.framework/Firebird"};
+    return {"libfbembed.dylib", "libfbclient.dylib",
+            "/Library/Frameworks/Firebird.framework/Firebird"};
 #else
     return {"libfbembed.so.2.5", "libfbembed.so", "libfbclient.so.2", "libfbclient.so"};
 #endif
@@ -90,34 +91,50 @@ TargetConnection::TargetConnection(std::vector<std::string> libraryNames)
     state_->libraryNames = std::move(libraryNames);
 }
 
-TargetConnection::~TargetConnection() { disconnect(); }
+TargetConnection::~TargetConnection() {
+    disconnect();
+}
 
-bool TargetConnection::connected() const { return state_->db != 0 && state_->tr != 0; }
+bool TargetConnection::connected() const {
+    return state_->db != 0 && state_->tr != 0;
+}
 
-const std::string& TargetConnection::characterSet() const { return state_->characterSet; }
+const std::string& TargetConnection::characterSet() const {
+    return state_->characterSet;
+}
 
-std::uint64_t TargetConnection::statementsPrepared() const { return state_->prepared; }
+std::uint64_t TargetConnection::statementsPrepared() const {
+    return state_->prepared;
+}
 
-void TargetConnection::countPrepared() { ++state_->prepared; }
+void TargetConnection::countPrepared() {
+    ++state_->prepared;
+}
 
-std::uint64_t TargetConnection::attachmentSerial() const { return state_->serial; }
+std::uint64_t TargetConnection::attachmentSerial() const {
+    return state_->serial;
+}
 
 FirebirdApi& TargetConnection::api() const {
     if (!state_->api) throw std::runtime_error("The target database is not connected");
     return *state_->api;
 }
 
-void* TargetConnection::databaseHandle() const { return &state_->db; }
+void* TargetConnection::databaseHandle() const {
+    return &state_->db;
+}
 
-void* TargetConnection::transactionHandle() const { return &state_->tr; }
+void* TargetConnection::transactionHandle() const {
+    return &state_->tr;
+}
 
 void TargetConnection::attach(const std::string& characterSet) {
     auto where = attachmentString(parameters);
     auto dpb = databaseParameterBlock(parameters.user, parameters.password, characterSet);
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_attach_database)(
-        status, 0, where.c_str(), &state_->db, static_cast<short>(dpb.size()),
-        reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
+    FIREBIRD(*state_->api, isc_attach_database)
+    (status, 0, where.c_str(), &state_->db, static_cast<short>(dpb.size()),
+     reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
     if (status[0] == 1 && status[1] != 0) {
         state_->db = 0;
         state_->api->raise(status, "Could not attach to the database " + where);
@@ -129,8 +146,8 @@ void TargetConnection::attach(const std::string& characterSet) {
 void TargetConnection::startTransaction() {
     auto tpb = transactionParameterBlock();
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_start_transaction)(status, &state_->tr, 1, &state_->db,
-                                                  static_cast<int>(tpb.size()), tpb.data());
+    FIREBIRD(*state_->api, isc_start_transaction)
+    (status, &state_->tr, 1, &state_->db, static_cast<int>(tpb.size()), tpb.data());
     if (status[0] == 1 && status[1] != 0) {
         state_->tr = 0;
         state_->api->raise(status, "Could not start the transaction");
@@ -198,8 +215,8 @@ void createDatabaseFile(const TargetParameters& target, const std::string& chara
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    FIREBIRD(api, isc_dsql_execute_immediate)(status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6,
-                                              nullptr);
+    FIREBIRD(api, isc_dsql_execute_immediate)
+    (status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
     std::fill(sql.begin(), sql.end(), '\0');
     api.check(status, "Could not create the database " + where);
     FIREBIRD(api, isc_detach_database)(status, &db);

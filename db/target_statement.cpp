@@ -31,7 +31,7 @@ constexpr ISC_SHORT kAttachmentCharacterSet = 127;
 
 // An XSQLDA with room for `capacity` columns or parameters.
 class Sqlda {
-public:
+  public:
     explicit Sqlda(short capacity = 1) { resize(capacity); }
     void resize(short capacity) {
         capacity = std::max<short>(capacity, 1);
@@ -45,7 +45,7 @@ public:
     XSQLDA* get() { return reinterpret_cast<XSQLDA*>(storage_.data()); }
     const XSQLDA* get() const { return reinterpret_cast<const XSQLDA*>(storage_.data()); }
 
-private:
+  private:
     std::vector<std::max_align_t> storage_;
 };
 
@@ -72,9 +72,13 @@ struct Prepared {
     std::vector<ISC_SHORT> outNull;
 };
 
-int baseType(const XSQLVAR& var) { return var.sqltype & ~1; }
+int baseType(const XSQLVAR& var) {
+    return var.sqltype & ~1;
+}
 
-bool isText(int type) { return type == SQL_TEXT || type == SQL_VARYING; }
+bool isText(int type) {
+    return type == SQL_TEXT || type == SQL_VARYING;
+}
 
 void freeStatement(FirebirdApi& api, isc_stmt_handle& handle, unsigned short option) noexcept {
     if (handle == 0) return;
@@ -106,7 +110,8 @@ void allocateRow(Prepared& p) {
     std::size_t offset = 0;
     for (int i = 0; i < out->sqld; ++i) {
         XSQLVAR& var = out->sqlvar[i];
-        std::size_t size = static_cast<std::size_t>(var.sqllen) + (baseType(var) == SQL_VARYING ? 2 : 0);
+        std::size_t size =
+            static_cast<std::size_t>(var.sqllen) + (baseType(var) == SQL_VARYING ? 2 : 0);
         offsets.push_back(offset);
         offset += (size + 7) / 8 * 8;
     }
@@ -130,9 +135,8 @@ std::string readBlob(FirebirdApi& api, isc_db_handle* db, isc_tr_handle* tr, ISC
     std::vector<ISC_SCHAR> buffer(kSegment);
     for (;;) {
         unsigned short got = 0;
-        ISC_STATUS rc = FIREBIRD(api, isc_get_segment)(status, &blob, &got,
-                                                       static_cast<unsigned short>(buffer.size()),
-                                                       buffer.data());
+        ISC_STATUS rc = FIREBIRD(api, isc_get_segment)(
+            status, &blob, &got, static_cast<unsigned short>(buffer.size()), buffer.data());
         if (rc == 0 || rc == isc_segment) {
             text.append(buffer.data(), got);
         } else if (rc == isc_segstr_eof) {
@@ -303,8 +307,7 @@ TargetStatement::TargetStatement(TargetConnection& connection, const RegionalSet
 
 TargetStatement::~TargetStatement() {
     const auto& connection = *state_->connection;
-    state_->dropCache(connection.connected() &&
-                      state_->serial == connection.attachmentSerial());
+    state_->dropCache(connection.connected() && state_->serial == connection.attachmentSerial());
 }
 
 void TargetStatement::clearSql() {
@@ -317,7 +320,9 @@ void TargetStatement::addLine(std::string_view line) {
     state_->textChanged();
 }
 
-std::string TargetStatement::sql() const { return state_->text(); }
+std::string TargetStatement::sql() const {
+    return state_->text();
+}
 
 void TargetStatement::setText(std::string_view param, std::string_view bytes) {
     auto& v = state_->parameter(param, name_);
@@ -390,8 +395,8 @@ void TargetStatement::run(bool fetchFirstRow) {
             FIREBIRD(api, isc_dsql_allocate_statement)(status, db, &p.handle);
             api.check(status, name_);
             p.out.resize(16);
-            FIREBIRD(api, isc_dsql_prepare)(status, tr, &p.handle, 0, p.sql.c_str(), kDialect,
-                                            p.out.get());
+            FIREBIRD(api, isc_dsql_prepare)
+            (status, tr, &p.handle, 0, p.sql.c_str(), kDialect, p.out.get());
             api.check(status, name_);
             if (p.out.get()->sqld > p.out.get()->sqln) {
                 p.out.resize(p.out.get()->sqld);
@@ -408,9 +413,9 @@ void TargetStatement::run(bool fetchFirstRow) {
             }
             const XSQLDA* in = p.in.get();
             if (static_cast<std::size_t>(in->sqld) != sql.slots.size()) {
-                throw std::runtime_error(name_ + ": the statement takes " +
-                                         std::to_string(in->sqld) + " parameters but its text names " +
-                                         std::to_string(sql.slots.size()));
+                throw std::runtime_error(
+                    name_ + ": the statement takes " + std::to_string(in->sqld) +
+                    " parameters but its text names " + std::to_string(sql.slots.size()));
             }
             p.type = statementType(api, p.handle, name_);
             p.described.assign(in->sqlvar, in->sqlvar + in->sqld);
@@ -464,8 +469,8 @@ void TargetStatement::run(bool fetchFirstRow) {
                                                                  : kAttachmentCharacterSet;
                     var.sqldata = value.text.data();
                 } else if (baseType(described) == SQL_BLOB) {
-                    p.inBlobs[i] = writeBlob(api, db, tr, std::string_view(value.text).substr(2),
-                                             name_);
+                    p.inBlobs[i] =
+                        writeBlob(api, db, tr, std::string_view(value.text).substr(2), name_);
                     var.sqltype = SQL_BLOB | 1;
                     var.sqllen = sizeof(ISC_QUAD);
                     var.sqlsubtype = described.sqlsubtype;
@@ -558,7 +563,9 @@ TargetCommand::TargetCommand(TargetConnection& connection, const RegionalSetting
                              std::string name)
     : TargetStatement(connection, settings, std::move(name)) {}
 
-void TargetCommand::execute() { run(false); }
+void TargetCommand::execute() {
+    run(false);
+}
 
 TargetQuery::TargetQuery(TargetConnection& connection, const RegionalSettings& settings,
                          std::string name)
@@ -569,9 +576,13 @@ void TargetQuery::open() {
     run(true);
 }
 
-bool TargetQuery::active() const { return state_->active; }
+bool TargetQuery::active() const {
+    return state_->active;
+}
 
-bool TargetQuery::empty() const { return !state_->hasRow; }
+bool TargetQuery::empty() const {
+    return !state_->hasRow;
+}
 
 void TargetQuery::close() noexcept {
     state_->active = state_->hasRow = false;
@@ -588,7 +599,8 @@ Field TargetQuery::field(std::string_view columnName) const {
         if (sameName(std::string_view(var.aliasname, var.aliasname_length), columnName)) index = i;
     }
     if (index < 0) {
-        throw std::runtime_error(name_ + " : Field not found : \"" + std::string(columnName) + "\"");
+        throw std::runtime_error(name_ + " : Field not found : \"" + std::string(columnName) +
+                                 "\"");
     }
     const XSQLVAR& var = out->sqlvar[index];
     const char* data = var.sqldata;

@@ -13,6 +13,8 @@ namespace carrelo {
 
 class TargetConnection;
 
+// A statement must not outlive its connection. It keeps the statements it
+// prepared, by text, until the connection attaches again.
 class TargetStatement {
 public:
     TargetStatement(TargetConnection& connection, const RegionalSettings& settings, std::string name);

@@ -16,8 +16,8 @@ static_assert(kTargetPageSize >= 8192);
 
 struct Table {
     const char* name;
-    const char* key;        // assigned on insert by generator and trigger
-    const char* columns;    // every column the transfers write
+    const char* key;      // assigned on insert by generator and trigger
+    const char* columns;  // every column the transfers write
     std::vector<const char*> indexed;
 };
 
@@ -31,14 +31,16 @@ struct Table {
 // texts ("1234,56", "0,00") and keep them as texts.
 const std::vector<Table>& tables() {
     static const std::vector<Table> all = {
-        {"CLIENTES", "CLI_ID",
+        {"CLIENTES",
+         "CLI_ID",
          "CLI_COD DOUBLE PRECISION, CLI_NOME VARCHAR(255), CLI_DTCAD DATE, CLI_END VARCHAR(255), "
          "CLI_CEP VARCHAR(255), CLI_NCASA VARCHAR(255), CLI_COMPLEMENTO VARCHAR(255), "
          "CLI_BAIRRO VARCHAR(255), CLI_CIDADE VARCHAR(255), CLI_UF VARCHAR(255), "
          "CLI_TEL1 VARCHAR(255), CLI_TEL2 VARCHAR(255), CLI_TEL3 VARCHAR(255), "
          "CLI_EMAIL VARCHAR(255), CLI_SITE VARCHAR(255)",
          {"CLI_COD"}},
-        {"PRODUTOS", "PRO_ID",
+        {"PRODUTOS",
+         "PRO_ID",
          "PRO_CODPROD INTEGER, PRO_CODEAN13 VARCHAR(255), PRO_CODNCM DOUBLE PRECISION, "
          "PRO_DTENTRADA DATE, PRO_DTALTERADA DATE, PRO_DTVENDA DATE, PRO_DESCRICAO VARCHAR(255), "
          "PRO_EQUIVALENTE VARCHAR(255), PRO_LOCALEST VARCHAR(255), PRO_LOCALVEND VARCHAR(255), "
@@ -50,12 +52,16 @@ const std::vector<Table>& tables() {
          "PRO_IDFISCAL INTEGER, PRO_IDTRIBUTO INTEGER, PRO_FOTO BLOB SUB_TYPE BINARY, "
          "PRO_PROEXCLUIDO SMALLINT",
          {"PRO_DESCRICAO"}},
-        {"TIPOPRODUTO", "TP_ID",
+        {"TIPOPRODUTO",
+         "TP_ID",
          "TP_CODTIPO INTEGER, TP_DESCRICAO VARCHAR(255), TP_USOOS SMALLINT",
          {"TP_DESCRICAO"}},
-        {"MARCAS", "MA_ID", "MA_CODMARCA INTEGER, MA_NOME VARCHAR(255), MA_USOOS SMALLINT",
+        {"MARCAS",
+         "MA_ID",
+         "MA_CODMARCA INTEGER, MA_NOME VARCHAR(255), MA_USOOS SMALLINT",
          {"MA_NOME"}},
-        {"ORDEMSERVICO", "OS_ID",
+        {"ORDEMSERVICO",
+         "OS_ID",
          "OS_IDCLI INTEGER, OS_IDTEC INTEGER, OS_CONSERTO SMALLINT, OS_GARANTIA SMALLINT, "
          "OS_FABRICA SMALLINT, OS_CODORDEM DOUBLE PRECISION, OS_CODFABRICA DOUBLE PRECISION, "
          "OS_DTENTRADA DATE, OS_DTSAIDA DATE, OS_IDTIPO INTEGER, OS_IDMARCA INTEGER, "
@@ -70,12 +76,14 @@ const std::vector<Table>& tables() {
          "OS_DEVOLVER SMALLINT, OS_SAIDAOFICINA SMALLINT, OS_OSEXCLUIDA SMALLINT, "
          "OS_BLOQUEADA SMALLINT",
          {"OS_CODORDEM"}},
-        {"PECASMANUAL", "PEM_ID",
+        {"PECASMANUAL",
+         "PEM_ID",
          "PEM_IDOS INTEGER, PEM_DESCRICAO VARCHAR(255), PEM_QTD DOUBLE PRECISION, "
          "PEM_VALCUSTO NUMERIC(18,4), PEM_VALVENDA NUMERIC(18,4), PEM_VALDESC NUMERIC(18,4), "
          "PEM_VALTOTAL NUMERIC(18,4)",
          {}},
-        {"PECASESTOQUE", "PEE_ID",
+        {"PECASESTOQUE",
+         "PEE_ID",
          "PEE_IDOS INTEGER, PEE_IDPROD INTEGER, PEE_DESCRICAO VARCHAR(255), "
          "PEE_QTD DOUBLE PRECISION, PEE_VALCUSTO NUMERIC(18,4), PEE_VALVENDA NUMERIC(18,4), "
          "PEE_VALDESC NUMERIC(18,4), PEE_VALTOTAL NUMERIC(18,4), PEE_VALMINIMO NUMERIC(18,4), "
@@ -97,8 +105,8 @@ std::vector<std::string> tableStatements(const Table& t) {
     ddl.push_back("CREATE GENERATOR " + generator);
     // A key the insert leaves out comes from the generator.
     ddl.push_back("CREATE TRIGGER " + name + "_BI FOR " + name +
-                  " ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW." + key + " IS NULL) THEN NEW." +
-                  key + " = GEN_ID(" + generator + ", 1); END");
+                  " ACTIVE BEFORE INSERT POSITION 0 AS BEGIN IF (NEW." + key +
+                  " IS NULL) THEN NEW." + key + " = GEN_ID(" + generator + ", 1); END");
     for (const char* column : t.indexed) {
         ddl.push_back("CREATE INDEX IDX_" + std::string(column) + " ON " + name + " (" + column +
                       ")");

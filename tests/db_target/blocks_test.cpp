@@ -18,7 +18,7 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 Bytes item(std::uint8_t code, const std::string& value) {
     Bytes b{code, static_cast<std::uint8_t>(value.size())};
-    b.insert(b.end(), value.begin(), value.end());
+    for (char c : value) b.push_back(static_cast<std::uint8_t>(c));
     return b;
 }
 
@@ -93,18 +93,27 @@ TEST(NamedParameters, BecomePositionalWithTheirNameMap) {
         std::vector<std::size_t> slots;
     };
     const Case cases[] = {
-        {"Values (:CLI_COD, :CLI_NOME, :CLI_DTCAD,", "Values (?, ?, ?,",
-         {"CLI_COD", "CLI_NOME", "CLI_DTCAD"}, {0, 1, 2}},
-        {"values(:PRO_CODPROD,:PRO_CODEAN13)", "values(?,?)", {"PRO_CODPROD", "PRO_CODEAN13"}, {0, 1}},
+        {"Values (:CLI_COD, :CLI_NOME, :CLI_DTCAD,",
+         "Values (?, ?, ?,",
+         {"CLI_COD", "CLI_NOME", "CLI_DTCAD"},
+         {0, 1, 2}},
+        {"values(:PRO_CODPROD,:PRO_CODEAN13)",
+         "values(?,?)",
+         {"PRO_CODPROD", "PRO_CODEAN13"},
+         {0, 1}},
         // One name used twice, in different cases, is one parameter.
         {"where A = :Cod or B = :COD", "where A = ? or B = ?", {"COD"}, {0, 0}},
         {"where A = :x\nand B = :y", "where A = ?\nand B = ?", {"X", "Y"}, {0, 1}},
         // Colons in literals, quoted names and comments stay as they are.
-        {"select ':NAO', 'it''s :x' from T where A = :A", "select ':NAO', 'it''s :x' from T where A = ?",
-         {"A"}, {0}},
+        {"select ':NAO', 'it''s :x' from T where A = :A",
+         "select ':NAO', 'it''s :x' from T where A = ?",
+         {"A"},
+         {0}},
         {"select \"A:B\" from T", "select \"A:B\" from T", {}, {}},
-        {"select 1 -- :C\nfrom T where A = :A /* :D */", "select 1 -- :C\nfrom T where A = ? /* :D */",
-         {"A"}, {0}},
+        {"select 1 -- :C\nfrom T where A = :A /* :D */",
+         "select 1 -- :C\nfrom T where A = ? /* :D */",
+         {"A"},
+         {0}},
         // A colon not followed by a name is no parameter.
         {"select '12:30', 1 :2 from T", "select '12:30', 1 :2 from T", {}, {}},
         {"insert into T (A) values (:A_1$)", "insert into T (A) values (?)", {"A_1$"}, {0}},

@@ -64,6 +64,21 @@ TEST(TargetConnectionErrors, NoClientLibraryListsEveryNameTried) {
     EXPECT_FALSE(connection.connected());
 }
 
+TEST(TargetConnectionErrors, ALibraryWithoutTheEntryPointsIsRefused) {
+    // It loads, but it is no Firebird client.
+    TargetConnection connection({"libcarrelo-nope.so", "libm.so.6"});
+    connection.parameters.database = "/tmp/irrelevant.fdb";
+    try {
+        connection.connect();
+        FAIL() << "connected through a library that is no client library";
+    } catch (const std::runtime_error& error) {
+        std::string message = error.what();
+        EXPECT_NE(message.find("libm.so.6"), std::string::npos) << message;
+        EXPECT_NE(message.find("isc_attach_database"), std::string::npos) << message;
+    }
+    EXPECT_FALSE(connection.connected());
+}
+
 TEST(TargetConnectionErrors, AMissingDatabaseFileGivesTheLibraryMessage) {
     auto folder = test::makeTemporaryFolder();
     TargetConnection connection;

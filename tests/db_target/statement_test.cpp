@@ -10,7 +10,7 @@ namespace carrelo {
 namespace {
 
 class TargetStatementTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         connection.parameters = db.embedded();
         connection.connect();
@@ -87,8 +87,14 @@ TEST_F(TargetStatementTest, EveryParameterKindRoundTrips) {
 
 TEST_F(TargetStatementTest, CurrencyTravelsAsAnExactScaledInteger) {
     // Amounts a double cannot hold exactly prove that no double is involved.
-    const std::int64_t amounts[] = {12345678, 12346, 0, -1, 1, 999999999999999999LL,
-                                    -999999999999999999LL, 123456789012345677LL};
+    const std::int64_t amounts[] = {12345678,
+                                    12346,
+                                    0,
+                                    -1,
+                                    1,
+                                    999999999999999999LL,
+                                    -999999999999999999LL,
+                                    123456789012345677LL};
     TargetCommand insert(connection, settings);
     insert.addLine("insert into PECASMANUAL (PEM_IDOS, PEM_VALTOTAL) values (:ID, :VALOR)");
     for (std::size_t i = 0; i < std::size(amounts); ++i) {
@@ -289,11 +295,15 @@ TEST_F(TargetStatementTest, ReplacingTheTextDropsValuesButNotThePreparedStatemen
     for (int row = 0; row < 6; ++row) {
         insert.clearSql();
         if (row % 2 == 0) {
-            insert.addLine("Insert into PECASMANUAL(PEM_IDOS, PEM_DESCRICAO) Values (:PEM_IDOS, :PEM_DESCRICAO)");
+            insert.addLine(
+                "Insert into PECASMANUAL(PEM_IDOS, PEM_DESCRICAO) Values (:PEM_IDOS, "
+                ":PEM_DESCRICAO)");
             insert.setFloat("PEM_IDOS", row);
             insert.setText("PEM_DESCRICAO", "manual");
         } else {
-            insert.addLine("Insert into PECASESTOQUE(PEE_IDOS, PEE_CONTESTQ) Values (:PEE_IDOS, :PEE_CONTESTQ)");
+            insert.addLine(
+                "Insert into PECASESTOQUE(PEE_IDOS, PEE_CONTESTQ) Values (:PEE_IDOS, "
+                ":PEE_CONTESTQ)");
             insert.setFloat("PEE_IDOS", row);
             insert.setSmallInt("PEE_CONTESTQ", 1);
         }
@@ -352,7 +362,8 @@ TEST_F(TargetStatementTest, ARefusedRowRaisesTheLibraryMessageAndTheConnectionGo
     connection.commit();
 
     TargetQuery query(connection, settings);
-    openRow(query, "select count(*) as N, max(CLI_NOME) as NOME from CLIENTES where CLI_ID >= :KEY", 0);
+    openRow(query, "select count(*) as N, max(CLI_NOME) as NOME from CLIENTES where CLI_ID >= :KEY",
+            0);
     EXPECT_EQ(query.field("N").integer, 2);
     EXPECT_EQ(query.field("NOME").text, "segundo");
 }

@@ -72,7 +72,9 @@ fs::path templateFor(const std::string& characterSet) {
 
 }  // namespace
 
-std::string targetPassword() { return Settings::load().defaultTargetPassword; }
+std::string targetPassword() {
+    return Settings::load().defaultTargetPassword;
+}
 
 #ifndef _WIN32
 
@@ -91,8 +93,8 @@ void handToFirebirdUser(const std::string& path) {
     const passwd* user = getpwnam("firebird");
     if (!user) throw std::runtime_error("There is no firebird user on this machine");
     if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) {
-        throw std::runtime_error("Could not give " + path + " to the firebird user: " +
-                                 std::strerror(errno));
+        throw std::runtime_error("Could not give " + path +
+                                 " to the firebird user: " + std::strerror(errno));
     }
     if (fs::is_directory(path)) chmod(path.c_str(), 0770);
 }
@@ -122,15 +124,17 @@ bool serverAnswers(int port) {
 #else
 
 std::string makeTemporaryFolder(bool) {
-    auto folder = fs::temp_directory_path() /
-                  ("carrelo-target-" + std::to_string(std::random_device{}()));
+    auto folder =
+        fs::temp_directory_path() / ("carrelo-target-" + std::to_string(std::random_device{}()));
     fs::create_directories(folder);
     return folder.string();
 }
 
 void handToFirebirdUser(const std::string&) {}
 
-bool serverAnswers(int) { return false; }
+bool serverAnswers(int) {
+    return false;
+}
 
 #endif
 

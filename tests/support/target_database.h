@@ -17,7 +17,8 @@
 //
 //   ASSERT_TRUE(carrelo::test::localServerAnswers());    // fails with a clear message when down
 //   carrelo::test::TemporaryTargetDatabase db({.forServer = true});
-//   connection.parameters = db.throughServer();          // "localhost", SYSDBA, the settings' password
+//   connection.parameters = db.throughServer();          // "localhost", SYSDBA, the settings'
+//   password
 //
 // A test that needs the server must fail, not skip, when it is down.
 // The embedded engine needs the Firebird lock folder (/tmp/firebird), which
@@ -31,7 +32,7 @@
 namespace carrelo::test {
 
 class TemporaryTargetDatabase {
-public:
+  public:
     struct Options {
         std::string characterSet = "UTF8";  // or "NONE"
         // Hand the folder and the file to the firebird user, so that the
@@ -55,7 +56,7 @@ public:
     // and the default target password of the test settings.
     TargetParameters throughServer() const;
 
-private:
+  private:
     std::string folder_;
     std::string path_;
 };

@@ -1,0 +1,154 @@
+// carrelo-createdb as a program: what it makes, what it refuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "db/target_connection.h"
+#include "db/target_statement.h"
+#include "tests/support/target_database.h"
+#include "tools/create_database.h"
+
+namespace carrelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTables[] = {"CLIENTES",     "PRODUTOS",    "TIPOPRODUTO", "MARCAS",
+                               "ORDEMSERVICO", "PECASMANUAL", "PECASESTOQUE"};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+class CreateDatabaseProgram : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    // Runs a shell command line with its output kept.
+    Outcome shell(const std::string& command) {
+        auto out = fs::path(folder) / "stdout.txt", err = fs::path(folder) / "stderr.txt";
+        int status =
+            std::system((command + " >'" + out.string() + "' 2>'" + err.string() + "'").c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    }
+
+    Outcome createdb(const std::string& arguments) {
+        return shell(std::string("'") + CARRELO_CREATEDB_PROGRAM + "' " + arguments);
+    }
+
+    std::string folder = test::makeTemporaryFolder();
+};
+
+TEST_F(CreateDatabaseProgram, MakesADatabaseWhoseSevenTablesIsqlLists) {
+    auto path = folder + "/alvo.fdb";
+    auto made = createdb("--embedded '" + path + "'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("Created " + path), std::string::npos) << made.out;
+
+    auto listed = shell("printf 'show tables;\\n' | isql-fb -q -user SYSDBA '" + path + "'");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    for (const char* table : kTables) {
+        EXPECT_NE(listed.out.find(table), std::string::npos) << table << " missing from:\n"
+                                                             << listed.out;
+    }
+
+    // UTF8 by default, and the lookup columns are indexed.
+    TargetConnection connection;
+    connection.parameters.host.clear();
+    connection.parameters.database = path;
+    connection.parameters.password = test::targetPassword();
+    connection.connect();
+    EXPECT_EQ(connection.characterSet(), "UTF8");
+    auto settings = RegionalSettings::brazilian();
+    TargetQuery index(connection, settings);
+    index.addLine("select count(*) as N from RDB$INDEX_SEGMENTS s join RDB$INDICES i");
+    index.addLine("on i.RDB$INDEX_NAME = s.RDB$INDEX_NAME where s.RDB$FIELD_NAME = :COLUMN");
+    for (const char* column :
+         {"CLI_COD", "MA_NOME", "TP_DESCRICAO", "OS_CODORDEM", "PRO_DESCRICAO"}) {
+        index.setText("COLUMN", column);
+        index.open();
+        EXPECT_EQ(index.field("N").integer, 1) << column;
+    }
+}
+
+TEST_F(CreateDatabaseProgram, RefusesToOverwriteAnExistingFile) {
+    auto path = folder + "/precioso.fdb";
+    { std::ofstream(path) << "dados que ficam"; }
+    auto refused = createdb("--embedded '" + path + "'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("already exists"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(path), "dados que ficam");
+
+    // A database it made itself is not made again either.
+    auto made = folder + "/alvo.fdb";
+    ASSERT_EQ(createdb("--embedded --charset NONE '" + made + "'").status, 0);
+    auto size = fs::file_size(made);
+    auto again = createdb("--embedded '" + made + "'");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(fs::file_size(made), size);
+}
+
+TEST_F(CreateDatabaseProgram, WrongUsageIsRefused) {
+    EXPECT_EQ(createdb("").status, 2);
+    EXPECT_EQ(createdb("--embedded --host localhost '" + folder + "/x.fdb'").status, 2);
+    EXPECT_EQ(createdb("--password plumtrees '" + folder + "/x.fdb'").status, 2);
+    auto charset = createdb("--embedded --charset WIN1252 '" + folder + "/x.fdb'");
+    EXPECT_EQ(charset.status, 1);
+    EXPECT_NE(charset.err.find("UTF8 or NONE"), std::string::npos) << charset.err;
+    EXPECT_FALSE(fs::exists(folder + "/x.fdb"));
+}
+
+TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
+    ASSERT_TRUE(test::localServerAnswers());
+    auto serverFolder = test::makeTemporaryFolder(true);
+    auto path = serverFolder + "/servidor.fdb";
+    auto made = createdb("--host localhost '" + path + "'");
+    EXPECT_EQ(made.status, 0) << made.err;
+
+    TargetConnection connection;
+    connection.parameters.host = "localhost";
+    connection.parameters.database = path;
+    connection.parameters.password = test::targetPassword();
+    connection.connect();
+    auto settings = RegionalSettings::brazilian();
+    TargetQuery count(connection, settings);
+    count.addLine("select count(*) as N from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0");
+    count.open();
+    EXPECT_EQ(count.field("N").integer, 7);
+    connection.disconnect();
+    std::error_code ignored;
+    fs::remove_all(serverFolder, ignored);
+}
+
+TEST(CreateDatabaseLibrary, ReportsTheLibraryMessageWhenTheFolderIsMissing) {
+    CreateDatabaseOptions options;
+    options.target.host.clear();
+    options.target.database = "/tmp/carrelo-no-such-folder/sub/alvo.fdb";
+    options.target.password = "segredo-xyz";
+    try {
+        createTargetDatabase(options);
+        FAIL() << "created a database in a missing folder";
+    } catch (const std::runtime_error& error) {
+        std::string message = error.what();
+        EXPECT_NE(message.find("/tmp/carrelo-no-such-folder/sub/alvo.fdb"), std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("segredo-xyz"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+}  // namespace carrelo
