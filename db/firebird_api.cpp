@@ -59,7 +59,7 @@ std::string FirebirdApi::interpret(const std::intptr_t* status) const {
     std::string message;
     const ISC_STATUS* cursor = status;
     char line[1024];
-    while (FIREBIRD(*this, fb_interpret)(line, sizeof line, &cursor) > 0) {
+    while (FIREBIRD(*this, fb_interpret, line, sizeof line, &cursor) > 0) {
         if (!message.empty()) message += '\n';
         message += line;
     }
@@ -68,7 +68,7 @@ std::string FirebirdApi::interpret(const std::intptr_t* status) const {
 }
 
 long FirebirdApi::sqlCode(const std::intptr_t* status) const {
-    return FIREBIRD(*this, isc_sqlcode)(status);
+    return FIREBIRD(*this, isc_sqlcode, status);
 }
 
 void FirebirdApi::check(const std::intptr_t* status, std::string_view context) const {

@@ -1,8 +1,8 @@
 #pragma once
 // The Firebird client library's entry points, loaded at run time and resolved
 // all at once. Private to the target adapter: the .cpp files that use it
-// include ibase.h themselves and call through FIREBIRD(api, name), which gives
-// the entry point the exact type that ibase.h declares. No ibase.h here.
+// include ibase.h themselves and call through FIREBIRD(api, name, arguments...),
+// which gives the entry point the exact type that ibase.h declares. No ibase.h here.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,6 +74,6 @@ class FirebirdApi {
 
 }  // namespace carrelo
 
-// The entry point `name` of `api`, typed as ibase.h declares it.
-#define FIREBIRD(api, name) \
-    (reinterpret_cast<decltype(&::name)>((api).entry(::carrelo::FirebirdEntry::name)))
+// Calls the entry point `name` of `api`, typed as ibase.h declares it.
+#define FIREBIRD(api, name, ...) \
+    (reinterpret_cast<decltype(&::name)>((api).entry(::carrelo::FirebirdEntry::name)))(__VA_ARGS__)

@@ -132,9 +132,8 @@ void TargetConnection::attach(const std::string& characterSet) {
     auto where = attachmentString(parameters);
     auto dpb = databaseParameterBlock(parameters.user, parameters.password, characterSet);
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_attach_database)
-    (status, 0, where.c_str(), &state_->db, static_cast<short>(dpb.size()),
-     reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
+    FIREBIRD(*state_->api, isc_attach_database, status, 0, where.c_str(), &state_->db,
+             static_cast<short>(dpb.size()), reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
     if (status[0] == 1 && status[1] != 0) {
         state_->db = 0;
         state_->api->raise(status, "Could not attach to the database " + where);
@@ -146,8 +145,8 @@ void TargetConnection::attach(const std::string& characterSet) {
 void TargetConnection::startTransaction() {
     auto tpb = transactionParameterBlock();
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_start_transaction)
-    (status, &state_->tr, 1, &state_->db, static_cast<int>(tpb.size()), tpb.data());
+    FIREBIRD(*state_->api, isc_start_transaction, status, &state_->tr, 1, &state_->db,
+             static_cast<int>(tpb.size()), tpb.data());
     if (status[0] == 1 && status[1] != 0) {
         state_->tr = 0;
         state_->api->raise(status, "Could not start the transaction");
@@ -164,7 +163,8 @@ void TargetConnection::connect() {
         // with NONE, and keeps it.
         std::string defaultSet;
         {
-            TargetQuery query(*this, RegionalSettings{}, "ZConexao_Firebird");
+            RegionalSettings settings;
+            TargetQuery query(*this, settings, "ZConexao_Firebird");
             query.addLine("select RDB$CHARACTER_SET_NAME from RDB$DATABASE");
             query.open();
             defaultSet = query.field("RDB$CHARACTER_SET_NAME").text;
@@ -186,11 +186,11 @@ void TargetConnection::disconnect() noexcept {
     if (!state_->api) return;
     ISC_STATUS_ARRAY status{};
     if (state_->tr != 0) {
-        FIREBIRD(*state_->api, isc_rollback_transaction)(status, &state_->tr);
+        FIREBIRD(*state_->api, isc_rollback_transaction, status, &state_->tr);
         state_->tr = 0;
     }
     if (state_->db != 0) {
-        FIREBIRD(*state_->api, isc_detach_database)(status, &state_->db);
+        FIREBIRD(*state_->api, isc_detach_database, status, &state_->db);
         state_->db = 0;
     }
     ++state_->serial;
@@ -199,7 +199,7 @@ void TargetConnection::disconnect() noexcept {
 void TargetConnection::commit() {
     if (!connected()) throw std::runtime_error("The target database is not connected");
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_commit_retaining)(status, &state_->tr);
+    FIREBIRD(*state_->api, isc_commit_retaining, status, &state_->tr);
     state_->api->check(status, "Could not commit");
 }
 
@@ -215,11 +215,11 @@ void createDatabaseFile(const TargetParameters& target, const std::string& chara
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    FIREBIRD(api, isc_dsql_execute_immediate)
-    (status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+    FIREBIRD(api, isc_dsql_execute_immediate, status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6,
+             nullptr);
     std::fill(sql.begin(), sql.end(), '\0');
     api.check(status, "Could not create the database " + where);
-    FIREBIRD(api, isc_detach_database)(status, &db);
+    FIREBIRD(api, isc_detach_database, status, &db);
     api.check(status, "Could not detach from the new database " + where);
 }
 

@@ -83,7 +83,7 @@ bool isText(int type) {
 void freeStatement(FirebirdApi& api, isc_stmt_handle& handle, unsigned short option) noexcept {
     if (handle == 0) return;
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(api, isc_dsql_free_statement)(status, &handle, option);
+    FIREBIRD(api, isc_dsql_free_statement, status, &handle, option);
     if (option == DSQL_drop) handle = 0;
 }
 
@@ -91,7 +91,7 @@ int statementType(FirebirdApi& api, isc_stmt_handle& handle, const std::string& 
     const ISC_SCHAR items[] = {isc_info_sql_stmt_type};
     ISC_SCHAR buffer[16] = {};
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(api, isc_dsql_sql_info)(status, &handle, sizeof items, items, sizeof buffer, buffer);
+    FIREBIRD(api, isc_dsql_sql_info, status, &handle, sizeof items, items, sizeof buffer, buffer);
     api.check(status, context);
     if (buffer[0] != isc_info_sql_stmt_type) return 0;
     auto* bytes = reinterpret_cast<const unsigned char*>(buffer);
@@ -129,25 +129,25 @@ std::string readBlob(FirebirdApi& api, isc_db_handle* db, isc_tr_handle* tr, ISC
                      const std::string& context) {
     ISC_STATUS_ARRAY status{};
     isc_blob_handle blob = 0;
-    FIREBIRD(api, isc_open_blob2)(status, db, tr, &blob, &id, 0, nullptr);
+    FIREBIRD(api, isc_open_blob2, status, db, tr, &blob, &id, 0, nullptr);
     api.check(status, context);
     std::string text;
     std::vector<ISC_SCHAR> buffer(kSegment);
     for (;;) {
         unsigned short got = 0;
-        ISC_STATUS rc = FIREBIRD(api, isc_get_segment)(
-            status, &blob, &got, static_cast<unsigned short>(buffer.size()), buffer.data());
+        ISC_STATUS rc = FIREBIRD(api, isc_get_segment, status, &blob, &got,
+                                 static_cast<unsigned short>(buffer.size()), buffer.data());
         if (rc == 0 || rc == isc_segment) {
             text.append(buffer.data(), got);
         } else if (rc == isc_segstr_eof) {
             break;
         } else {
             ISC_STATUS_ARRAY ignored{};
-            FIREBIRD(api, isc_close_blob)(ignored, &blob);
+            FIREBIRD(api, isc_close_blob, ignored, &blob);
             api.raise(status, context);
         }
     }
-    FIREBIRD(api, isc_close_blob)(status, &blob);
+    FIREBIRD(api, isc_close_blob, status, &blob);
     api.check(status, context);
     return text;
 }
@@ -157,18 +157,18 @@ ISC_QUAD writeBlob(FirebirdApi& api, isc_db_handle* db, isc_tr_handle* tr, std::
     ISC_STATUS_ARRAY status{};
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    FIREBIRD(api, isc_create_blob2)(status, db, tr, &blob, &id, 0, nullptr);
+    FIREBIRD(api, isc_create_blob2, status, db, tr, &blob, &id, 0, nullptr);
     api.check(status, context);
     for (std::size_t at = 0; at < bytes.size(); at += kSegment) {
         auto length = static_cast<unsigned short>(std::min(kSegment, bytes.size() - at));
-        FIREBIRD(api, isc_put_segment)(status, &blob, length, bytes.data() + at);
+        FIREBIRD(api, isc_put_segment, status, &blob, length, bytes.data() + at);
         if (status[0] == 1 && status[1] != 0) {
             ISC_STATUS_ARRAY ignored{};
-            FIREBIRD(api, isc_close_blob)(ignored, &blob);
+            FIREBIRD(api, isc_close_blob, ignored, &blob);
             api.raise(status, context);
         }
     }
-    FIREBIRD(api, isc_close_blob)(status, &blob);
+    FIREBIRD(api, isc_close_blob, status, &blob);
     api.check(status, context);
     return id;
 }
@@ -392,23 +392,23 @@ void TargetStatement::run(bool fetchFirstRow) {
         p.sql = sql.text;
         try {
             ISC_STATUS_ARRAY status{};
-            FIREBIRD(api, isc_dsql_allocate_statement)(status, db, &p.handle);
+            FIREBIRD(api, isc_dsql_allocate_statement, status, db, &p.handle);
             api.check(status, name_);
             p.out.resize(16);
-            FIREBIRD(api, isc_dsql_prepare)
-            (status, tr, &p.handle, 0, p.sql.c_str(), kDialect, p.out.get());
+            FIREBIRD(api, isc_dsql_prepare, status, tr, &p.handle, 0, p.sql.c_str(), kDialect,
+                     p.out.get());
             api.check(status, name_);
             if (p.out.get()->sqld > p.out.get()->sqln) {
                 p.out.resize(p.out.get()->sqld);
-                FIREBIRD(api, isc_dsql_describe)(status, &p.handle, kDialect, p.out.get());
+                FIREBIRD(api, isc_dsql_describe, status, &p.handle, kDialect, p.out.get());
                 api.check(status, name_);
             }
             p.in.resize(static_cast<short>(std::max<std::size_t>(sql.slots.size(), 1)));
-            FIREBIRD(api, isc_dsql_describe_bind)(status, &p.handle, kDialect, p.in.get());
+            FIREBIRD(api, isc_dsql_describe_bind, status, &p.handle, kDialect, p.in.get());
             api.check(status, name_);
             if (p.in.get()->sqld > p.in.get()->sqln) {
                 p.in.resize(p.in.get()->sqld);
-                FIREBIRD(api, isc_dsql_describe_bind)(status, &p.handle, kDialect, p.in.get());
+                FIREBIRD(api, isc_dsql_describe_bind, status, &p.handle, kDialect, p.in.get());
                 api.check(status, name_);
             }
             const XSQLDA* in = p.in.get();
@@ -515,10 +515,10 @@ void TargetStatement::run(bool fetchFirstRow) {
     ISC_STATUS_ARRAY status{};
     bool select = p.type == isc_info_sql_stmt_select || p.type == isc_info_sql_stmt_select_for_upd;
     if (select) {
-        FIREBIRD(api, isc_dsql_execute)(status, tr, &p.handle, kDialect, inArg);
+        FIREBIRD(api, isc_dsql_execute, status, tr, &p.handle, kDialect, inArg);
         api.check(status, name_);
         if (fetchFirstRow) {
-            ISC_STATUS rc = FIREBIRD(api, isc_dsql_fetch)(status, &p.handle, kDialect, p.out.get());
+            ISC_STATUS rc = FIREBIRD(api, isc_dsql_fetch, status, &p.handle, kDialect, p.out.get());
             if (rc != 0 && rc != 100) {
                 freeStatement(api, p.handle, DSQL_close);
                 api.raise(status, name_);
@@ -546,11 +546,11 @@ void TargetStatement::run(bool fetchFirstRow) {
         }
         freeStatement(api, p.handle, DSQL_close);
     } else if (p.out.get()->sqld > 0) {
-        FIREBIRD(api, isc_dsql_execute2)(status, tr, &p.handle, kDialect, inArg, p.out.get());
+        FIREBIRD(api, isc_dsql_execute2, status, tr, &p.handle, kDialect, inArg, p.out.get());
         api.check(status, name_);
         st.hasRow = true;
     } else {
-        FIREBIRD(api, isc_dsql_execute)(status, tr, &p.handle, kDialect, inArg);
+        FIREBIRD(api, isc_dsql_execute, status, tr, &p.handle, kDialect, inArg);
         api.check(status, name_);
     }
     if (fetchFirstRow) {
