@@ -1,0 +1,1 @@
+SELECT [Nome do Cliente], `cód`, t.x FROM [Ordem] ORDER BY [Nome do Cliente] DESC, `cód` ASC;

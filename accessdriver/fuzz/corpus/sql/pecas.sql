@@ -1,0 +1,3 @@
+select codos,codpeca,quantidade,descricao,valorcusto,valorvenda,
+valortotal,valordesconto,valorminimo,baixaestoque
+from pecasaplicadas order by codos
