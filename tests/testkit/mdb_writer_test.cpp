@@ -5,6 +5,7 @@
 #include <climits>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "testkit/mdb_writer.h"
 #include "tests/testkit/mdbtools.h"
@@ -224,10 +225,15 @@ TEST(MdbWriterSize, HalfAMillionRowsAndTheTablesAfterThem) {
     writer.finish();
 
     EXPECT_EQ(mdbtool("mdb-count", file, "grande"), "500000\n");
-    const std::vector<Record> rows = parseCsv(mdbtool("mdb-export", file, "-H grande"));
+    const std::string lines = mdbtool("mdb-export", file, "-H grande");
+    std::vector<std::string_view> rows;
+    for (std::size_t at = 0, end; at < lines.size(); at = end + 1) {
+        end = lines.find('\n', at);
+        rows.emplace_back(lines.data() + at, end - at);
+    }
     ASSERT_EQ(rows.size(), 500000u);
     for (std::size_t i : {0u, 254u, 255u, 123456u, 499999u})
-        EXPECT_EQ(rows[i].at(0), std::to_string(i + 1));
+        EXPECT_EQ(rows[i], std::to_string(i + 1));
     const Export after = exportTable(file, "depois");
     ASSERT_EQ(after.rows.size(), 2u);
     EXPECT_EQ(after.rows[0].at(1), "último");

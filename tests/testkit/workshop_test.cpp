@@ -393,8 +393,9 @@ TEST(WorkshopGenerator, WorkshopSizeReadsBackWhole) {
     EXPECT_EQ(manifestSection(manifestOf(file), "tables"), expected);
     for (const auto& [name, rows] : expected)
         EXPECT_EQ(mdbtool("mdb-count", file, name), std::to_string(rows) + "\n") << name;
-    // The widest table, with its memos, read row by row.
-    EXPECT_EQ(exportTable(file, "ordemservico").rows.size(), 50000u);
+    // The widest table, with its memos, read row by row (-e keeps each row on one line).
+    const std::string orders = mdbtool("mdb-export", file, "-H -e ordemservico");
+    EXPECT_EQ(std::count(orders.begin(), orders.end(), '\n'), 50000);
     EXPECT_EQ(readMdbPassword(file), "KDX4630");
 }
 
