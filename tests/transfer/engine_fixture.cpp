@@ -1,5 +1,6 @@
 #include "tests/transfer/engine_fixture.h"
 
+#include <cstdlib>
 #include <random>
 
 
@@ -23,7 +24,22 @@ void EngineTest::TearDown() {
 
 std::filesystem::path EngineTest::newTarget(TemporaryTargetDatabase::Options options) {
     targets.push_back(std::make_unique<TemporaryTargetDatabase>(options));
-    return targets.back()->path();
+    const std::string& path = targets.back()->path();
+    withoutForcedWrites(path);
+    return path;
+}
+
+void withoutForcedWrites(const std::string& database) {
+#ifndef _WIN32
+    // One commit per row waits for the disk each time (tens of milliseconds
+    // here); the tests are about what is written, not about the disk.
+    const std::string command = "gfix -user SYSDBA -write async '" + database + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        // Without gfix the tests only run slower.
+    }
+#else
+    (void)database;
+#endif
 }
 
 TargetParameters EngineTest::targetParameters(const std::filesystem::path& database) const {

@@ -20,6 +20,9 @@ namespace carrelo::test {
 // The day every test runs on, as far as the engine knows.
 inline constexpr CivilDate kToday{2015, 6, 15};
 
+// Turns the database's forced writes off (test databases only).
+void withoutForcedWrites(const std::string& database);
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
