@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -38,6 +39,24 @@ T* place(QWidget* parent, const char* name, int left, int top, int width, int he
     return control;
 }
 
+// The captions were laid out for the designer's font. Where the platform's
+// font is wider, a caption's font shrinks until the whole caption fits the
+// control's designed box, so that nothing moves and nothing is cut.
+void fitCaption(QWidget& control)
+{
+    QFont font = control.font();
+    const bool inPoints = font.pointSizeF() > 0;
+    auto size = [&] { return inPoints ? font.pointSizeF() : font.pixelSize(); };
+    const double smallest = inPoints ? 6.0 : 8.0;
+    while (control.sizeHint().width() > control.width() && size() > smallest) {
+        if (inPoints)
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        else
+            font.setPixelSize(font.pixelSize() - 1);
+        control.setFont(font);
+    }
+}
+
 }  // namespace
 
 TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSeams seams,
@@ -65,7 +84,7 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSea
 
     port_ = std::make_unique<WindowPort>(
         *Lv_registro, *Bar, *seams_.messageBoxes, [this] { return closeRequested_; },
-        seams_.endProgram);
+        seams_.endProgram, seams_.repaintIntervalMs);
     migration_ = std::make_unique<Migration>(*port_, std::move(settings), std::move(regional),
                                              seams_.migrationOptions);
 }
@@ -128,6 +147,10 @@ void TfrmCarrelo::buildControls(const Settings& settings)
 
     Label3 = place<QLabel>(this, "Label3", 17, 104, 35, 15);
     Label3->setText(QStringLiteral("Senha:"));
+
+    for (QWidget* captioned : std::initializer_list<QWidget*>{Bt_Access, Bt_Firebird, Label1, Label2,
+                                                               Button1, Label3})
+        fitCaption(*captioned);
 
     // Keyboard order; Bar keeps its place in it but takes no focus.
     setTabOrder(Ed_Access, Ed_Firebird);

@@ -9,9 +9,10 @@
 namespace carrelo {
 
 WindowPort::WindowPort(QTreeWidget& list, QProgressBar& bar, MessageBoxes& boxes,
-                       std::function<bool()> stopRequested, std::function<void()> endProgram)
+                       std::function<bool()> stopRequested, std::function<void()> endProgram,
+                       int repaintIntervalMs)
     : list_(list), bar_(bar), boxes_(boxes), stopRequested_(std::move(stopRequested)),
-      endProgram_(std::move(endProgram))
+      endProgram_(std::move(endProgram)), repaintIntervalMs_(repaintIntervalMs)
 {
 }
 
@@ -59,7 +60,7 @@ bool WindowPort::stopRequested()
 
 void WindowPort::rowDone()
 {
-    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < kRepaintIntervalMs)
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < repaintIntervalMs_)
         return;
     // Repaints the bar and the list; clicks and keys wait for the next
     // processing point, while a close request from the window system gets

@@ -16,7 +16,8 @@ namespace carrelo {
 class WindowPort final : public OperatorPort {
 public:
     WindowPort(QTreeWidget& list, QProgressBar& bar, MessageBoxes& boxes,
-               std::function<bool()> stopRequested, std::function<void()> endProgram);
+               std::function<bool()> stopRequested, std::function<void()> endProgram,
+               int repaintIntervalMs = 50);
 
     void addStatus(const std::string& line) override;
     void progressChanged(int maximum, int position) override;
@@ -26,15 +27,13 @@ public:
     bool stopRequested() override;
     void rowDone() override;
 
-    // Between two repaints during a table's row loop, at most.
-    static constexpr int kRepaintIntervalMs = 50;
-
 private:
     QTreeWidget& list_;
     QProgressBar& bar_;
     MessageBoxes& boxes_;
     std::function<bool()> stopRequested_;
     std::function<void()> endProgram_;
+    int repaintIntervalMs_;
     QElapsedTimer sinceRepaint_;
 };
 

@@ -90,6 +90,10 @@ TEST_F(WindowLayout, EveryControlAsDesignedAndInPlaceAfterAResize)
         if (!c.text.isNull()) {
             EXPECT_EQ(widget->property("text").toString(), c.text);
         }
+        // A caption is shown whole in its designed box, whatever the font.
+        if (widget->inherits("QLabel") || widget->inherits("QAbstractButton")) {
+            EXPECT_LE(widget->sizeHint().width(), c.geometry.width());
+        }
         EXPECT_EQ(widget->toolTip(), c.hint);
         EXPECT_EQ(widget->focusPolicy(), c.focus);
         ++controls;

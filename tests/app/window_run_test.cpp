@@ -1,0 +1,309 @@
+// Whole runs through the window: the tiny workshop from a generated .mdb,
+// through the real driver manager and Access driver, into fresh embedded
+// Firebird databases, with the operator acting in the middle of the run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "fakes.h"
+#include "testkit/workshop.h"
+#include "tests/support/target_database.h"
+#include "tests/transfer/target_reader.h"
+
+namespace carrelo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kWait = QStringLiteral("Isso pode demorar vários minutos,aguarde e não cancele a transferência.");
+
+// What the engine writes for a complete run of the tiny workshop.
+const QStringList kTinyLog = {
+    "Conectando ao banco de dados Firebird 2.5",
+    "Conectado ao Firebird 2.5",
+    "Conectando ao banco de dados MS Acces",
+    "Conectado Ms Access",
+    "Iniciando transferência de registros dos clientes",
+    "Foram encontrados 4 registros de clientes",
+    kWait,
+    "Foram transferidos 4 registros de clientes",
+    "Transferência dos registros de clientes concluída",
+    "Iniciando transferência produto",
+    "Foram encontrados 4 produto",
+    kWait,
+    "Foram transferidos 4 registros de produtos.",
+    "Transferência dos registros de produtos concluída",
+    "Iniciando transferência de tipo aparelho",
+    "Foram encontrados 3 tipo produto",
+    kWait,
+    "Foram transferidos 3 registros tipo de produto",
+    "Transferência dos registros tipo produto concluída",
+    "Iniciando transferência marca aparelho",
+    "Foram encontrados 4 marca produto",
+    kWait,
+    "Foram transferidos 4 registros marca de produto",
+    "Transferência dos registros marca produto concluída",
+    "Iniciando transferência de registros de ordem serviço",
+    "Foram encontrados 6 registros de ordem serviço",
+    kWait,
+    "Foram transferidos 4 registros de ordem serviço.",
+    "Não foram transferidos 1 por falta do código do cliente.",
+    "Não foram transferidos 1 por cliente não encontrado.",
+    "Transferência dos registros de ordem serviço concluída",
+    "Iniciando transferência de peças aplicadas no conserto",
+    "Foram encontrados 6 de peças aplicadas em conserto",
+    kWait,
+    "Foram transferidos 5 de peças aplicadas.",
+    "Transferência dos registros de peças aplicadas concluída",
+};
+
+QStringList statusLines(const TfrmCarrelo& window)
+{
+    auto* list = control<QTreeWidget>(window, "Lv_registro");
+    QStringList lines;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        lines << list->topLevelItem(i)->text(0);
+    return lines;
+}
+
+int clients(const TemporaryTargetDatabase& target)
+{
+    return TargetReader(target.embedded()).count("CLIENTES");
+}
+
+// Records the values Bar shows each time it is painted.
+class PaintedValues : public QObject {
+public:
+    std::vector<int> values;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            values.push_back(static_cast<QProgressBar*>(watched)->value());
+        return false;
+    }
+};
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = makeTemporaryFolder();
+        source_ = fs::path(folder_) / "TAROVE.MDB";
+        testkit::WorkshopOptions workshop;
+        workshop.size = testkit::WorkshopSize::Tiny;
+        testkit::writeWorkshop(source_, workshop);
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    // The window over the workshop and `target`, shown and ready for a press.
+    TfrmCarrelo& open(WindowSeams seams, const TemporaryTargetDatabase& target)
+    {
+        seams.host = "";  // the embedded engine
+        window_ = std::make_unique<TfrmCarrelo>(Settings{}, RegionalSettings::brazilian(),
+                                                std::move(seams));
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        setTarget(target);
+        control<QLineEdit>(*window_, "Ed_Access")->setText(QString::fromStdString(source_.string()));
+        return *window_;
+    }
+
+    void setTarget(const TemporaryTargetDatabase& target)
+    {
+        control<QLineEdit>(*window_, "Ed_Firebird")->setText(QString::fromStdString(target.path()));
+    }
+
+    void press() { control<QPushButton>(*window_, "Button1")->click(); }
+
+    // A check that refuses the client with this code.
+    void refuseClient(int code)
+    {
+        TargetReader(target_.embedded())
+            .execute("alter table CLIENTES add constraint CK_RECUSADO check (CLI_COD <> " +
+                     std::to_string(code) + ")");
+    }
+
+    TemporaryTargetDatabase target_;
+    Operator op_;
+    std::string folder_;
+    fs::path source_;
+    std::unique_ptr<TfrmCarrelo> window_;  // after the databases it holds open
+};
+
+TEST_F(WindowRun, CompleteRunShowsTheEnginesLogAndTheFullBar)
+{
+    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    press();
+
+    EXPECT_EQ(statusLines(window), kTinyLog);
+    EXPECT_TRUE(op_.boxes->shown.empty()) << op_.boxes->shown.front().text.toStdString();
+    auto* bar = control<QProgressBar>(window, "Bar");
+    EXPECT_EQ(bar->maximum(), 6);
+    EXPECT_EQ(bar->value(), 6);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(clients(target_), 4);
+    EXPECT_EQ(TargetReader(target_.embedded()).count("ORDEMSERVICO"), 4);
+
+    // For a reviewer's eyes: the window as the operator sees it now.
+    const char* build = std::getenv("CARRELO_BINARY_DIR");
+    const QDir shots(QString::fromLocal8Bit(build ? build : ".") + "/screenshots");
+    ASSERT_TRUE(shots.mkpath("."));
+    EXPECT_TRUE(window.grab().save(shots.filePath("carrelo-window.png")));
+}
+
+TEST_F(WindowRun, BarIsRepaintedAsTheRowsGo)
+{
+    WindowSeams seams = fakeSeams(op_);
+    seams.repaintIntervalMs = 0;  // every row boundary
+    TfrmCarrelo& window = open(std::move(seams), target_);
+    PaintedValues painted;
+    control<QProgressBar>(window, "Bar")->installEventFilter(&painted);
+    press();
+    // Within a table's row loop, not only at its start and end: the clients
+    // table alone passes 1, 2 and 3 of its 4 rows.
+    for (int value : {1, 2, 3})
+        EXPECT_NE(std::find(painted.values.begin(), painted.values.end(), value), painted.values.end())
+            << value;
+}
+
+TEST_F(WindowRun, RefusedRowShowsItsBoxAndTheRunGoesOnAfterOk)
+{
+    refuseClient(2);
+    WindowSeams seams = fakeSeams(op_);
+    seams.messageBoxes = nullptr;  // the real boxes, answered below
+    TfrmCarrelo& window = open(std::move(seams), target_);
+
+    struct Seen {
+        QString caption, text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        bool modal;
+    };
+    std::vector<Seen> seen;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                        box->isModal()});
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start(10);
+    press();
+    answerer.stop();
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Impossível INCLUIR cliente ");
+    EXPECT_TRUE(seen[0].text.startsWith("ERRO  : \"")) << seen[0].text.toStdString();
+    EXPECT_TRUE(seen[0].text.endsWith("CODCLI:2\" ;")) << seen[0].text.toStdString();
+    EXPECT_TRUE(seen[0].text.contains("CK_RECUSADO")) << seen[0].text.toStdString();
+    EXPECT_EQ(seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
+    EXPECT_TRUE(seen[0].modal);
+
+    // The other clients and every later table went through.
+    const QStringList lines = statusLines(window);
+    EXPECT_TRUE(lines.contains("Foram transferidos 3 registros de clientes"));
+    EXPECT_EQ(lines.last(), kTinyLog.last());
+    EXPECT_EQ(clients(target_), 3);
+}
+
+TEST_F(WindowRun, PressDuringTheRunIsIgnored)
+{
+    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    bool pressedWhileBusy = false;
+    // Handled at the run's first processing point, as a click would be.
+    QTimer::singleShot(0, [&] {
+        pressedWhileBusy = QApplication::overrideCursor() != nullptr &&
+                           QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        press();
+    });
+    press();
+
+    EXPECT_TRUE(pressedWhileBusy);
+    EXPECT_EQ(statusLines(window), kTinyLog);
+    EXPECT_TRUE(op_.boxes->shown.empty());
+    EXPECT_EQ(clients(target_), 4);
+}
+
+TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
+{
+    refuseClient(3);
+    WindowSeams seams = fakeSeams(op_);
+    seams.repaintIntervalMs = 0;
+    TfrmCarrelo& window = open(std::move(seams), target_);
+    // While the third client's box is up, the window system asks the window
+    // to close; the request waits for the next repaint at the row boundary.
+    op_.boxes->onShow = [&](const ShownBox&) { QCoreApplication::postEvent(&window, new QCloseEvent); };
+    press();
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.migration().running());
+    ASSERT_EQ(op_.boxes->shown.size(), 1u);
+    EXPECT_EQ(op_.boxes->shown[0].kind, "row");
+    // The clients table stopped in its row loop: no closing lines, no later table.
+    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7));
+    // The two clients before it are committed; the fourth was never read.
+    EXPECT_EQ(TargetReader(target_.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
+              (Rows{{"1"}, {"2"}}));
+}
+
+TEST_F(WindowRun, SecondPressAfterChangingTheTargetWritesIntoTheNewDatabase)
+{
+    TemporaryTargetDatabase second;
+    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    press();
+    setTarget(second);
+    press();
+
+    EXPECT_EQ(statusLines(window), kTinyLog + kTinyLog);
+    EXPECT_TRUE(op_.boxes->shown.empty());
+    EXPECT_EQ(clients(target_), 4);
+    EXPECT_EQ(clients(second), 4);
+}
+
+TEST_F(WindowRun, FailedConnectShowsTheGeneralErrorBoxAndOkReturnsToTheWindow)
+{
+    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    const QString missing = QString::fromStdString(folder_) + "/nao-existe.fdb";
+    control<QLineEdit>(window, "Ed_Firebird")->setText(missing);
+    op_.boxes->generalAnswer = true;  // OK
+    press();
+
+    ASSERT_EQ(op_.boxes->shown.size(), 1u);
+    EXPECT_EQ(op_.boxes->shown[0].kind, "general");
+    EXPECT_FALSE(op_.boxes->shown[0].text.isEmpty());
+    EXPECT_FALSE(op_.boxes->shown[0].busyPointer);
+    EXPECT_EQ(op_.endProgramCalls, 0);
+    EXPECT_EQ(statusLines(window), QStringList{"Conectando ao banco de dados Firebird 2.5"});
+    EXPECT_TRUE(window.isVisible());
+
+    // The operator corrects the path and starts again.
+    setTarget(target_);
+    press();
+    EXPECT_EQ(statusLines(window), QStringList{"Conectando ao banco de dados Firebird 2.5"} + kTinyLog);
+    EXPECT_EQ(clients(target_), 4);
+}
+
+}  // namespace
+}  // namespace carrelo::test
