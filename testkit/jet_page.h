@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 namespace carrelo::testkit::jet {
@@ -17,6 +18,8 @@ using PageBytes = std::array<std::uint8_t, kPageSize>;
 // Row pages: type, a constant 1, free space, owner, 4 unused bytes, row count,
 // then the row offsets; the rows themselves grow down from the page's end.
 inline constexpr std::size_t kRowPageHeader = 14;
+// Jet 4 files end at 2 GB.
+inline constexpr std::uint32_t kMaxPages = 0x80000000u / kPageSize;
 // A row number is one byte wherever a row is addressed (page << 8 | row).
 inline constexpr int kMaxRowsPerPage = 255;
 // The largest row a page can take: the page less its header and one offset.
@@ -87,7 +90,10 @@ class PageFile {
   public:
     // Creates the file; refuses to replace an existing one.
     explicit PageFile(const std::filesystem::path& path);
-    std::uint32_t allocate() { return next_++; }
+    std::uint32_t allocate() {
+        if (next_ == kMaxPages) throw std::runtime_error("The file would exceed the 2 GB that Jet 4 allows");
+        return next_++;
+    }
     std::uint32_t pageCount() const { return next_; }
     void write(std::uint32_t page, const PageBytes& bytes);
     void close();
