@@ -160,10 +160,20 @@ std::optional<std::int64_t> tenThousandthsOf(std::string_view text) {
     return value;
 }
 
+// Every column read of every row finds its column by name: plain ASCII
+// letters are folded inline, only other bytes go through the locale.
+bool sameLetter(char x, char y) {
+    if (x == y) return true;
+    const auto a = static_cast<unsigned char>(x), b = static_cast<unsigned char>(y);
+    if (a < 0x80 && b < 0x80) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        return lower(a) == lower(b);
+    }
+    return std::tolower(a) == std::tolower(b);
+}
+
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
 }
 
 }  // namespace

@@ -11,11 +11,18 @@
 namespace carrelo {
 
 CivilDate systemToday() {
-    std::time_t now = std::time(nullptr);
-    // One thread: the shared buffer of localtime is safe here.
-    const std::tm* local = std::localtime(&now);
-    if (!local) return CivilDate{1970, 1, 1};
-    return CivilDate{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday};
+    // localtime() looks at the time-zone file on every call, and a run asks
+    // for today's date on most rows: rows of the same second share one answer.
+    // One thread: these statics and the shared buffer of localtime are safe here.
+    static std::time_t askedAt = static_cast<std::time_t>(-1);
+    static CivilDate today{1970, 1, 1};
+    const std::time_t now = std::time(nullptr);
+    if (now != askedAt) {
+        const std::tm* local = std::localtime(&now);
+        today = local ? CivilDate{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday} : CivilDate{1970, 1, 1};
+        askedAt = now;
+    }
+    return today;
 }
 
 std::int32_t dayCountOf(const CivilDate& date) {
