@@ -3,7 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -62,9 +61,11 @@ std::string formatGeneral(double value, char decimalSeparator) {
     if (std::isnan(value)) return "Nan";
     if (std::isinf(value)) return value < 0 ? "-Inf" : "+Inf";
 
+    // to_chars, not printf: the C locale of a program that set it (a window
+    // toolkit does) must not turn the point into a comma here.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);  // "-d.ddddddddddddddde+XX"
-    const std::string scientific(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const std::string scientific(buffer, written.ptr);  // "-d.ddddddddddddddde+XX"
     const bool negative = scientific[0] == '-';
     const auto e = scientific.find('e');
     std::string digits;  // the 15 significant digits

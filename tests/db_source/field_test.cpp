@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -89,6 +90,20 @@ TEST(FormatGeneral, FifteenSignificantDigitsThenExponent) {
     }
     EXPECT_EQ(formatGeneral(12.5, '.'), "12.5");
     EXPECT_EQ(formatGeneral(1.5e-7, '.'), "1.5E-7");
+}
+
+// A window toolkit sets the C locale from the user's; the regional settings
+// alone decide the separators all the same.
+TEST(FormatGeneral, TheCLocaleOfTheProgramDoesNotMatter) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8")) GTEST_SKIP() << "no pt_BR.UTF-8 locale";
+    EXPECT_EQ(formatGeneral(12.5, '.'), "12.5");
+    EXPECT_EQ(formatGeneral(12.5, ','), "12,5");
+    EXPECT_EQ(formatGeneral(1.5e-7, ','), "1,5E-7");
+    long double value = 0;
+    EXPECT_TRUE(parseNumber("1234.5", point, value));
+    EXPECT_EQ(value, 1234.5L);
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(FormatCurrency, ExactTenThousandthsInGeneralForm) {
