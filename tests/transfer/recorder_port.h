@@ -3,6 +3,7 @@
 // order the engine produced them, answers each box with OK, and can act in
 // the middle of a run (a press, a close, a stop) when asked to.
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <utility>
 #include <string>
@@ -15,6 +16,7 @@ namespace carrelo::test {
 struct RowBox {
     std::string text, caption;
     friend bool operator==(const RowBox&, const RowBox&) = default;
+    friend void PrintTo(const RowBox& box, std::ostream* out) { *out << box.caption << " | " << box.text; }
 };
 
 class RecorderPort : public OperatorPort {

@@ -1,0 +1,112 @@
+// Runs under other regional settings, and the lookups when both the key and
+// the unchanged text have a match.
+#include <gtest/gtest.h>
+
+#include "tests/transfer/engine_fixture.h"
+
+namespace carrelo::test {
+namespace {
+
+std::string firstError(const RecorderPort& port) {
+    return port.generalErrors.empty() ? "" : port.generalErrors.front();
+}
+
+class RegionalSettingsRun : public EngineTest {};
+
+// Under a decimal point, amounts keep their decimal point, lose the thousands
+// comma, and an empty minimum price is zero rather than a failed product.
+TEST_F(RegionalSettingsRun, UnderADecimalPointAmountsAreNotMultiplied) {
+    migration(RegionalSettings::decimalPoint());
+    SourceFixture s;
+    s.moneyAsText();
+    s.row("cliente", {{"codcliente", number(1)}, {"datacadastro", date(2010, 12, 25)}});
+    s.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível")}, {"precocusto", money(125000)}});
+    s.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(7)}, {"valorpecas", text("R$ 1,234.56")},
+                           {"maoobra", text("12.5")}, {"dataentrada", date(2015, 1, 10)}});
+    s.row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("A")}, {"descricao", text("Fusível")},
+                             {"quantidade", text("1.5")}, {"valorvenda", text("R$ 1,234.56")},
+                             {"valorcusto", text("12.5")}});
+    const auto target = newTarget();
+    ASSERT_TRUE(run(s, target)) << firstError(port);
+    EXPECT_TRUE(port.boxes.empty()) << port.boxes[0].text;
+
+    TargetReader db = reader(target);
+    EXPECT_EQ(db.rows("CLIENTES", {"CLI_DTCAD"}, "CLI_ID"), (Rows{{"2010-12-25"}}));
+    EXPECT_EQ(db.rows("PRODUTOS", {"PRO_VALCUSTO", "PRO_VALMINIMO", "PRO_VALDESCONTO"}, "PRO_ID"),
+              (Rows{{"12.5000", "0.0000", "0.0000"}}));
+    EXPECT_EQ(db.rows("ORDEMSERVICO", {"OS_DTENTRADA", "OS_VALESTOQUE", "OS_VALMAOOBRA", "OS_VALTOTAL"}, "OS_ID"),
+              (Rows{{"2015-01-10", " 1234.56", "12.5", "0.00"}}));
+    EXPECT_EQ(db.rows("PECASESTOQUE",
+                      {"cast(PEE_QTD as numeric(9,2))", "PEE_VALCUSTO", "PEE_VALVENDA", "PEE_VALTOTAL"}, "PEE_ID"),
+              (Rows{{"1.50", "12.5000", "1234.5600", "0.0000"}}));
+}
+
+// An amount that is no number is not written as some other amount.
+TEST_F(RegionalSettingsRun, AnAmountThatIsNoNumberFailsItsPart) {
+    SourceFixture s;
+    s.moneyAsText();
+    s.row("cliente", {{"codcliente", number(1)}});
+    s.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(7)}});
+    s.row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("0000")}, {"descricao", text("Solda")},
+                             {"quantidade", text("1")}, {"valorvenda", text("doze reais")}})
+        .row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("0000")}, {"descricao", text("Fio")},
+                                {"quantidade", text("1")}, {"valorvenda", text("R$ 12,00")}});
+    const auto target = newTarget();
+    ASSERT_TRUE(run(s, target)) << firstError(port);
+    const std::vector<RowBox> expected = {
+        {"ERRO  : \"\"doze reais\" is an invalid float\" ;", "Impossível INCLUIR peças manual"}};
+    EXPECT_EQ(port.boxes, expected);
+    EXPECT_EQ(reader(target).rows("PECASMANUAL", {"PEM_DESCRICAO", "PEM_VALVENDA"}, "PEM_ID"),
+              (Rows{{"Fio", "12.0000"}}));
+}
+
+// Under a single-byte code page the key of an accented name is re-encoded and
+// no longer equals the stored text; the unchanged text still finds it.
+TEST_F(RegionalSettingsRun, AnAccentedNameIsFoundUnderAnotherCodePage) {
+    RegionalSettings latin1 = RegionalSettings::brazilian();
+    latin1.codePage = "ISO-8859-1";
+    migration(latin1);
+    SourceFixture s;
+    s.row("cliente", {{"codcliente", number(1)}});
+    s.row("marcaproduto", {{"codmarca", number(1)}, {"marcaaparelho", text("Britânia")}});
+    s.row("porcentecnico", {{"codtipo", number(1)}, {"tipo", text("Ventilador")}});
+    s.row("ordemservico",
+          {{"codcliente", number(1)}, {"codos", number(7)}, {"marca", text("Britânia")}, {"tipo", text("Ventilador")}});
+    const auto target = newTarget();
+    ASSERT_TRUE(run(s, target)) << firstError(port);
+    EXPECT_EQ(reader(target).rows("ORDEMSERVICO", {"OS_IDMARCA", "OS_IDTIPO"}, "OS_ID"), (Rows{{"1", "1"}}));
+}
+
+class Lookups : public EngineTest {};
+
+// When a stored text equals the key and another equals the unchanged text,
+// the key's match (what matched before) decides.
+TEST_F(Lookups, TheKeysMatchComesFirst) {
+    SourceFixture s;
+    s.row("cliente", {{"codcliente", number(1)}});
+    s.row("produto", {{"codpeca", text("A")}, {"descricao", text("Bateria 3.7V")}})
+        .row("produto", {{"codpeca", text("B")}, {"descricao", text("Bateria 37V")}});
+    s.row("porcentecnico", {{"codtipo", number(1)}, {"tipo", text("Som 3.1")}})
+        .row("porcentecnico", {{"codtipo", number(2)}, {"tipo", text("Som 31")}});
+    s.row("marcaproduto", {{"codmarca", number(1)}, {"marcaaparelho", text("L.G.")}})
+        .row("marcaproduto", {{"codmarca", number(2)}, {"marcaaparelho", text("LG")}});
+    s.row("ordemservico",
+          {{"codcliente", number(1)}, {"codos", number(7)}, {"marca", text("L.G.")}, {"tipo", text("Som 3.1")}});
+    s.row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("A")}, {"descricao", text("Bateria 3.7V")}});
+    const auto target = newTarget();
+    ASSERT_TRUE(run(s, target)) << firstError(port);
+
+    TargetReader db = reader(target);
+    EXPECT_EQ(db.rows("ORDEMSERVICO",
+                      {"(select MA_NOME from MARCAS where MA_ID = OS_IDMARCA)",
+                       "(select TP_DESCRICAO from TIPOPRODUTO where TP_ID = OS_IDTIPO)"},
+                      "OS_ID"),
+              (Rows{{"LG", "Som 31"}}));
+    EXPECT_EQ(db.rows("PECASESTOQUE", {"(select PRO_DESCRICAO from PRODUTOS where PRO_ID = PEE_IDPROD)",
+                                       "PEE_DESCRICAO"},
+                      "PEE_ID"),
+              (Rows{{"Bateria 37V", "Bateria 37V"}}));
+}
+
+}  // namespace
+}  // namespace carrelo::test
