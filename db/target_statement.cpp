@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -240,7 +241,15 @@ struct TargetStatement::State {
     TargetConnection* connection = nullptr;
     const RegionalSettings* settings = nullptr;
     std::vector<std::string> lines;
-    std::optional<PositionalSql> parsed;
+    std::shared_ptr<const PositionalSql> parsed;
+    // The texts parsed lately, most recently used first: the transfers set the
+    // same text again for every row, and parsing it anew each time was a hot
+    // spot of a whole run.
+    struct Parse {
+        std::string text;
+        std::shared_ptr<const PositionalSql> sql;
+    };
+    std::vector<Parse> parses;
     std::vector<Value> values;  // one per distinct parameter name
     std::list<Prepared> cache;  // most recently used first
     std::uint64_t serial = 0;   // the attachment the cached handles belong to
@@ -262,7 +271,16 @@ struct TargetStatement::State {
 
     const PositionalSql& positional() {
         if (!parsed) {
-            parsed = toPositional(text());
+            std::string raw = text();
+            auto hit = std::find_if(parses.begin(), parses.end(), [&](const Parse& p) { return p.text == raw; });
+            if (hit != parses.end()) {
+                std::rotate(parses.begin(), hit, hit + 1);
+            } else {
+                auto sql = std::make_shared<const PositionalSql>(toPositional(raw));
+                if (parses.size() >= kCachedStatements) parses.pop_back();
+                parses.insert(parses.begin(), Parse{std::move(raw), std::move(sql)});
+            }
+            parsed = parses.front().sql;
             values.assign(parsed->names.size(), Value{});
         }
         return *parsed;
