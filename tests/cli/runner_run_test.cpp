@@ -1,0 +1,171 @@
+// Whole runs through the runner: in-process with captured streams, and the
+// installed program as a separate process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "cli/runner.h"
+#include "testkit/workshop.h"
+#include "tests/transfer/engine_fixture.h"
+
+namespace carrelo::test {
+namespace {
+
+class Runner : public EngineTest {
+protected:
+    std::filesystem::path tiny() {
+        const auto path = folder / "tiny.mdb";
+        if (!std::filesystem::exists(path)) {
+            testkit::WorkshopOptions options;
+            options.size = testkit::WorkshopSize::Tiny;
+            testkit::writeWorkshop(path, options);
+        }
+        return path;
+    }
+
+    cli::CliEnvironment environment(std::optional<std::string> password = std::nullopt) {
+        cli::CliEnvironment e;
+        e.environment = [password](const std::string& name) -> std::optional<std::string> {
+            if (name == "CARRELO_TARGET_PASSWORD") return password;
+            return std::nullopt;
+        };
+        e.loadSettings = [] { return Settings::load(); };
+        e.regional = RegionalSettings::brazilian();
+        e.options.today = [] { return kToday; };
+        return e;
+    }
+
+    int runCli(const std::vector<std::string>& arguments, const cli::CliEnvironment& e) {
+        out.str("");
+        err.str("");
+        return cli::runCli(arguments, out, err, e);
+    }
+
+    std::ostringstream out, err;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(Runner, ACompleteRunWritesTheStatusLinesAndTheSummary) {
+    const auto target = newTarget();
+    ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
+    EXPECT_EQ(err.str(), "");
+    const auto lines = linesOf(out.str());
+    ASSERT_GE(lines.size(), 36u + 1 + 8);
+    EXPECT_EQ(lines[0], "Conectando ao banco de dados Firebird 2.5");
+    EXPECT_EQ(lines[35], "Transferência dos registros de peças aplicadas concluída");
+    EXPECT_EQ(lines[36], "");
+    EXPECT_EQ(lines[37], "table                read  written   failed  skipped   seconds");
+    EXPECT_TRUE(lines[38].starts_with("cliente                 4        4        0        0")) << lines[38];
+    EXPECT_TRUE(lines[42].starts_with("ordemservico            6        4        0        2")) << lines[42];
+    EXPECT_TRUE(lines[43].starts_with("pecasaplicadas          6        5        0        1")) << lines[43];
+    EXPECT_TRUE(lines[44].starts_with("total                  27       24        0        3")) << lines[44];
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
+}
+
+TEST_F(Runner, OnATerminalAProgressLineGoesToStandardErrorAndIsClearedAgain) {
+    const auto target = newTarget();
+    cli::CliEnvironment e = environment();
+    e.progressOnTerminal = true;
+    ASSERT_EQ(runCli({"--embedded", "--commit-every", "100", tiny().string(), target.string()}, e), cli::kComplete);
+    const std::string progress = err.str();
+    EXPECT_NE(progress.find("\rpecasaplicadas 6/6 rows, "), std::string::npos) << progress;
+    EXPECT_NE(progress.find(" rows/s"), std::string::npos);
+    // Nothing but the bar and the blanks that clear it.
+    EXPECT_EQ(progress.find('\n'), std::string::npos);
+    EXPECT_TRUE(progress.ends_with("\r")) << progress;
+    EXPECT_EQ(linesOf(out.str())[35], "Transferência dos registros de peças aplicadas concluída");
+}
+
+TEST_F(Runner, FailedRowsGoToStandardErrorAndTheRunGoesOn) {
+    const auto target = newTarget();
+    reader(target).execute("alter table PRODUTOS add constraint CK_FUSIVEL check (PRO_DESCRICAO <> 'Fusível de vidro 5A')");
+    ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kRowsFailed);
+    // The caption on a line, then the box text (the database's message may
+    // hold line breaks of its own).
+    EXPECT_TRUE(err.str().starts_with("Impossível incluir ou salvar registro produto\nERRO  : \"")) << err.str();
+    EXPECT_TRUE(err.str().ends_with("\" ;\n")) << err.str();
+    EXPECT_NE(err.str().find("CK_FUSIVEL"), std::string::npos);
+    EXPECT_EQ(err.str().find("ERRO", 10), err.str().rfind("ERRO"));
+    EXPECT_NE(out.str().find("Foram transferidos 3 registros de produtos."), std::string::npos);
+    EXPECT_NE(out.str().find("Transferência dos registros de peças aplicadas concluída"), std::string::npos);
+}
+
+TEST_F(Runner, AnErrorThatEndsTheRunIsShownWithoutAnyPassword) {
+    const auto target = newTarget();
+    const auto missing = folder / "missing.mdb";
+    ASSERT_EQ(runCli({"--embedded", missing.string(), target.string()}, environment("target-secret-1")),
+              cli::kRunError);
+    EXPECT_FALSE(err.str().empty());
+    EXPECT_EQ(linesOf(out.str()).back().substr(0, 5), "total");
+    for (const std::string& secret : {std::string("target-secret-1"), Settings::load().sourceDatabasePassword,
+                                      Settings::load().defaultTargetPassword}) {
+        EXPECT_EQ(out.str().find(secret), std::string::npos);
+        EXPECT_EQ(err.str().find(secret), std::string::npos) << err.str();
+    }
+}
+
+TEST_F(Runner, TheTargetPasswordComesFromTheEnvironmentThroughTheServer) {
+    ASSERT_TRUE(localServerAnswers());
+    const auto target = newTarget({.forServer = true});
+    EXPECT_EQ(runCli({tiny().string(), target.string()}, environment("wrong-secret-2")), cli::kRunError);
+    EXPECT_EQ(linesOf(out.str())[0], "Conectando ao banco de dados Firebird 2.5");
+    EXPECT_EQ(err.str().find("wrong-secret-2"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str().find("wrong-secret-2"), std::string::npos);
+
+    // Without the variable, the settings file's password.
+    EXPECT_EQ(runCli({tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
+}
+
+#ifndef _WIN32
+struct ProcessResult {
+    int exitCode;
+    std::string out, err;
+};
+
+ProcessResult runProgram(const std::filesystem::path& folder, const std::string& environmentAssignments,
+                         const std::string& arguments) {
+    const auto outFile = folder / "stdout.txt";
+    const auto errFile = folder / "stderr.txt";
+    const std::string command = environmentAssignments + " '" CARRELO_CLI_PROGRAM "' " + arguments + " >'" +
+                                outFile.string() + "' 2>'" + errFile.string() + "' </dev/null";
+    const int status = std::system(command.c_str());
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outFile), slurp(errFile)};
+}
+
+TEST_F(Runner, TheProgramItselfExitsWithItsCodesAndKeepsThePasswordToItself) {
+    const auto target = newTarget();
+    const ProcessResult usage = runProgram(folder, "", "--password hunter2-secret a.mdb b.fdb");
+    EXPECT_EQ(usage.exitCode, cli::kUsageError);
+    EXPECT_EQ(usage.err.find("hunter2-secret"), std::string::npos);
+    EXPECT_EQ(usage.out, "");
+
+    const ProcessResult run =
+        runProgram(folder, "CARRELO_TARGET_PASSWORD=env-secret-3", "--embedded '" + tiny().string() + "' '" +
+                                                                       target.string() + "'");
+    EXPECT_EQ(run.exitCode, cli::kComplete) << run.err;
+    // Not a terminal: no progress line.
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Transferência dos registros de peças aplicadas concluída\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("env-secret-3"), std::string::npos);
+
+    const ProcessResult error = runProgram(folder, "", "--embedded '" + (folder / "none.mdb").string() + "' '" +
+                                                           target.string() + "'");
+    EXPECT_EQ(error.exitCode, cli::kRunError);
+    EXPECT_FALSE(error.err.empty());
+}
+#endif
+
+}  // namespace
+}  // namespace carrelo::test
