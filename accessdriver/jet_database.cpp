@@ -97,14 +97,18 @@ struct JetDatabase::State {
         return table;
     }
 
-    // The bytes of a memo or OLE value whose 12-byte header starts at `start`.
-    void readLongValue(int start, int size, const std::string& where, std::string& out) {
+    // The bytes of a memo or OLE value whose 12-byte header starts at `start`;
+    // `where` names the value, only when something is wrong.
+    template <class Where>
+    void readLongValue(int start, int size, const Where& where, std::string& out) {
         if (size < kLongValueHeader) return;  // an empty value
         const unsigned char* page = mdb->pg_buf;
         std::uint32_t header = le32(page + start);
         std::uint32_t length = header & 0x3FFFFFFF;
         if (header & 0x80000000u) {  // kept in the row itself
-            if (length > static_cast<std::uint32_t>(size - kLongValueHeader)) damaged("the value of " + where + " is cut short");
+            if (length > static_cast<std::uint32_t>(size - kLongValueHeader)) {
+                damaged("the value of " + where() + " is cut short");
+            }
             out.append(reinterpret_cast<const char*>(page + start + kLongValueHeader), length);
             return;
         }
@@ -114,25 +118,25 @@ struct JetDatabase::State {
         std::size_t rowLength = 0;
         if (header & 0x40000000u) {  // one row of a long-value page
             if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || length > rowLength) {
-                damaged("the value of " + where + " cannot be found");
+                damaged("the value of " + where() + " cannot be found");
             }
             out.append(static_cast<const char*>(buffer) + offset, length);
             return;
         }
-        if (header & 0xC0000000u) damaged("the value of " + where + " has an unknown form");
+        if (header & 0xC0000000u) damaged("the value of " + where() + " has an unknown form");
         // A chain of long-value rows, each beginning with the address of the next.
         std::size_t begin = out.size();
         std::unordered_set<std::int32_t> visited;
         while (pageRow != 0 && out.size() - begin < length) {
-            if (!visited.insert(pageRow).second) damaged("the value of " + where + " runs in a loop");
+            if (!visited.insert(pageRow).second) damaged("the value of " + where() + " runs in a loop");
             if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || rowLength < 4) {
-                damaged("a part of the value of " + where + " cannot be found");
+                damaged("a part of the value of " + where() + " cannot be found");
             }
             const unsigned char* row = static_cast<const unsigned char*>(buffer) + offset;
             pageRow = static_cast<std::int32_t>(le32(row));
             out.append(reinterpret_cast<const char*>(row + 4), rowLength - 4);
         }
-        if (out.size() - begin < length) damaged("the value of " + where + " is cut short");
+        if (out.size() - begin < length) damaged("the value of " + where() + " is cut short");
         out.resize(begin + length);
     }
 
@@ -177,13 +181,13 @@ struct JetDatabase::State {
                 return;
             case JetType::Memo: {
                 std::string raw;
-                readLongValue(field.start, field.siz, where(), raw);
+                readLongValue(field.start, field.siz, where, raw);
                 appendText(reinterpret_cast<const unsigned char*>(raw.data()), raw.size(), out.bytesBuffer());
                 out.endBytes();
                 return;
             }
             case JetType::OleObject:
-                readLongValue(field.start, field.siz, where(), out.bytesBuffer());
+                readLongValue(field.start, field.siz, where, out.bytesBuffer());
                 out.endBytes();
                 return;
             case JetType::Guid:

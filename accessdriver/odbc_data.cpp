@@ -261,20 +261,30 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
 
     // Texts and bytes: handed out whole, or in pieces over SQLGetData calls.
     if (cType == SQL_C_CHAR || cType == SQL_C_WCHAR || cType == SQL_C_BINARY) {
+        // Stored texts in a UTF-8 code page, and stored bytes, are handed
+        // out from the result itself; anything else is converted first.
+        const bool storedText = type == JetType::Text || type == JetType::Memo;
+        const bool utf8 = s.connection.text().isUtf8();
+        const bool direct = (storedText && utf8 && (cType == SQL_C_CHAR || cType == SQL_C_BINARY)) ||
+                            (cType == SQL_C_BINARY && (type == JetType::Binary || type == JetType::OleObject));
         std::string fresh;
-        std::string& value = inPieces ? s.getDataCache : fresh;
-        bool firstPiece = !inPieces || s.getDataOffset == 0;
-        if (firstPiece && (!inPieces || value.empty())) {
-            if (cType == SQL_C_BINARY) {
-                if (data.storage() != Storage::Bytes) restricted();
-                value = (type == JetType::Text || type == JetType::Memo) ? s.connection.text().fromUtf8(data.bytes(row))
-                                                                          : std::string(data.bytes(row));
-            } else if (cType == SQL_C_CHAR) {
-                value = s.connection.text().fromUtf8(cellText(data, type, row));
-            } else {
-                std::u16string wide = utf16(cellText(data, type, row));
-                value.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+        std::string& converted = inPieces ? s.getDataCache : fresh;
+        std::string_view value;
+        if (direct) {
+            value = data.bytes(row);
+        } else {
+            if (!inPieces || s.getDataOffset == 0) {
+                if (cType == SQL_C_BINARY) {
+                    if (!storedText) restricted();
+                    converted = s.connection.text().fromUtf8(data.bytes(row));
+                } else if (cType == SQL_C_CHAR) {
+                    converted = s.connection.text().fromUtf8(cellText(data, type, row));
+                } else {
+                    std::u16string wide = utf16(cellText(data, type, row));
+                    converted.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+                }
             }
+            value = converted;
         }
         std::size_t offset = inPieces ? s.getDataOffset : 0;
         std::size_t remaining = value.size() - offset;

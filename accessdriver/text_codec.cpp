@@ -88,7 +88,13 @@ void appendJet4TextAsUtf8(std::span<const std::uint8_t> bytes, std::string& out)
     bool compressed = true;
     std::size_t i = 2;
     while (i < bytes.size()) {
-        if (bytes[i] == 0) {
+        if (compressed && bytes[i] < 0x80 && bytes[i] != 0) {
+            // A run of ASCII, the usual case, copied as it is.
+            std::size_t start = i;
+            while (i < bytes.size() && bytes[i] < 0x80 && bytes[i] != 0) ++i;
+            writer.flush();
+            out.append(reinterpret_cast<const char*>(bytes.data() + start), i - start);
+        } else if (bytes[i] == 0) {
             compressed = !compressed;
             ++i;
         } else if (compressed) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace carrelo::accessdriver {
 
@@ -62,9 +63,20 @@ std::optional<DateTimeParts> dateTimeParts(double dayCount) {
 }
 
 std::string formatDateTime(const DateTimeParts& p) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
-                  p.second);
+    // Written by hand: this runs once per date cell of every result.
+    std::string text = "0000-00-00 00:00:00";
+    auto put = [&](std::size_t at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, p.year, 4);
+    put(5, p.month, 2);
+    put(8, p.day, 2);
+    put(11, p.hour, 2);
+    put(14, p.minute, 2);
+    put(17, p.second, 2);
     return text;
 }
 
@@ -110,11 +122,20 @@ std::string formatCurrency(std::int64_t tenThousandths) {
     // Work in unsigned to take the most negative value too.
     std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(tenThousandths) + 1
                                        : static_cast<std::uint64_t>(tenThousandths);
-    char text[32];
-    std::snprintf(text, sizeof text, "%s%llu.%04llu", negative ? "-" : "",
-                  static_cast<unsigned long long>(magnitude / 10000),
-                  static_cast<unsigned long long>(magnitude % 10000));
-    return text;
+    char digits[32];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    for (int i = 0; i < 4; ++i) {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) *--p = '-';
+    return std::string(p, end);
 }
 
 std::optional<double> parseNumber(std::string_view text) {

@@ -106,7 +106,9 @@ void expectSameAsMdbExport(OdbcSession& session, const std::filesystem::path& fi
                     break;
                 case SQL_TYPE_TIMESTAMP:
                     // "1900-01-00": a date mdb-export cannot render.
-                    if (expected.find("-00 ") == std::string::npos) EXPECT_EQ(actual, expected);
+                    if (expected.find("-00 ") == std::string::npos) {
+                        EXPECT_EQ(actual, expected);
+                    }
                     break;
                 default:
                     EXPECT_EQ(actual, expected);
