@@ -47,7 +47,8 @@ void trimFraction(std::string& text, char decimalSeparator) {
 double dayCount(const Timestamp& t) {
     static const std::int64_t epoch = daysFromCivil(1899, 12, 30);
     const auto days = static_cast<double>(
-        daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) - epoch);
+        daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
+        epoch);
     const double time = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
     // Before the epoch the time of day is counted away from zero, as the
     // date/time type of the source's tools encodes it (-1.25 is 29/12/1899 06:00).
@@ -64,7 +65,8 @@ std::string formatGeneral(double value, char decimalSeparator) {
     // to_chars, not printf: the C locale of a program that set it (a window
     // toolkit does) must not turn the point into a comma here.
     char buffer[40];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
     const std::string scientific(buffer, written.ptr);  // "-d.ddddddddddddddde+XX"
     const bool negative = scientific[0] == '-';
     const auto e = scientific.find('e');
@@ -148,8 +150,10 @@ std::string formatTimestamp(const Timestamp& t, const RegionalSettings& settings
         bool lastWasHour = false;
         const bool twelveHour = [&] {
             for (std::size_t i = 0; i + 1 < pattern.size(); ++i) {
-                const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
-                const char b = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i + 1])));
+                const char a =
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i])));
+                const char b =
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[i + 1])));
                 if (a == 'a' && (b == 'm' || b == '/')) return true;
             }
             return false;
@@ -270,7 +274,9 @@ bool parseNumber(std::string_view text, const RegionalSettings& settings, long d
         if (text[i] == '-') plain += '-';
         ++i;
     }
-    const auto isDigit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    const auto isDigit = [&](std::size_t k) {
+        return k < text.size() && text[k] >= '0' && text[k] <= '9';
+    };
     std::size_t mantissaDigits = 0;
     while (isDigit(i)) {
         plain += text[i++];
@@ -330,12 +336,18 @@ std::string Field::asText() const {
     if (null) return {};
     const RegionalSettings& settings = settingsOf(*this);
     switch (kind) {
-        case ColumnKind::Text: return std::string(text);
-        case ColumnKind::Integer: return std::to_string(integer);
-        case ColumnKind::Floating: return formatGeneral(floating, settings.decimalSeparator);
-        case ColumnKind::Currency: return formatCurrency(integer, settings.decimalSeparator);
-        case ColumnKind::YesNo: return integer != 0 ? "True" : "False";
-        case ColumnKind::DateTime: return formatTimestamp(timestamp, settings);
+        case ColumnKind::Text:
+            return std::string(text);
+        case ColumnKind::Integer:
+            return std::to_string(integer);
+        case ColumnKind::Floating:
+            return formatGeneral(floating, settings.decimalSeparator);
+        case ColumnKind::Currency:
+            return formatCurrency(integer, settings.decimalSeparator);
+        case ColumnKind::YesNo:
+            return integer != 0 ? "True" : "False";
+        case ColumnKind::DateTime:
+            return formatTimestamp(timestamp, settings);
     }
     return {};
 }
@@ -353,11 +365,16 @@ double Field::asNumber() const {
     if (null) return 0;
     switch (kind) {
         case ColumnKind::Integer:
-        case ColumnKind::YesNo: return static_cast<double>(integer);
-        case ColumnKind::Floating: return floating;
-        case ColumnKind::Currency: return static_cast<double>(integer) / 10000.0;
-        case ColumnKind::DateTime: return dayCount(timestamp);
-        case ColumnKind::Text: break;
+        case ColumnKind::YesNo:
+            return static_cast<double>(integer);
+        case ColumnKind::Floating:
+            return floating;
+        case ColumnKind::Currency:
+            return static_cast<double>(integer) / 10000.0;
+        case ColumnKind::DateTime:
+            return dayCount(timestamp);
+        case ColumnKind::Text:
+            break;
     }
     return 0;
 }

@@ -69,8 +69,9 @@ OdbcApi::OdbcApi(SharedLibrary library) : library_(std::move(library)) {
     if (!succeeded(allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment))) {
         throw OdbcError("Could not set up the ODBC environment of " + library_.name(), "");
     }
-    const SQLRETURN rc = setEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
-                                    reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(SQL_OV_ODBC3)), 0);
+    const SQLRETURN rc =
+        setEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                   reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(SQL_OV_ODBC3)), 0);
     if (!succeeded(rc)) {
         std::string state;
         const std::string details = diagnostics(SQL_HANDLE_ENV, environment, &state);
@@ -98,10 +99,11 @@ std::string OdbcApi::diagnostics(odbc::SmallInt handleType, odbc::Handle handle,
         if (!succeeded(rc)) break;
         const std::string sqlState(reinterpret_cast<const char*>(state));
         if (record == 1 && firstState) *firstState = sqlState;
-        const auto size = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
-                                                message.size() - 1);
+        const auto size = std::min<std::size_t>(
+            static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), message.size() - 1);
         if (!text.empty()) text += "; ";
-        text += "[" + sqlState + "] " + std::string(reinterpret_cast<const char*>(message.data()), size);
+        text += "[" + sqlState + "] " +
+                std::string(reinterpret_cast<const char*>(message.data()), size);
         if (record >= 20) break;  // a driver that repeats itself forever stops here
     }
     return text.empty() ? "no diagnostic from the driver" : text;

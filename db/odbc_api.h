@@ -20,10 +20,10 @@ namespace carrelo {
 
 namespace odbc {
 using Handle = void*;
-using Return = std::int16_t;     // SQLRETURN
-using SmallInt = std::int16_t;   // SQLSMALLINT
-using USmallInt = std::uint16_t; // SQLUSMALLINT
-using Char = unsigned char;      // SQLCHAR
+using Return = std::int16_t;      // SQLRETURN
+using SmallInt = std::int16_t;    // SQLSMALLINT
+using USmallInt = std::uint16_t;  // SQLUSMALLINT
+using Char = unsigned char;       // SQLCHAR
 #if defined(_WIN32) || (defined(__SIZEOF_LONG__) && __SIZEOF_LONG__ == 4)
 using Integer = long;  // SQLINTEGER
 #else
@@ -72,24 +72,27 @@ public:
     // True for SQL_SUCCESS and SQL_SUCCESS_WITH_INFO.
     static bool succeeded(odbc::Return rc) { return rc == 0 || rc == 1; }
 
-    odbc::Return(CARRELO_ODBC_CALL* allocHandle)(odbc::SmallInt, odbc::Handle, odbc::Handle*) = nullptr;
+    odbc::Return(CARRELO_ODBC_CALL* allocHandle)(odbc::SmallInt, odbc::Handle,
+                                                 odbc::Handle*) = nullptr;
     odbc::Return(CARRELO_ODBC_CALL* freeHandle)(odbc::SmallInt, odbc::Handle) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* setEnvAttr)(odbc::Handle, odbc::Integer, void*, odbc::Integer) = nullptr;
+    odbc::Return(CARRELO_ODBC_CALL* setEnvAttr)(odbc::Handle, odbc::Integer, void*,
+                                                odbc::Integer) = nullptr;
     odbc::Return(CARRELO_ODBC_CALL* driverConnect)(odbc::Handle, void*, odbc::Char*, odbc::SmallInt,
                                                    odbc::Char*, odbc::SmallInt, odbc::SmallInt*,
                                                    odbc::USmallInt) = nullptr;
     odbc::Return(CARRELO_ODBC_CALL* disconnect)(odbc::Handle) = nullptr;
     odbc::Return(CARRELO_ODBC_CALL* execDirect)(odbc::Handle, odbc::Char*, odbc::Integer) = nullptr;
     odbc::Return(CARRELO_ODBC_CALL* numResultCols)(odbc::Handle, odbc::SmallInt*) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* describeCol)(odbc::Handle, odbc::USmallInt, odbc::Char*, odbc::SmallInt,
-                                                 odbc::SmallInt*, odbc::SmallInt*, odbc::ULen*,
-                                                 odbc::SmallInt*, odbc::SmallInt*) = nullptr;
+    odbc::Return(CARRELO_ODBC_CALL* describeCol)(odbc::Handle, odbc::USmallInt, odbc::Char*,
+                                                 odbc::SmallInt, odbc::SmallInt*, odbc::SmallInt*,
+                                                 odbc::ULen*, odbc::SmallInt*,
+                                                 odbc::SmallInt*) = nullptr;
     odbc::Return(CARRELO_ODBC_CALL* fetch)(odbc::Handle) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* getData)(odbc::Handle, odbc::USmallInt, odbc::SmallInt, void*, odbc::Len,
-                                             odbc::Len*) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* getDiagRec)(odbc::SmallInt, odbc::Handle, odbc::SmallInt, odbc::Char*,
-                                                odbc::Integer*, odbc::Char*, odbc::SmallInt,
-                                                odbc::SmallInt*) = nullptr;
+    odbc::Return(CARRELO_ODBC_CALL* getData)(odbc::Handle, odbc::USmallInt, odbc::SmallInt, void*,
+                                             odbc::Len, odbc::Len*) = nullptr;
+    odbc::Return(CARRELO_ODBC_CALL* getDiagRec)(odbc::SmallInt, odbc::Handle, odbc::SmallInt,
+                                                odbc::Char*, odbc::Integer*, odbc::Char*,
+                                                odbc::SmallInt, odbc::SmallInt*) = nullptr;
 
 private:
     explicit OdbcApi(SharedLibrary library);

@@ -33,13 +33,15 @@ std::string attributeText(std::string_view text) {
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 void replaceAll(std::string& text, const std::string& what, std::string_view with) {
     if (what.empty()) return;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    for (auto at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size())) {
         text.replace(at, what.size(), with);
     }
 }
@@ -58,8 +60,9 @@ std::string buildConnectionString(const std::string& driverName,
         // A line without "=" is a name with an empty value.
         const auto equals = line.find('=');
         const std::string_view name = std::string_view(line).substr(0, equals);
-        const std::string_view value =
-            equals == std::string::npos ? std::string_view() : std::string_view(line).substr(equals + 1);
+        const std::string_view value = equals == std::string::npos
+                                           ? std::string_view()
+                                           : std::string_view(line).substr(equals + 1);
         text += attributeText(name);
         text += '=';
         text += attributeText(value);
@@ -98,19 +101,22 @@ void SourceConnection::connect() {
     // connect keeps it for the next attempt.
     if (state_->connection == SQL_NULL_HDBC) {
         SQLHDBC connection = SQL_NULL_HDBC;
-        if (!OdbcApi::succeeded(odbc.allocHandle(SQL_HANDLE_DBC, odbc.environment(), &connection))) {
+        if (!OdbcApi::succeeded(
+                odbc.allocHandle(SQL_HANDLE_DBC, odbc.environment(), &connection))) {
             std::string state;
-            const std::string details = odbc.diagnostics(SQL_HANDLE_ENV, odbc.environment(), &state);
+            const std::string details =
+                odbc.diagnostics(SQL_HANDLE_ENV, odbc.environment(), &state);
             throw OdbcError("Could not allocate an ODBC connection: " + details, state);
         }
         state_->connection = connection;
     }
 
     std::string text = buildConnectionString(driverName, params);
-    if (text.size() > 32767) throw std::runtime_error("The path of the Access database is too long");
-    const SQLRETURN rc = odbc.driverConnect(state_->connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                            static_cast<SQLSMALLINT>(text.size()),
-                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (text.size() > 32767)
+        throw std::runtime_error("The path of the Access database is too long");
+    const SQLRETURN rc = odbc.driverConnect(
+        state_->connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), '\0');  // the password does not linger in freed memory
     if (!OdbcApi::succeeded(rc)) {
         std::string state;
@@ -137,9 +143,13 @@ void SourceConnection::disconnect() noexcept {
     state_->connected = false;
 }
 
-bool SourceConnection::connected() const { return state_->connected; }
+bool SourceConnection::connected() const {
+    return state_->connected;
+}
 
-std::uint64_t SourceConnection::session() const { return state_->session; }
+std::uint64_t SourceConnection::session() const {
+    return state_->session;
+}
 
 void* SourceConnection::handle() const {
     if (!state_->connected) throw std::runtime_error("The Access database is not connected");

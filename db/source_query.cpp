@@ -85,21 +85,27 @@ private:
 
 ColumnKind kindOf(SQLSMALLINT sqlType) {
     switch (sqlType) {
-        case SQL_BIT: return ColumnKind::YesNo;
+        case SQL_BIT:
+            return ColumnKind::YesNo;
         case SQL_TINYINT:
         case SQL_SMALLINT:
         case SQL_INTEGER:
-        case SQL_BIGINT: return ColumnKind::Integer;
+        case SQL_BIGINT:
+            return ColumnKind::Integer;
         case SQL_REAL:
         case SQL_FLOAT:
-        case SQL_DOUBLE: return ColumnKind::Floating;
+        case SQL_DOUBLE:
+            return ColumnKind::Floating;
         case SQL_NUMERIC:
-        case SQL_DECIMAL: return ColumnKind::Currency;
+        case SQL_DECIMAL:
+            return ColumnKind::Currency;
         case SQL_TYPE_TIMESTAMP:
         case SQL_TYPE_DATE:
         case SQL_TIMESTAMP:
-        case SQL_DATE: return ColumnKind::DateTime;
-        default: return ColumnKind::Text;  // texts, memos, and whatever else reads best as text
+        case SQL_DATE:
+            return ColumnKind::DateTime;
+        default:
+            return ColumnKind::Text;  // texts, memos, and whatever else reads best as text
     }
 }
 
@@ -139,7 +145,8 @@ std::optional<std::int64_t> tenThousandthsOf(std::string_view text) {
     }
     if (digits.empty()) return std::nullopt;
     digits.append(static_cast<std::size_t>(4 - std::max(decimals, 0)), '0');
-    if (firstDropped > 5 || (firstDropped == 5 && (sticky || (digits.back() - '0') % 2 == 1))) roundUp = true;
+    if (firstDropped > 5 || (firstDropped == 5 && (sticky || (digits.back() - '0') % 2 == 1)))
+        roundUp = true;
 
     // Accumulated as a negative number, which reaches the most negative amount too.
     std::int64_t value = 0;
@@ -227,17 +234,19 @@ struct SourceQuery::State {
                                               static_cast<SQLLEN>(piece.size()), &indicator);
             if (rc == SQL_NO_DATA) return true;  // every piece has been read
             if (!OdbcApi::succeeded(rc)) {
-                fail(queryName, "Could not read the column " + columns[number - 1].name, SQL_HANDLE_STMT,
-                     statement);
+                fail(queryName, "Could not read the column " + columns[number - 1].name,
+                     SQL_HANDLE_STMT, statement);
             }
             if (indicator == SQL_NULL_DATA) return false;
             const std::size_t room = piece.size() - 1;  // the driver ends every piece with a NUL
             // Truncated (01004): this piece is full and more follows.
-            if (rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room))) {
+            if (rc == SQL_SUCCESS_WITH_INFO &&
+                (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room))) {
                 out.append(piece.data(), room);
                 continue;
             }
-            out.append(piece.data(), std::min<std::size_t>(static_cast<std::size_t>(indicator), room));
+            out.append(piece.data(),
+                       std::min<std::size_t>(static_cast<std::size_t>(indicator), room));
             return true;
         }
     }
@@ -245,9 +254,11 @@ struct SourceQuery::State {
     template <typename T>
     bool readFixed(const std::string& queryName, SQLUSMALLINT number, SQLSMALLINT cType, T& value) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = api->getData(statement, number, cType, &value, sizeof value, &indicator);
+        const SQLRETURN rc =
+            api->getData(statement, number, cType, &value, sizeof value, &indicator);
         if (!OdbcApi::succeeded(rc)) {
-            fail(queryName, "Could not read the column " + columns[number - 1].name, SQL_HANDLE_STMT, statement);
+            fail(queryName, "Could not read the column " + columns[number - 1].name,
+                 SQL_HANDLE_STMT, statement);
         }
         return indicator != SQL_NULL_DATA;
     }
@@ -261,7 +272,8 @@ struct SourceQuery::State {
             freeStatement();
             return false;
         }
-        if (!OdbcApi::succeeded(rc)) fail(queryName, "Could not read the next row", SQL_HANDLE_STMT, statement);
+        if (!OdbcApi::succeeded(rc))
+            fail(queryName, "Could not read the next row", SQL_HANDLE_STMT, statement);
 
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const auto number = static_cast<SQLUSMALLINT>(i + 1);
@@ -298,8 +310,9 @@ struct SourceQuery::State {
                     if (cell.null) break;
                     const auto value = tenThousandthsOf(text);
                     if (!value) {
-                        throw std::runtime_error(queryName + " : The value \"" + text + "\" of the column " +
-                                                 columns[i].name + " is no currency amount");
+                        throw std::runtime_error(queryName + " : The value \"" + text +
+                                                 "\" of the column " + columns[i].name +
+                                                 " is no currency amount");
                     }
                     cell.integer = *value;
                     break;
@@ -307,8 +320,10 @@ struct SourceQuery::State {
                 case ColumnKind::DateTime: {
                     SQL_TIMESTAMP_STRUCT value{};
                     cell.null = !readFixed(queryName, number, SQL_C_TYPE_TIMESTAMP, value);
-                    cell.timestamp = {static_cast<std::int16_t>(value.year), static_cast<std::uint8_t>(value.month),
-                                      static_cast<std::uint8_t>(value.day), static_cast<std::uint8_t>(value.hour),
+                    cell.timestamp = {static_cast<std::int16_t>(value.year),
+                                      static_cast<std::uint8_t>(value.month),
+                                      static_cast<std::uint8_t>(value.day),
+                                      static_cast<std::uint8_t>(value.hour),
                                       static_cast<std::uint8_t>(value.minute),
                                       static_cast<std::uint8_t>(value.second)};
                     break;
@@ -317,8 +332,8 @@ struct SourceQuery::State {
                     cell.null = !readText(queryName, number, text);
                     if (cell.null) break;
                     if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
-                        throw std::runtime_error(queryName + " : The text of the column " + columns[i].name +
-                                                 " is too long");
+                        throw std::runtime_error(queryName + " : The text of the column " +
+                                                 columns[i].name + " is too long");
                     }
                     cell.text = texts.store(text);
                     cell.length = static_cast<std::uint32_t>(text.size());
@@ -342,21 +357,24 @@ struct SourceQuery::State {
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
             SQLRETURN rc = api->describeCol(statement, static_cast<SQLUSMALLINT>(i), name.data(),
-                                            static_cast<SQLSMALLINT>(name.size()), &nameLength, &type, &size,
-                                            &digits, &nullable);
-            if (rc == SQL_SUCCESS_WITH_INFO && nameLength >= static_cast<SQLSMALLINT>(name.size())) {
+                                            static_cast<SQLSMALLINT>(name.size()), &nameLength,
+                                            &type, &size, &digits, &nullable);
+            if (rc == SQL_SUCCESS_WITH_INFO &&
+                nameLength >= static_cast<SQLSMALLINT>(name.size())) {
                 name.resize(static_cast<std::size_t>(nameLength) + 1);
                 rc = api->describeCol(statement, static_cast<SQLUSMALLINT>(i), name.data(),
-                                      static_cast<SQLSMALLINT>(name.size()), &nameLength, &type, &size, &digits,
-                                      &nullable);
+                                      static_cast<SQLSMALLINT>(name.size()), &nameLength, &type,
+                                      &size, &digits, &nullable);
             }
             if (!OdbcApi::succeeded(rc)) {
-                fail(queryName, "Could not read the columns of the result", SQL_HANDLE_STMT, statement);
+                fail(queryName, "Could not read the columns of the result", SQL_HANDLE_STMT,
+                     statement);
             }
             Column column;
             column.name.assign(reinterpret_cast<const char*>(name.data()),
-                               std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
-                                                     name.size() - 1));
+                               std::min<std::size_t>(
+                                   static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
+                                   name.size() - 1));
             column.sqlType = type;
             column.kind = kindOf(type);
             columns.push_back(std::move(column));
@@ -364,14 +382,19 @@ struct SourceQuery::State {
     }
 
     void requireActive(const std::string& queryName) const {
-        if (!active) throw std::runtime_error(queryName + " : Operation cannot be performed on an inactive dataset");
+        if (!active)
+            throw std::runtime_error(queryName +
+                                     " : Operation cannot be performed on an inactive dataset");
     }
 };
 
-SourceQuery::SourceQuery(SourceConnection& connection, const RegionalSettings& settings, std::string name)
+SourceQuery::SourceQuery(SourceConnection& connection, const RegionalSettings& settings,
+                         std::string name)
     : state_(std::make_unique<State>(connection, settings)), name_(std::move(name)) {}
 
-SourceQuery::~SourceQuery() { close(); }
+SourceQuery::~SourceQuery() {
+    close();
+}
 
 void SourceQuery::clearSql() {
     close();
@@ -406,8 +429,8 @@ void SourceQuery::open() {
     s.session = s.connection.session();
     try {
         std::string text = sql();
-        const SQLRETURN rc =
-            s.api->execDirect(s.statement, reinterpret_cast<SQLCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+        const SQLRETURN rc = s.api->execDirect(s.statement, reinterpret_cast<SQLCHAR*>(text.data()),
+                                               static_cast<SQLINTEGER>(text.size()));
         if (!OdbcApi::succeeded(rc) && rc != SQL_NO_DATA) {
             s.fail(name_, "Could not run the query", SQL_HANDLE_STMT, s.statement);
         }
@@ -439,7 +462,8 @@ void SourceQuery::last() {
 
 int SourceQuery::recordCount() const {
     if (!state_->active) return 0;
-    return static_cast<int>(std::min<std::size_t>(state_->rowCount, std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::min<std::size_t>(state_->rowCount, std::numeric_limits<int>::max()));
 }
 
 void SourceQuery::first() {
@@ -449,7 +473,9 @@ void SourceQuery::first() {
     s.eof = s.rowCount == 0;
 }
 
-bool SourceQuery::eof() const { return !state_->active || state_->eof; }
+bool SourceQuery::eof() const {
+    return !state_->active || state_->eof;
+}
 
 void SourceQuery::next() {
     State& s = *state_;
@@ -487,7 +513,9 @@ void SourceQuery::close() noexcept {
     s.current = 0;
 }
 
-bool SourceQuery::active() const { return state_->active; }
+bool SourceQuery::active() const {
+    return state_->active;
+}
 
 Field SourceQuery::field(std::string_view columnName) const {
     const State& s = *state_;
@@ -503,13 +531,20 @@ Field SourceQuery::field(std::string_view columnName) const {
         field.null = cell.null;
         if (cell.null) return field;
         switch (column.kind) {
-            case ColumnKind::Text: field.text = std::string_view(cell.text, cell.length); break;
-            case ColumnKind::Floating: field.floating = cell.floating; break;
-            case ColumnKind::DateTime:
-                field.timestamp = {cell.timestamp.year,   cell.timestamp.month,  cell.timestamp.day,
-                                   cell.timestamp.hour,   cell.timestamp.minute, cell.timestamp.second};
+            case ColumnKind::Text:
+                field.text = std::string_view(cell.text, cell.length);
                 break;
-            default: field.integer = cell.integer; break;
+            case ColumnKind::Floating:
+                field.floating = cell.floating;
+                break;
+            case ColumnKind::DateTime:
+                field.timestamp = {cell.timestamp.year,   cell.timestamp.month,
+                                   cell.timestamp.day,    cell.timestamp.hour,
+                                   cell.timestamp.minute, cell.timestamp.second};
+                break;
+            default:
+                field.integer = cell.integer;
+                break;
         }
         return field;
     }

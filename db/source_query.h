@@ -24,7 +24,7 @@ public:
     const std::string& name() const { return name_; }
 
     void clearSql();                     // empties the statement text (closes first)
-    void addLine(std::string_view line); // lines are joined by line breaks
+    void addLine(std::string_view line); // joined by CR LF; closes an open result
     std::string sql() const;
 
     void open();    // runs the statement and fetches the first row
@@ -37,7 +37,9 @@ public:
     bool active() const;
 
     // The column of the current row, by name without regard to case. Throws
-    // "<query name> : Field not found : \"<name>\"" when absent.
+    // "<query name> : Field not found : \"<name>\"" when absent, and a clear
+    // error on a closed query. A text it shows stays valid until the result is
+    // dropped (close, open, a change of the statement).
     Field field(std::string_view columnName) const;
 
 private:

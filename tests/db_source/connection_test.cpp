@@ -15,26 +15,40 @@ namespace {
 const std::string access = "Microsoft Access Driver (*.mdb)";
 
 TEST(ConnectionString, DriverThenEachParameterLineWithTheBraceRule) {
-    struct Case { const char* what; std::vector<std::string> lines; std::string expected; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::string expected;
+    };
     const Case cases[] = {
-        {"plain path", {"DBQ=C:\\Oficina\\Dados.mdb", "pwd=KDX4630"},
+        {"plain path",
+         {"DBQ=C:\\Oficina\\Dados.mdb", "pwd=KDX4630"},
          "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:\\Oficina\\Dados.mdb;pwd=KDX4630;"},
-        {"path with a parenthesis", {"DBQ=C:\\Oficina (2010)\\Dados.mdb", "pwd=KDX4630"},
-         "DRIVER={Microsoft Access Driver (*.mdb)};DBQ={C:\\Oficina (2010)\\Dados.mdb};pwd=KDX4630;"},
+        {"path with a parenthesis",
+         {"DBQ=C:\\Oficina (2010)\\Dados.mdb", "pwd=KDX4630"},
+         "DRIVER={Microsoft Access Driver (*.mdb)};DBQ={C:\\Oficina "
+         "(2010)\\Dados.mdb};pwd=KDX4630;"},
         {"each braced character",
          {"a=x!", "b=x*", "c=x,", "d=x[", "e=x]", "f=x{", "g=x@", "h=x)"},
-         "DRIVER={Microsoft Access Driver (*.mdb)};a={x!};b={x*};c={x,};d={x[};e={x]};f={x{};g={x@};h={x)};"},
-        {"path with a semicolon cannot add an attribute", {"DBQ=C:\\a;pwd=x.mdb", "pwd=KDX4630"},
+         "DRIVER={Microsoft Access Driver "
+         "(*.mdb)};a={x!};b={x*};c={x,};d={x[};e={x]};f={x{};g={x@};h={x)};"},
+        {"path with a semicolon cannot add an attribute",
+         {"DBQ=C:\\a;pwd=x.mdb", "pwd=KDX4630"},
          "DRIVER={Microsoft Access Driver (*.mdb)};DBQ={C:\\a;pwd=x.mdb};pwd=KDX4630;"},
-        {"path with a closing brace cannot end the braces early", {"DBQ=C:\\a};UID={x}.mdb", "pwd=KDX4630"},
+        {"path with a closing brace cannot end the braces early",
+         {"DBQ=C:\\a};UID={x}.mdb", "pwd=KDX4630"},
          "DRIVER={Microsoft Access Driver (*.mdb)};DBQ={C:\\a}};UID={x}}.mdb};pwd=KDX4630;"},
-        {"equals sign in the password", {"DBQ=C:\\Dados.mdb", "pwd=KDX=4630"},
+        {"equals sign in the password",
+         {"DBQ=C:\\Dados.mdb", "pwd=KDX=4630"},
          "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:\\Dados.mdb;pwd={KDX=4630};"},
-        {"empty password", {"DBQ=C:\\Dados.mdb", "pwd="},
+        {"empty password",
+         {"DBQ=C:\\Dados.mdb", "pwd="},
          "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:\\Dados.mdb;pwd=;"},
-        {"blanks stay as they are", {"DBQ=C:\\Meus Dados\\x.mdb", "pwd= a b "},
+        {"blanks stay as they are",
+         {"DBQ=C:\\Meus Dados\\x.mdb", "pwd= a b "},
          "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:\\Meus Dados\\x.mdb;pwd= a b ;"},
-        {"a line without an equals sign is a name", {"READONLY"},
+        {"a line without an equals sign is a name",
+         {"READONLY"},
          "DRIVER={Microsoft Access Driver (*.mdb)};READONLY=;"},
         {"no lines", {}, "DRIVER={Microsoft Access Driver (*.mdb)};"},
     };
@@ -71,9 +85,11 @@ TEST(SourceConnection, PasswordEchoedByTheDriverIsScrubbed) {
             FAIL() << "the echo driver never connects";
         } catch (const std::runtime_error& e) {
             const std::string message = e.what();
-            EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos) << message;
+            EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos)
+                << message;
             EXPECT_NE(message.find("[08001]"), std::string::npos) << message;
-            EXPECT_NE(message.find("Oficina (1).mdb"), std::string::npos) << message;  // the driver's text is kept
+            EXPECT_NE(message.find("Oficina (1).mdb"), std::string::npos)
+                << message;  // the driver's text is kept
             EXPECT_EQ(message.find(password), std::string::npos) << message;
         }
         EXPECT_FALSE(connection.connected());

@@ -9,8 +9,11 @@
 #include <string>
 
 namespace {
-struct Handle { SQLSMALLINT type; std::string message; };
-}
+struct Handle {
+    SQLSMALLINT type;
+    std::string message;
+};
+}  // namespace
 
 extern "C" {
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE, SQLHANDLE* out) {
@@ -21,17 +24,23 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT, SQLHANDLE h) {
     delete static_cast<Handle*>(h);
     return SQL_SUCCESS;
 }
-SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
-SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) { return SQL_SUCCESS; }
-SQLRETURN SQL_API SQLDriverConnect(SQLHDBC dbc, SQLHWND, SQLCHAR* in, SQLSMALLINT length, SQLCHAR*, SQLSMALLINT,
-                                   SQLSMALLINT*, SQLUSMALLINT) {
+SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER) {
+    return SQL_SUCCESS;
+}
+SQLRETURN SQL_API SQLDriverConnect(SQLHDBC dbc, SQLHWND, SQLCHAR* in, SQLSMALLINT length, SQLCHAR*,
+                                   SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT) {
     auto* h = static_cast<Handle*>(dbc);
     const char* text = reinterpret_cast<const char*>(in);
-    h->message = "Cannot open with " + (length == SQL_NTS ? std::string(text) : std::string(text, length));
+    h->message =
+        "Cannot open with " + (length == SQL_NTS ? std::string(text) : std::string(text, length));
     return SQL_ERROR;
 }
-SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state, SQLINTEGER* native,
-                                SQLCHAR* message, SQLSMALLINT size, SQLSMALLINT* length) {
+SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT record, SQLCHAR* state,
+                                SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT size,
+                                SQLSMALLINT* length) {
     auto* h = static_cast<Handle*>(handle);
     if (record != 1 || h->message.empty()) return SQL_NO_DATA;
     std::strcpy(reinterpret_cast<char*>(state), "08001");
@@ -45,5 +54,7 @@ SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT, SQLHANDLE handle, SQLSMALLINT recor
     }
     return SQL_SUCCESS;
 }
-SQLRETURN SQL_API SQLDisconnect(SQLHDBC) { return SQL_SUCCESS; }
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC) {
+    return SQL_SUCCESS;
+}
 }

@@ -63,7 +63,10 @@ Field under(Field field, const RegionalSettings& settings) {
 }
 
 TEST(FormatGeneral, FifteenSignificantDigitsThenExponent) {
-    struct Case { double value; const char* text; };
+    struct Case {
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
         {12.5, "12,5"},
         {0.0, "0"},
@@ -107,7 +110,10 @@ TEST(FormatGeneral, TheCLocaleOfTheProgramDoesNotMatter) {
 }
 
 TEST(FormatCurrency, ExactTenThousandthsInGeneralForm) {
-    struct Case { std::int64_t tenThousandths; const char* text; };
+    struct Case {
+        std::int64_t tenThousandths;
+        const char* text;
+    };
     const Case cases[] = {
         {125000, "12,5"},
         {0, "0"},
@@ -129,7 +135,10 @@ TEST(FormatCurrency, ExactTenThousandthsInGeneralForm) {
 }
 
 TEST(DayCount, DaysSinceTheEndOf1899WithTheTimeAsAFraction) {
-    struct Case { Timestamp t; double days; };
+    struct Case {
+        Timestamp t;
+        double days;
+    };
     const Case cases[] = {
         {{1899, 12, 30}, 0},
         {{1900, 1, 1}, 2},
@@ -155,7 +164,11 @@ TEST(FormatTimestamp, ShortDateAndLongTimeOfTheSettings) {
     RegionalSettings twelveHour = point;
     twelveHour.longTimeFormat = "h:mm:ss AM/PM";
 
-    struct Case { const RegionalSettings* settings; Timestamp t; const char* text; };
+    struct Case {
+        const RegionalSettings* settings;
+        Timestamp t;
+        const char* text;
+    };
     const Case cases[] = {
         {&brazil, {2010, 12, 25}, "25/12/2010"},
         {&brazil, {2010, 12, 25, 14, 30, 0}, "25/12/2010 14:30:00"},
@@ -175,7 +188,11 @@ TEST(FormatTimestamp, ShortDateAndLongTimeOfTheSettings) {
 }
 
 TEST(ParseNumber, TheRulesOfTheCurrencyEditor) {
-    struct Case { const char* text; bool number; long double value; };
+    struct Case {
+        const char* text;
+        bool number;
+        long double value;
+    };
     const Case brazilCases[] = {
         {"1234,56", true, 1234.56L},
         {"  1234,56", true, 1234.56L},
@@ -225,9 +242,12 @@ TEST(ParseNumber, TheRulesOfTheCurrencyEditor) {
 }
 
 TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
-    struct Case { long double value; std::int64_t rounded; };
+    struct Case {
+        long double value;
+        std::int64_t rounded;
+    };
     const Case cases[] = {
-        {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-0.5L, 0}, {-1.5L, -2}, {-2.5L, -2},
+        {0.5L, 0},    {1.5L, 2},    {2.5L, 2},   {-0.5L, 0},        {-1.5L, -2}, {-2.5L, -2},
         {2.4999L, 2}, {2.5001L, 3}, {-2.6L, -3}, {12345.6L, 12346}, {0, 0},
     };
     for (const auto& c : cases) {
@@ -237,7 +257,11 @@ TEST(RoundHalfEven, TiesGoToTheEvenNeighbour) {
     EXPECT_THROW(roundHalfEven(std::numeric_limits<long double>::quiet_NaN()), std::runtime_error);
 }
 
-struct TextCase { const char* what; Field field; const char* text; };
+struct TextCase {
+    const char* what;
+    Field field;
+    const char* text;
+};
 
 TEST(FieldTextValue, EveryKindUnderBrazilianSettings) {
     const TextCase cases[] = {
@@ -280,7 +304,11 @@ TEST(FieldTextValue, DecimalPointSettings) {
 }
 
 TEST(FieldNumberValue, EveryKindUnderBrazilianSettings) {
-    struct Case { const char* what; Field field; double number; };
+    struct Case {
+        const char* what;
+        Field field;
+        double number;
+    };
     const Case cases[] = {
         {"integer", integer(42), 42},
         {"null integer", nullOf(ColumnKind::Integer), 0},
@@ -301,7 +329,10 @@ TEST(FieldNumberValue, EveryKindUnderBrazilianSettings) {
 }
 
 TEST(FieldNumberValue, TextThatIsNoNumberIsAnInvalidFloat) {
-    struct Case { Field field; const char* message; };
+    struct Case {
+        Field field;
+        const char* message;
+    };
     const Case cases[] = {
         {text("1.234,56"), "\"1.234,56\" is an invalid float"},
         {text("12 "), "\"12 \" is an invalid float"},
@@ -322,7 +353,11 @@ TEST(FieldNumberValue, TextThatIsNoNumberIsAnInvalidFloat) {
 }
 
 TEST(FieldCurrencyValue, ExactForCurrencyRoundedHalfEvenOtherwise) {
-    struct Case { const char* what; Field field; std::int64_t tenThousandths; };
+    struct Case {
+        const char* what;
+        Field field;
+        std::int64_t tenThousandths;
+    };
     const Case cases[] = {
         {"currency stays exact", currency(123456), 123456},
         {"largest currency", currency(std::numeric_limits<std::int64_t>::max()),

@@ -31,8 +31,8 @@ class SourceFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device random;
-        folder_ = fs::temp_directory_path() /
-                  ("carrelo-db-source-" + std::to_string(random()) + "-" + std::to_string(random()));
+        folder_ = fs::temp_directory_path() / ("carrelo-db-source-" + std::to_string(random()) +
+                                               "-" + std::to_string(random()));
         fs::create_directories(folder_);
     }
     void TearDown() override {
@@ -63,11 +63,13 @@ protected:
                               {"texto", ColumnType::Text, 50},
                               {"memo", ColumnType::Memo}},
                              {}};
-        table.rows.push_back({true, std::int64_t{200}, std::int64_t{-32768}, std::int64_t{2147483647}, 12.5,
-                              1e-6, testkit::Currency{922337203685477LL * 10000 + 5807},
-                              testkit::DateTime{2010, 12, 25, 14, 30, 0}, std::string("Ação  "), longMemo()});
-        table.rows.push_back({false, std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, -0.25, 1234567.125,
-                              testkit::Currency{-1}, testkit::DateTime{2010, 1, 5, 0, 0, 0}, std::string(""),
+        table.rows.push_back(
+            {true, std::int64_t{200}, std::int64_t{-32768}, std::int64_t{2147483647}, 12.5, 1e-6,
+             testkit::Currency{922337203685477LL * 10000 + 5807},
+             testkit::DateTime{2010, 12, 25, 14, 30, 0}, std::string("Ação  "), longMemo()});
+        table.rows.push_back({false, std::int64_t{0}, std::int64_t{7}, std::int64_t{-1}, -0.25,
+                              1234567.125, testkit::Currency{-1},
+                              testkit::DateTime{2010, 1, 5, 0, 0, 0}, std::string(""),
                               std::string("curto")});
         table.rows.push_back({false, null, null, null, null, null, null, null, null, null});
         return write(name, {table});
@@ -76,14 +78,16 @@ protected:
     static std::string longMemo() {
         // Longer than the adapter's piece buffer, with multi-byte characters across its boundaries.
         std::string memo;
-        for (int i = 0; memo.size() < 30000; ++i) memo += "Orçamento nº " + std::to_string(i) + "; ";
+        for (int i = 0; memo.size() < 30000; ++i)
+            memo += "Orçamento nº " + std::to_string(i) + "; ";
         return memo;
     }
 
     fs::path folder_;
 };
 
-void connectTo(SourceConnection& connection, const fs::path& path, const std::string& pwd = password) {
+void connectTo(SourceConnection& connection, const fs::path& path,
+               const std::string& pwd = password) {
     connection.params = {"DBQ=" + path.string(), "pwd=" + pwd};
     connection.connect();
 }
@@ -98,7 +102,8 @@ std::string errorOf(const std::function<void()>& action) {
 }
 
 TEST_F(SourceFiles, PathsThatNeedBracesConnect) {
-    const std::vector<std::string> names = {"plain.mdb", "Oficina (2010).mdb", "a;pwd=x.mdb", "a}b.mdb",
+    const std::vector<std::string> names = {"plain.mdb",     "Oficina (2010).mdb",
+                                            "a;pwd=x.mdb",   "a}b.mdb",
                                             "a};UID={x.mdb", "[a] {b} @c, d=e!.mdb"};
     for (const auto& name : names) {
         const fs::path path = writeEveryKind(name);
@@ -115,8 +120,10 @@ TEST_F(SourceFiles, PathsThatNeedBracesConnect) {
 
 TEST_F(SourceFiles, MissingFileNamesTheFailureNotThePassword) {
     SourceConnection connection;
-    const std::string message = errorOf([&] { connectTo(connection, folder_ / "nowhere (1).mdb"); });
-    EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos) << message;
+    const std::string message =
+        errorOf([&] { connectTo(connection, folder_ / "nowhere (1).mdb"); });
+    EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos)
+        << message;
     EXPECT_NE(message.find("["), std::string::npos) << message;  // the driver's SQLSTATE and text
     EXPECT_EQ(message.find(password), std::string::npos) << message;
     EXPECT_EQ(message.find("DRIVER="), std::string::npos) << message;
@@ -132,7 +139,8 @@ TEST_F(SourceFiles, WrongPasswordIsRefusedWithoutShowingEitherPassword) {
     const fs::path path = writeEveryKind();
     SourceConnection connection;
     const std::string message = errorOf([&] { connectTo(connection, path, "Wrong=Secret"); });
-    EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos) << message;
+    EXPECT_NE(message.find("Could not connect to the Access database"), std::string::npos)
+        << message;
     EXPECT_NE(message.find("28000"), std::string::npos) << message;
     EXPECT_EQ(message.find("Wrong=Secret"), std::string::npos) << message;
     EXPECT_EQ(message.find(password), std::string::npos) << message;
@@ -140,8 +148,10 @@ TEST_F(SourceFiles, WrongPasswordIsRefusedWithoutShowingEitherPassword) {
 }
 
 TEST_F(SourceFiles, MovingToTheLastRowCountsTheWholeResult) {
-    testkit::Table table{"numeros", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Text, 20}}, {}};
-    for (std::int64_t i = 1; i <= 1500; ++i) table.rows.push_back({i, "linha " + std::to_string(i)});
+    testkit::Table table{
+        "numeros", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Text, 20}}, {}};
+    for (std::int64_t i = 1; i <= 1500; ++i)
+        table.rows.push_back({i, "linha " + std::to_string(i)});
     const fs::path path = write("rows.mdb", {table});
     SourceConnection connection;
     connectTo(connection, path);
@@ -182,7 +192,8 @@ TEST_F(SourceFiles, MovingToTheLastRowCountsTheWholeResult) {
 }
 
 TEST_F(SourceFiles, EmptyTableReadsAsNull) {
-    testkit::Table table{"vazia", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Text, 20}}, {}};
+    testkit::Table table{
+        "vazia", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Text, 20}}, {}};
     const fs::path path = write("empty.mdb", {table});
     SourceConnection connection;
     connectTo(connection, path);
@@ -251,14 +262,16 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
     for (std::size_t r = 0; r < rows.size(); ++r, query.next()) {
         ASSERT_FALSE(query.eof());
         for (const auto& c : rows[r]) {
-            EXPECT_EQ(query.field(c.column).asText(), c.text) << "row " << r << ", column " << c.column;
+            EXPECT_EQ(query.field(c.column).asText(), c.text)
+                << "row " << r << ", column " << c.column;
         }
     }
     EXPECT_TRUE(query.eof());
 
     // The non-text reads of the same columns.
     query.first();
-    EXPECT_EQ(query.field("valortotal").asCurrency(), 922337203685477LL * 10000 + 5807);  // not one lost
+    EXPECT_EQ(query.field("valortotal").asCurrency(),
+              922337203685477LL * 10000 + 5807);  // not one lost
     EXPECT_DOUBLE_EQ(query.field("quando").asNumber(), 40537 + 14.5 / 24);
     EXPECT_EQ(query.field("simples").asCurrency(), 125000);
     query.next();
@@ -278,13 +291,16 @@ TEST_F(SourceFiles, DecimalPointSettingsChangeOnlyTheFormOfNumbersAndDates) {
     SourceQuery query(connection, settings);
     query.addLine("SELECT * FROM tudo");
     query.open();
-    const std::vector<ColumnCase> cases = {
-        {"simples", "12.5"}, {"valortotal", "922337203685478"}, {"quando", "12/25/2010 14:30:00"}, {"texto", "Ação  "}};
+    const std::vector<ColumnCase> cases = {{"simples", "12.5"},
+                                           {"valortotal", "922337203685478"},
+                                           {"quando", "12/25/2010 14:30:00"},
+                                           {"texto", "Ação  "}};
     for (const auto& c : cases) EXPECT_EQ(query.field(c.column).asText(), c.text) << c.column;
 }
 
 TEST_F(SourceFiles, ColumnsAreFoundWithoutRegardToCase) {
-    testkit::Table table{"pecas", {{"valortotal", ColumnType::Currency}}, {{testkit::Currency{125000}}}};
+    testkit::Table table{
+        "pecas", {{"valortotal", ColumnType::Currency}}, {{testkit::Currency{125000}}}};
     const fs::path path = write("case.mdb", {table});
     SourceConnection connection;
     connectTo(connection, path);
@@ -294,7 +310,8 @@ TEST_F(SourceFiles, ColumnsAreFoundWithoutRegardToCase) {
     query.open();
     EXPECT_EQ(query.field("ValorTotal").asText(), "12,5");
     EXPECT_EQ(query.field("VALORTOTAL").asCurrency(), 125000);
-    EXPECT_EQ(errorOf([&] { query.field("ValorTotais"); }), "Sql_Access : Field not found : \"ValorTotais\"");
+    EXPECT_EQ(errorOf([&] { query.field("ValorTotais"); }),
+              "Sql_Access : Field not found : \"ValorTotais\"");
 
     SourceQuery named(connection, settings, "Outra");
     named.addLine("SELECT * FROM pecas");
@@ -308,8 +325,8 @@ TEST_F(SourceFiles, StatementErrorsNameTheQueryAndLeaveItClosed) {
     connectTo(connection, path);
     const RegionalSettings settings = RegionalSettings::brazilian();
     SourceQuery query(connection, settings);
-    const std::vector<std::string> statements = {"SELECT * FROM semtabela", "SELECT semcoluna FROM tudo",
-                                                 "DELETE FROM tudo"};
+    const std::vector<std::string> statements = {"SELECT * FROM semtabela",
+                                                 "SELECT semcoluna FROM tudo", "DELETE FROM tudo"};
     for (const auto& statement : statements) {
         query.clearSql();
         query.addLine(statement);
