@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -110,6 +111,18 @@ void expectSameAsMdbExport(OdbcSession& session, const std::filesystem::path& fi
                         EXPECT_EQ(actual, expected);
                     }
                     break;
+                case SQL_VARBINARY:
+                case SQL_LONGVARBINARY: {
+                    // mdb-export writes the bytes themselves; the driver hands them out as hex.
+                    static const char* digits = "0123456789ABCDEF";
+                    std::string hex;
+                    for (unsigned char b : expected) {
+                        hex += digits[b >> 4];
+                        hex += digits[b & 15];
+                    }
+                    EXPECT_EQ(actual, hex);
+                    break;
+                }
                 default:
                     EXPECT_EQ(actual, expected);
             }
@@ -156,6 +169,26 @@ TEST(DriverReadsLikeMdbExport, TheSampleMadeByAccess) {
                                           "Pre-1900 years"}));
     EXPECT_EQ(rows[3], (std::vector<Cell>{"4", "0632-01-01 00:00:00", "0633-01-01 00:00:00", "0634-01-01 00:00:00",
                                           "Pre-1000 years"}));
+}
+
+// Any other file, for a look at real databases that cannot live in the
+// repository: CARRELO_DRIVER_EXTRA_MDB names it (no password), every table
+// is compared.
+TEST(DriverReadsLikeMdbExport, TheFileNamedByTheEnvironment) {
+    const char* extra = std::getenv("CARRELO_DRIVER_EXTRA_MDB");
+    if (!extra || !*extra) GTEST_SKIP() << "CARRELO_DRIVER_EXTRA_MDB is not set";
+    std::filesystem::path file = extra;
+    OdbcSession session;
+    session.connect(OdbcSession::connectionString(file.string(), ""));
+    std::string tables = run("mdb-tables -1 '" + file.string() + "'");
+    std::size_t start = 0;
+    while (start < tables.size()) {
+        std::size_t end = tables.find('\n', start);
+        if (end == std::string::npos) end = tables.size();
+        std::string table = tables.substr(start, end - start);
+        if (!table.empty()) expectSameAsMdbExport(session, file, table);
+        start = end + 1;
+    }
 }
 
 // isql, the driver manager's own client, with the connection string the
