@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
 
@@ -13,9 +14,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(carrelo::kApplicationTitle));
     try {
+        const carrelo::WindowOptions options =
+            carrelo::parseWindowOptions(QApplication::arguments());
         carrelo::TfrmCarrelo frmCarrelo(carrelo::Settings::load(),
                                         carrelo::RegionalSettings::fromUserLocale());
+        // Showing runs FormShow, which fills in the defaults first.
         frmCarrelo.show();
+        frmCarrelo.setPaths(options.accessPath, options.firebirdPath);
         return application.exec();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QString::fromLatin1(carrelo::kApplicationTitle),

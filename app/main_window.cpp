@@ -187,6 +187,15 @@ void TfrmCarrelo::FormShow()
     Ed_Firebird->setText(QString::fromLatin1(kDefaultTarget));
 }
 
+void TfrmCarrelo::setPaths(const std::optional<QString>& accessPath,
+                           const std::optional<QString>& firebirdPath)
+{
+    if (accessPath)
+        Ed_Access->setText(*accessPath);
+    if (firebirdPath)
+        Ed_Firebird->setText(*firebirdPath);
+}
+
 void TfrmCarrelo::Bt_AccessClick()
 {
     browse(*Ed_Access, QStringLiteral("Banco(*.mdb)"));

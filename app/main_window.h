@@ -3,6 +3,7 @@
 // the run to the engine; the window itself keeps no run state beyond knowing
 // that a close was asked for during a run.
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -27,6 +28,10 @@ public:
     TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSeams seams = {},
                 QWidget* parent = nullptr);
     ~TfrmCarrelo() override;
+
+    // Paths named on the command line, in place of FormShow's defaults.
+    void setPaths(const std::optional<QString>& accessPath,
+                  const std::optional<QString>& firebirdPath);
 
     // The engine that runs for this window (tests read its summary).
     Migration& migration() { return *migration_; }

@@ -42,7 +42,8 @@ struct WindowSeams {
     std::unique_ptr<MessageBoxes> messageBoxes;              // empty: Qt message boxes
     std::function<void()> endProgram;                        // empty: exit at once
     std::string host = "localhost";                          // empty: embedded engine
-    // Longest time between two repaints during a table's row loop.
+    // During a table's row loop, the first row boundary after this many
+    // milliseconds repaints the window (0: every row boundary).
     int repaintIntervalMs = 50;
     MigrationOptions migrationOptions;
 };

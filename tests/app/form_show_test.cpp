@@ -4,10 +4,12 @@
 
 #include <stdexcept>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
+#include "app/command_line.h"
 #include "fakes.h"
 
 namespace carrelo::test {
@@ -86,6 +88,41 @@ TEST(FormShowDefaults, TheRunningProgramsOwnFolder)
               QDir::cleanPath(expected));
     EXPECT_TRUE(control<QLineEdit>(window, "Ed_Access")->text().endsWith("/TAROVE.MDB"));
     EXPECT_TRUE(op.boxes->shown.empty());
+}
+
+TEST(FormClose, BeforeAnyPressClosesQuietly)
+{
+    Operator op;
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), fakeSeams(op));
+    window.show();
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(op.boxes->shown.empty());
+    EXPECT_EQ(op.endProgramCalls, 0);
+}
+
+// Program start with both paths on the command line (the demo's way).
+TEST(CommandLine, PathsReplaceTheDefaultsAndNothingElseIsAccepted)
+{
+    const WindowOptions none = parseWindowOptions({"carrelo"});
+    EXPECT_FALSE(none.accessPath || none.firebirdPath);
+
+    const WindowOptions both =
+        parseWindowOptions({"carrelo", "--access", "/var/tmp/d/TAROVE.MDB", "--firebird=/var/tmp/d/B.fdb"});
+    Operator op;
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), fakeSeams(op));
+    window.show();
+    window.setPaths(both.accessPath, both.firebirdPath);
+    EXPECT_EQ(control<QLineEdit>(window, "Ed_Access")->text(), "/var/tmp/d/TAROVE.MDB");
+    EXPECT_EQ(control<QLineEdit>(window, "Ed_Firebird")->text(), "/var/tmp/d/B.fdb");
+
+    window.setPaths(std::nullopt, QString("/outro.fdb"));
+    EXPECT_EQ(control<QLineEdit>(window, "Ed_Access")->text(), "/var/tmp/d/TAROVE.MDB");
+
+    for (const QStringList& bad : {QStringList{"carrelo", "--senha", "x"}, QStringList{"carrelo", "a.mdb"},
+                                   QStringList{"carrelo", "--access"}}) {
+        EXPECT_THROW(parseWindowOptions(bad), std::runtime_error) << bad.join(' ').toStdString();
+    }
 }
 
 }  // namespace
