@@ -68,7 +68,7 @@ std::string fieldOrder(const std::string& shortDateFormat) {
 }  // namespace
 
 std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings& settings,
-                                  const CivilDate& today) {
+                                  const TodayFunction& today) {
     if (text.empty()) return std::nullopt;
     const char separator = settings.dateSeparator;
 
@@ -105,7 +105,7 @@ std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings&
             else {
                 year = n.value;
                 if (year < 100 && n.digits <= 2) {
-                    const int windowStart = today.year - 50;
+                    const int windowStart = today().year - 50;
                     year += windowStart / 100 * 100;
                     if (year < windowStart) year += 100;
                 }
@@ -116,11 +116,12 @@ std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings&
         const bool dayFirst = d == std::string::npos || m == std::string::npos || d < m;
         day = numbers[dayFirst ? 0 : 1].value;
         month = numbers[dayFirst ? 1 : 0].value;
-        year = today.year;
+        year = today().year;
     } else {
+        const CivilDate now = today();
         day = numbers[0].value;
-        month = today.month;
-        year = today.year;
+        month = now.month;
+        year = now.year;
     }
 
     if (year < 1 || year > 9999 || month < 1 || month > 12) return std::nullopt;

@@ -29,8 +29,9 @@ std::int32_t dayCountOf(const CivilDate& date);
 // Reads `text` as a date in the regional short date format (the date editor's
 // rules): one to three numbers split by the date separator, blanks skipped,
 // two-digit years in the 50-years-back window. Anything else is no date.
+// `today` is asked only when the text needs it.
 std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings& settings,
-                                  const CivilDate& today);
+                                  const TodayFunction& today);
 
 // Drops "R", "$" and the regional thousands separator (the "." of the Brazilian
 // settings). Under a decimal point the "." is the decimal separator and stays.

@@ -9,8 +9,7 @@ DateConverter::DateConverter(const RegionalSettings& settings, TodayFunction tod
 
 void DateConverter::put(std::string_view text) {
     text_ = std::string(text);
-    // Only a text that may be a date needs today's date (two or one number).
-    auto date = readDate(text, *settings_, text.empty() ? CivilDate{} : today_());
+    auto date = readDate(text, *settings_, today_);
     value_ = date ? dayCountOf(*date) : 0;
 }
 
