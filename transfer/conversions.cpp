@@ -184,6 +184,13 @@ std::string lookupKey(std::string_view text, const RegionalSettings& settings) {
     return RemovePontuacao(TextoParaUtf8(text, settings));
 }
 
+std::string dateTextOf(const Field& field, const RegionalSettings& settings) {
+    if (field.kind != ColumnKind::DateTime || field.isNull()) return field.asText();
+    Timestamp day = field.timestamp;
+    day.hour = day.minute = day.second = 0;
+    return formatTimestamp(day, settings);
+}
+
 std::int16_t flagOf(const Field& field) { return field.asText() == "True" ? 1 : 0; }
 
 std::optional<std::string> nonEmptyText(const Field& field) {

@@ -46,6 +46,11 @@ bool isValidUtf8(std::string_view text);
 // The key that finds a brand, a device type or a product by its text.
 std::string lookupKey(std::string_view text, const RegionalSettings& settings);
 
+// The text a date column gives the date editor: its text value, but for a
+// date/time column without its time of day, so that a time does not turn the
+// date into "no date" (the target keeps dates only).
+std::string dateTextOf(const Field& field, const RegionalSettings& settings);
+
 // 1 when the column's text value is exactly "True", else 0.
 std::int16_t flagOf(const Field& field);
 // The non-empty guard: the column's text value when it is not empty.

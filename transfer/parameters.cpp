@@ -53,7 +53,7 @@ void setParameters(TransferContext& context, TargetCommand& command, std::span<c
                 break;
             case From::Date: {
                 // The text goes into the editor before the parameter is looked up.
-                const double date = TextoParaData(row.field(p.column).asText(), context.dtcadastro);
+                const double date = TextoParaData(dateTextOf(row.field(p.column), context.regional), context.dtcadastro);
                 command.setDate(p.name, static_cast<std::int32_t>(date));
                 break;
             }

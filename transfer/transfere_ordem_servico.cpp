@@ -152,13 +152,14 @@ void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
 
     setParameters(context, command, kFlagsBeforeDates);
     // Each date from its own column only: an empty one is the "no date" 0,
-    // never a date an earlier order or column left in the editor.
-    dtcadastro.put(row.field("Dataentrada").asText());
+    // never a date an earlier order or column left in the editor. A time of
+    // day does not cost the date.
+    dtcadastro.put(dateTextOf(row.field("Dataentrada"), context.regional));
     command.setDate("OS_DTENTRADA", static_cast<std::int32_t>(dtcadastro.value()));
-    const std::string leaving = row.field("DataSaida").asText();
+    const std::string leaving = dateTextOf(row.field("DataSaida"), context.regional);
     dtcadastro.put(leaving);
     if (!leaving.empty()) command.setDate("OS_DTSAIDA", static_cast<std::int32_t>(dtcadastro.value()));
-    dtcadastro.put(row.field("datacontato").asText());
+    dtcadastro.put(dateTextOf(row.field("datacontato"), context.regional));
     command.setDate("OS_DTCONTATO", static_cast<std::int32_t>(dtcadastro.value()));
 
     setParameters(context, command, kCodes);

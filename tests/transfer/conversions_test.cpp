@@ -222,6 +222,23 @@ Field yesNo(std::optional<bool> value) {
     return f;
 }
 
+TEST(DateTextOf, ADateTimeColumnGivesItsDateWithoutTheTime) {
+    Field at;
+    at.kind = ColumnKind::DateTime;
+    at.null = false;
+    at.timestamp = Timestamp{2010, 12, 25, 14, 30, 0};
+    at.settings = &kBrazil;
+    EXPECT_EQ(at.asText(), "25/12/2010 14:30:00");
+    EXPECT_EQ(dateTextOf(at, kBrazil), "25/12/2010");
+    EXPECT_EQ(dateTextOf(at, kPoint), "12/25/2010");
+    at.timestamp = Timestamp{2010, 12, 25};
+    EXPECT_EQ(dateTextOf(at, kBrazil), "25/12/2010");
+    at.null = true;
+    EXPECT_EQ(dateTextOf(at, kBrazil), "");
+    // A text column is read as it is: with a time it is no date.
+    EXPECT_EQ(dateTextOf(textField("25/12/2010 14:30:00"), kBrazil), "25/12/2010 14:30:00");
+}
+
 TEST(Flag, OneOnlyForExactlyTrue) {
     EXPECT_EQ(flagOf(yesNo(true)), 1);
     EXPECT_EQ(flagOf(yesNo(false)), 0);

@@ -125,7 +125,9 @@ TEST_F(FailurePaths, AnOrderNumberThatIsNoNumberFailsOnlyItsPart) {
     source.retype("pecasaplicadas", "codos", testkit::ColumnType::Text);
     source.row("pecasaplicadas", {{"codos", text("1")}, {"codpeca", text("A")}, {"descricao", text("Fusível")}})
         .row("pecasaplicadas", {{"codos", text("2/3")}, {"codpeca", text("A")}, {"descricao", text("Fusível")}})
-        .row("pecasaplicadas", {{"codos", text("3")}, {"codpeca", text("0000")}, {"descricao", text("Solda")}});
+        .row("pecasaplicadas", {{"codos", text("3")}, {"codpeca", text("0000")}, {"descricao", text("Solda")}})
+        // Nothing of an "S/COd" row is written: it needs no order, and no box.
+        .row("pecasaplicadas", {{"codos", text("x")}, {"codpeca", text("S/COd")}, {"descricao", text("Nada")}});
     const auto target = newTarget();
     EXPECT_TRUE(run(source, target)) << firstError(port);
 
@@ -133,6 +135,10 @@ TEST_F(FailurePaths, AnOrderNumberThatIsNoNumberFailsOnlyItsPart) {
         {"ERRO  : \"\"2/3\" is an invalid float\" ;", "Impossível INCLUIR pesças estoque"}};
     EXPECT_EQ(port.boxes, expected);
     EXPECT_EQ(port.status[port.status.size() - 2], "Foram transferidos 2 de peças aplicadas.");
+    const TableSummary& parts = migration().summary().back();
+    EXPECT_EQ(parts.read, 4);
+    EXPECT_EQ(parts.failed, 1);
+    EXPECT_EQ(parts.skipped, 1);
     TargetReader db = reader(target);
     EXPECT_EQ(db.count("PECASESTOQUE"), 1);
     EXPECT_EQ(db.count("PECASMANUAL"), 1);

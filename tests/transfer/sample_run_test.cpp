@@ -19,7 +19,7 @@ SourceFixture sample() {
                       {"datacadastro", date(2010, 12, 25)}, {"codcliaut", number(1)}})
         // Everything NULL but the code.
         .row("cliente", {{"codcliente", number(2)}})
-        // A registration date with a time of day is no date.
+        // A registration date with a time of day keeps its date.
         .row("cliente", {{"codcliente", number(3)}, {"nomecliente", text("Carlos")},
                          {"datacadastro", date(2011, 1, 5, 14, 30, 0)}});
 
@@ -150,6 +150,8 @@ TEST_F(SampleRun, WritesEveryRowAsExpectedAndSaysSo) {
     EXPECT_EQ(port.events, expectedEvents);
     EXPECT_EQ(port.maximum, 8);
     EXPECT_EQ(port.position, 8);
+    // Seven INSERTs and two lookups, each prepared once for all its rows.
+    EXPECT_EQ(migration().statementsPrepared(), 9u);
 
     const std::vector<TableSummary> expectedSummary = {
         {"cliente", 3, 3, 0, 0},       {"produto", 4, 3, 1, 0},      {"porcentecnico", 3, 3, 0, 0},
@@ -175,7 +177,7 @@ TEST_F(SampleRun, WritesEveryRowAsExpectedAndSaysSo) {
                   {"1", "1", "Ana Souza", "2010-12-25", "Rua das Flores", "01001-000", "12", "", "Centro",
                    "São Paulo", "SP", "(11) 3333-4444", "", "(11) 99999-0000", "ana@example.com", ""},
                   {"2", "2", "", "1899-12-30", "", "", "", "", "", "", "", "", "", "", "", ""},
-                  {"3", "3", "Carlos", "1899-12-30", "", "", "", "", "", "", "", "", "", "", "", ""},
+                  {"3", "3", "Carlos", "2011-01-05", "", "", "", "", "", "", "", "", "", "", "", ""},
               }));
 
     // The third product failed: its code 3 is used by no product.
@@ -226,8 +228,8 @@ TEST_F(SampleRun, WritesEveryRowAsExpectedAndSaysSo) {
             {"2", "2", "<NULL>", "1", "0", "0", "103", "<NULL>", "1899-12-30", "<NULL>", "2", "3", "",
              "<NULL>", "", "", "1899-12-30", "", "", "", "0,00", "0,00", "0,00", "", "", "", "", "0", "0", "0",
              "0", "<NULL>", "<NULL>", "0", "0", "0", "0", "0", "0"},
-            // No type or brand found; the entry date with a time is no date; no contact date.
-            {"3", "3", "<NULL>", "1", "0", "0", "104", "<NULL>", "1899-12-30", "2015-02-03", "<NULL>", "<NULL>",
+            // No type or brand found; the entry date without its time; no contact date.
+            {"3", "3", "<NULL>", "1", "0", "0", "104", "<NULL>", "2015-02-01", "2015-02-03", "<NULL>", "<NULL>",
              "", "<NULL>", "", "", "1899-12-30", "", "", "", "12,5", "0,00", "0,00", "", "", "", "", "0", "0",
              "0", "0", "<NULL>", "<NULL>", "0", "0", "0", "0", "0", "0"},
         }));

@@ -92,8 +92,8 @@ TEST_F(TinyWorkshop, CompleteRunMatchesTheHandWrittenExpectation) {
             {"1", "1", "José Conceição da Silva", "2009-03-15", "Rua das Acácias", "01415-000", "120", "Apto 32",
              "Jardim Paulista", "São Paulo", "SP", "(11) 3061-2345", "", "(11) 98765-4321",
              "jose.silva@email.com.br", ""},
-            // Registered at 14:35:20: a date with a time of day is no date.
-            {"2", "2", "Maria Aparecida D'Ávila", "1899-12-30", "Avenida Sete de Setembro", "80060-070", "1.450",
+            // Registered at 14:35:20: the date without its time.
+            {"2", "2", "Maria Aparecida D'Ávila", "2010-07-01", "Avenida Sete de Setembro", "80060-070", "1.450",
              "", "Centro", "Curitiba", "PR", "(41) 3222-1100", "(41) 3222-1101", "(41) 99911-2233",
              "maria.davila@provedor.com.br", ""},
             {"3", "3", "Eletrônica Gonçalves & Filhos Ltda.", "1899-12-30", "Rua Marechal Deodoro", "13010-000",
@@ -145,8 +145,8 @@ TEST_F(TinyWorkshop, CompleteRunMatchesTheHandWrittenExpectation) {
     EXPECT_EQ(
         db.rows("ORDEMSERVICO", kOrderColumns, "OS_ID"),
         (Rows{
-            // Entry at 09:15 is no date; Philco 4, Televisor 3.
-            {"1", "1", "<NULL>", "1", "0", "0", "1001", "55123", "1899-12-30", "2012-02-10", "3", "4", "PH32M4",
+            // Entered at 09:15: the date without its time; Philco 4, Televisor 3.
+            {"1", "1", "<NULL>", "1", "0", "0", "1001", "55123", "2012-02-01", "2012-02-10", "3", "4", "PH32M4",
              "<NULL>", "PH32A1B2C3", "Bom estado, sem riscos", "2012-02-08", "Controle remoto",
              "Liga mas não tem imagem", "Prateleira 1", "85,5", "120", "205,5",
              "Cliente pediu orçamento antes do conserto.", "Troca do capacitor da fonte",
@@ -162,7 +162,7 @@ TEST_F(TinyWorkshop, CompleteRunMatchesTheHandWrittenExpectation) {
              "<NULL>", "", "", "1899-12-30", "", "Faísca ao ligar", "", "180", "80", "260", "",
              "Troca do magnetron", "", "", "0", "1", "0", "0", "<NULL>", "<NULL>", "1", "0", "0", "1", "0", "0"},
             // "liquidificador" in lower case matches no type.
-            {"4", "4", "<NULL>", "1", "1", "0", "1006", "<NULL>", "1899-12-30", "<NULL>", "<NULL>", "1", "BLQ1200",
+            {"4", "4", "<NULL>", "1", "1", "0", "1006", "<NULL>", "2012-04-10", "<NULL>", "<NULL>", "1", "BLQ1200",
              "<NULL>", "", "Bom estado", "2012-04-12", "Jarra e tampa", "Não liga", "Prateleira 1", "28,5", "35",
              "63,5", "Não aprovou o orçamento; devolver montado.", "", "", "", "1", "0", "1", "0", "<NULL>",
              "<NULL>", "0", "1", "0", "0", "0", "0"},
