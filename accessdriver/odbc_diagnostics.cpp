@@ -33,14 +33,23 @@ bool odbcOwnState(const std::string& s) {
     return false;
 }
 
-std::mutex& lockOf(Handle& handle, std::unique_lock<std::recursive_mutex>& connectionLock) {
-    if (handle.kind() == HandleKind::Connection) {
-        connectionLock = std::unique_lock<std::recursive_mutex>(static_cast<Connection&>(handle).lock);
-    } else if (handle.kind() == HandleKind::Statement) {
-        connectionLock = std::unique_lock<std::recursive_mutex>(static_cast<Statement&>(handle).connection.lock);
+// Diagnostics are read under the same lock as the calls that write them.
+class DiagnosticsLock {
+public:
+    explicit DiagnosticsLock(Handle& handle) {
+        if (handle.kind() == HandleKind::Connection) {
+            connection_ = std::unique_lock<std::recursive_mutex>(static_cast<Connection&>(handle).lock);
+        } else if (handle.kind() == HandleKind::Statement) {
+            connection_ = std::unique_lock<std::recursive_mutex>(static_cast<Statement&>(handle).connection.lock);
+        } else {
+            environment_ = std::unique_lock<std::mutex>(environmentLock());
+        }
     }
-    return environmentLock();
-}
+
+private:
+    std::unique_lock<std::recursive_mutex> connection_;
+    std::unique_lock<std::mutex> environment_;
+};
 
 }  // namespace
 
@@ -50,13 +59,7 @@ SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT type, SQLHANDLE raw, SQLSMALLINT num
                                 SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT capacity, SQLSMALLINT* length) {
     Handle* handle = diagnosticHandle(type, raw);
     if (!handle) return SQL_INVALID_HANDLE;
-    std::unique_lock<std::recursive_mutex> connectionLock;
-    std::unique_lock<std::mutex> envLock;
-    if (handle->kind() == HandleKind::Environment) {
-        envLock = std::unique_lock<std::mutex>(environmentLock());
-    } else {
-        lockOf(*handle, connectionLock);
-    }
+    DiagnosticsLock lock(*handle);
     if (number < 1 || capacity < 0) return SQL_ERROR;
     if (static_cast<std::size_t>(number) > handle->diagnostics.size()) return SQL_NO_DATA;
     try {
@@ -77,13 +80,7 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT type, SQLHANDLE raw, SQLSMALLINT n
                                   SQLPOINTER value, SQLSMALLINT capacity, SQLSMALLINT* length) {
     Handle* handle = diagnosticHandle(type, raw);
     if (!handle) return SQL_INVALID_HANDLE;
-    std::unique_lock<std::recursive_mutex> connectionLock;
-    std::unique_lock<std::mutex> envLock;
-    if (handle->kind() == HandleKind::Environment) {
-        envLock = std::unique_lock<std::mutex>(environmentLock());
-    } else {
-        lockOf(*handle, connectionLock);
-    }
+    DiagnosticsLock lock(*handle);
     try {
         auto text = [&](std::string_view t) -> SQLRETURN {
             std::int64_t full = 0;
