@@ -1,12 +1,12 @@
 #include "cli/runner.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/terminal.h"
 #include "transfer/operator_port.h"

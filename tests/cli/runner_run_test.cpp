@@ -84,6 +84,23 @@ TEST_F(Runner, OnATerminalAProgressLineGoesToStandardErrorAndIsClearedAgain) {
     EXPECT_EQ(linesOf(out.str())[35], "Transferência dos registros de peças aplicadas concluída");
 }
 
+TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
+    const auto target = newTarget();
+    cli::CliEnvironment e = environment();
+    int polls = 0;
+    e.interrupted = [&] { return ++polls > 5; };
+    ASSERT_EQ(runCli({"--embedded", "--commit-every", "1000", tiny().string(), target.string()}, e),
+              cli::kInterrupted);
+    EXPECT_NE(err.str().find("Stopped"), std::string::npos) << err.str();
+    const auto lines = linesOf(out.str());
+    ASSERT_GE(lines.size(), 3u);
+    const std::string& clients = lines[lines.size() - 2];  // the last table, then the total
+    EXPECT_EQ(clients.substr(0, 7), "cliente") << out.str();
+    const int written = std::stoi(clients.substr(25, 9));
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(reader(target).count("CLIENTES"), written);
+}
+
 TEST_F(Runner, FailedRowsGoToStandardErrorAndTheRunGoesOn) {
     const auto target = newTarget();
     reader(target).execute("alter table PRODUTOS add constraint CK_FUSIVEL check (PRO_DESCRICAO <> 'Fusível de vidro 5A')");
