@@ -15,7 +15,6 @@
 
 using namespace carrelo::accessdriver;
 
-
 namespace {
 
 Statement& withResult(Statement& s) {
