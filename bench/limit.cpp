@@ -134,7 +134,6 @@ struct Parameter {
     short sendType = 0;
     short scale = 0;
     short length = 0;
-    bool blob = false;
     std::vector<char> buffer;
     short indicator = -1;
 };
@@ -187,8 +186,10 @@ public:
         ISC_STATUS_ARRAY status;
         isc_attach_database(status, 0, attachment_.c_str(), &database_, static_cast<short>(dpb.size()), dpb.data());
         check(status, "attaching to the target database");
-        static char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_nowait};
+        // No undo log: a single transaction of every row would otherwise keep
+        // one entry per record for a rollback it never needs.
+        static char tpb[] = {isc_tpb_version3, isc_tpb_write,  isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_nowait,   isc_tpb_no_auto_undo};
         isc_start_transaction(status, &transaction_, 1, &database_, static_cast<unsigned short>(sizeof tpb), tpb);
         check(status, "starting the transaction");
     }
@@ -326,19 +327,15 @@ private:
     void chooseSendType(Parameter& p, const XSQLVAR& described, const testkit::Table& source) {
         const short target = static_cast<short>(described.sqltype & ~1);
         auto sendText = [&] {
-            if (target == SQL_BLOB && blobsAsBlobs_) {
-                p.blob = true;
-                p.sendType = SQL_BLOB;
-                p.length = sizeof(ISC_QUAD);
-                return;
-            }
             p.sendType = SQL_VARYING;
             // A text column keeps its declared size; a text blob takes the
             // text as it is (the engine makes the blob, with no round trip of
-            // its own); a number or date column parses the text, never long.
-            p.length = (target == SQL_VARYING || target == SQL_TEXT) ? described.sqllen
-                       : target == SQL_BLOB                       ? 32765
-                                                                  : 64;
+            // its own), in a buffer as long as the column's longest text, as
+            // every row's message carries the whole buffer; a number or date
+            // column parses the text, which is never long.
+            if (target == SQL_VARYING || target == SQL_TEXT) p.length = described.sqllen;
+            else if (target == SQL_BLOB) p.length = longestText(source, p.sourceColumn);
+            else p.length = 64;
         };
         auto sendInteger = [&] {
             p.sendType = SQL_INT64;
@@ -372,6 +369,14 @@ private:
         }
     }
 
+    static short longestText(const testkit::Table& table, int column) {
+        std::size_t longest = 1;
+        if (column >= 0)
+            for (const auto& row : table.rows)
+                if (auto s = std::get_if<std::string>(&row[column])) longest = std::max(longest, s->size());
+        return static_cast<short>(std::min<std::size_t>(longest, 32765));
+    }
+
     void setInteger(Parameter& p, std::int64_t value) {
         if (p.sendType == SQL_SHORT) {
             const short s = static_cast<short>(value);
@@ -388,28 +393,10 @@ private:
     }
 
     bool setText(Parameter& p, const std::string& text) {
-        if (p.blob) return setBlob(p, text);
         if (text.size() > static_cast<std::size_t>(p.length)) return false;
         const auto n = static_cast<unsigned short>(text.size());
         std::memcpy(p.buffer.data(), &n, sizeof n);
         std::memcpy(p.buffer.data() + 2, text.data(), text.size());
-        return true;
-    }
-
-    bool setBlob(Parameter& p, const std::string& text) {
-        ISC_STATUS_ARRAY status;
-        isc_blob_handle blob = 0;
-        ISC_QUAD id{};
-        isc_create_blob2(status, &database_, &transaction_, &blob, &id, 0, nullptr);
-        check(status, "creating a blob");
-        for (std::size_t at = 0; at < text.size(); at += 32768) {
-            const auto n = static_cast<unsigned short>(std::min<std::size_t>(32768, text.size() - at));
-            isc_put_segment(status, &blob, n, text.data() + at);
-            check(status, "writing a blob");
-        }
-        isc_close_blob(status, &blob);
-        check(status, "closing a blob");
-        std::memcpy(p.buffer.data(), &id, sizeof id);
         return true;
     }
 
@@ -458,7 +445,6 @@ private:
     Keys keys_;
     ISC_DATE today_ = 0;
     std::uint64_t prepared_ = 0;
-    bool blobsAsBlobs_ = std::getenv("CARRELO_BENCH_BLOB_HANDLES") != nullptr;
 
 };
 
