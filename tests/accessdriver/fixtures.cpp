@@ -221,9 +221,14 @@ const std::vector<TransferSelect>& transferSelects() {
 }
 
 std::filesystem::path accessSample() {
-    const char* source = std::getenv("CARRELO_SOURCE_DIR");
-    if (!source) throw std::runtime_error("CARRELO_SOURCE_DIR is not set");
-    return std::filesystem::path(source) / "tests/accessdriver/data/DateTestDatabase.mdb";
+    const char* samples = std::getenv("CARRELO_SAMPLES_DIR");
+    if (!samples) throw std::runtime_error("CARRELO_SAMPLES_DIR is not set");
+    std::filesystem::path sample = std::filesystem::path(samples) / "DateTestDatabase.mdb";
+    if (!std::filesystem::exists(sample)) {
+        throw std::runtime_error("The Access-made sample " + sample.string() +
+                                 " is missing; configure with -DCARRELO_SAMPLES_DIR=<folder>");
+    }
+    return sample;
 }
 
 }  // namespace carrelo::accessdriver::test

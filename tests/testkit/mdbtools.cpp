@@ -131,6 +131,12 @@ Export exportTable(const std::filesystem::path& file, const std::string& table) 
 }
 
 std::filesystem::path testData(const std::string& name) {
+    if (name == "DateTestDatabase.mdb") {
+        // The Access-made sample lives beside the repository, not in it.
+        const char* samples = std::getenv("CARRELO_SAMPLES_DIR");
+        if (!samples) throw std::runtime_error("CARRELO_SAMPLES_DIR is not set");
+        return std::filesystem::path(samples) / name;
+    }
     const char* source = std::getenv("CARRELO_SOURCE_DIR");
     if (!source) throw std::runtime_error("CARRELO_SOURCE_DIR is not set");
     return std::filesystem::path(source) / "tests/testkit/data" / name;
