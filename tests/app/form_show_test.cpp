@@ -102,7 +102,7 @@ TEST(FormClose, BeforeAnyPressClosesQuietly)
 }
 
 // Program start with both paths on the command line (the demo's way).
-TEST(CommandLine, PathsReplaceTheDefaultsAndNothingElseIsAccepted)
+TEST(WindowCommandLine, PathsReplaceTheDefaultsAndNothingElseIsAccepted)
 {
     const WindowOptions none = parseWindowOptions({"carrelo"});
     EXPECT_FALSE(none.accessPath || none.firebirdPath);
