@@ -22,53 +22,19 @@
 #include "testkit/workshop.h"
 #include "tests/support/target_database.h"
 #include "tests/transfer/target_reader.h"
+#include "tests/transfer/tiny_workshop_log.h"
 
 namespace carrelo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const QString kWait = QStringLiteral("Isso pode demorar vários minutos,aguarde e não cancele a transferência.");
-
 // What the engine writes for a complete run of the tiny workshop.
-const QStringList kTinyLog = {
-    "Conectando ao banco de dados Firebird 2.5",
-    "Conectado ao Firebird 2.5",
-    "Conectando ao banco de dados MS Acces",
-    "Conectado Ms Access",
-    "Iniciando transferência de registros dos clientes",
-    "Foram encontrados 4 registros de clientes",
-    kWait,
-    "Foram transferidos 4 registros de clientes",
-    "Transferência dos registros de clientes concluída",
-    "Iniciando transferência produto",
-    "Foram encontrados 4 produto",
-    kWait,
-    "Foram transferidos 4 registros de produtos.",
-    "Transferência dos registros de produtos concluída",
-    "Iniciando transferência de tipo aparelho",
-    "Foram encontrados 3 tipo produto",
-    kWait,
-    "Foram transferidos 3 registros tipo de produto",
-    "Transferência dos registros tipo produto concluída",
-    "Iniciando transferência marca aparelho",
-    "Foram encontrados 4 marca produto",
-    kWait,
-    "Foram transferidos 4 registros marca de produto",
-    "Transferência dos registros marca produto concluída",
-    "Iniciando transferência de registros de ordem serviço",
-    "Foram encontrados 6 registros de ordem serviço",
-    kWait,
-    "Foram transferidos 4 registros de ordem serviço.",
-    "Não foram transferidos 1 por falta do código do cliente.",
-    "Não foram transferidos 1 por cliente não encontrado.",
-    "Transferência dos registros de ordem serviço concluída",
-    "Iniciando transferência de peças aplicadas no conserto",
-    "Foram encontrados 6 de peças aplicadas em conserto",
-    kWait,
-    "Foram transferidos 5 de peças aplicadas.",
-    "Transferência dos registros de peças aplicadas concluída",
-};
+const QStringList kTinyLog = [] {
+    QStringList lines;
+    for (const auto& line : tinyWorkshopLog()) lines << QString::fromStdString(line);
+    return lines;
+}();
 
 QStringList statusLines(const TfrmCarrelo& window)
 {

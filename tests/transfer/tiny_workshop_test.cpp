@@ -4,53 +4,11 @@
 
 #include "testkit/workshop.h"
 #include "tests/transfer/engine_fixture.h"
+#include "tests/transfer/tiny_workshop_log.h"
 
 namespace carrelo::test {
 namespace {
 
-constexpr const char* kWait = "Isso pode demorar vários minutos,aguarde e não cancele a transferência.";
-
-const std::vector<std::string>& tinyLog() {
-    static const std::vector<std::string> log = {
-        "Conectando ao banco de dados Firebird 2.5",
-        "Conectado ao Firebird 2.5",
-        "Conectando ao banco de dados MS Acces",
-        "Conectado Ms Access",
-        "Iniciando transferência de registros dos clientes",
-        "Foram encontrados 4 registros de clientes",
-        kWait,
-        "Foram transferidos 4 registros de clientes",
-        "Transferência dos registros de clientes concluída",
-        "Iniciando transferência produto",
-        "Foram encontrados 4 produto",
-        kWait,
-        "Foram transferidos 4 registros de produtos.",
-        "Transferência dos registros de produtos concluída",
-        "Iniciando transferência de tipo aparelho",
-        "Foram encontrados 3 tipo produto",
-        kWait,
-        "Foram transferidos 3 registros tipo de produto",
-        "Transferência dos registros tipo produto concluída",
-        "Iniciando transferência marca aparelho",
-        "Foram encontrados 4 marca produto",
-        kWait,
-        "Foram transferidos 4 registros marca de produto",
-        "Transferência dos registros marca produto concluída",
-        "Iniciando transferência de registros de ordem serviço",
-        "Foram encontrados 6 registros de ordem serviço",
-        kWait,
-        "Foram transferidos 4 registros de ordem serviço.",
-        "Não foram transferidos 1 por falta do código do cliente.",
-        "Não foram transferidos 1 por cliente não encontrado.",
-        "Transferência dos registros de ordem serviço concluída",
-        "Iniciando transferência de peças aplicadas no conserto",
-        "Foram encontrados 6 de peças aplicadas em conserto",
-        kWait,
-        "Foram transferidos 5 de peças aplicadas.",
-        "Transferência dos registros de peças aplicadas concluída",
-    };
-    return log;
-}
 
 const std::vector<std::string> kOrderColumns = {
     "OS_ID", "OS_IDCLI", "OS_IDTEC", "OS_CONSERTO", "OS_GARANTIA", "OS_FABRICA", "cast(OS_CODORDEM as integer)",
@@ -77,7 +35,7 @@ TEST_F(TinyWorkshop, CompleteRunMatchesTheHandWrittenExpectation) {
     const auto target = newTarget();
     ASSERT_TRUE(migration().start(inputs(writeTiny(), target)))
         << (port.generalErrors.empty() ? "" : port.generalErrors[0]);
-    EXPECT_EQ(port.status, tinyLog());
+    EXPECT_EQ(port.status, tinyWorkshopLog());
     EXPECT_TRUE(port.boxes.empty());
     EXPECT_TRUE(port.generalErrors.empty());
 
@@ -194,7 +152,7 @@ TEST_F(TinyWorkshop, MoneyTypedAsTextArrivesAsTheSameAmounts) {
     const auto target = newTarget();
     ASSERT_TRUE(migration().start(inputs(writeTiny(/*moneyAsText=*/true), target)))
         << (port.generalErrors.empty() ? "" : port.generalErrors[0]);
-    EXPECT_EQ(port.status, tinyLog());
+    EXPECT_EQ(port.status, tinyWorkshopLog());
     EXPECT_TRUE(port.boxes.empty());
 
     TargetReader db = reader(target);
