@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/settings.h"
 #include "testkit/workshop.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr const char* kUsage =
     "  --scale F        multiply every table's rows by F (small and workshop)\n"
     "  --seed N         the seed of the generated data (default 1)\n"
     "  --money-as-text  money and quantity columns as typed text (\"R$ 1.234,56\")\n"
-    "  --no-password    no database password (default: the shipped source password)\n";
+    "  --no-password    no database password (default: the source database password setting)\n";
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     WorkshopOptions options;
     options.size = WorkshopSize::Workshop;
     std::string out;
+    bool withPassword = true;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string_view arg = argv[i];
@@ -74,8 +76,7 @@ int main(int argc, char** argv) {
             } else if (arg == "--money-as-text") {
                 options.moneyAsText = true;
             } else if (arg == "--no-password") {
-                // The password itself is never taken from the command line.
-                options.password.reset();
+                withPassword = false;
             } else if (arg.starts_with("-")) {
                 throw UsageError("unknown option " + std::string(arg));
             } else if (out.empty()) {
@@ -91,6 +92,13 @@ int main(int argc, char** argv) {
     }
 
     try {
+        // The file carries the password the program will open it with: the
+        // source database password setting. Never taken from the command line.
+        if (withPassword) {
+            options.password = carrelo::Settings::load().sourceDatabasePassword;
+        } else {
+            options.password.reset();
+        }
         const auto start = std::chrono::steady_clock::now();
         const auto counts = writeWorkshop(out, options);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
