@@ -68,7 +68,8 @@ SourceFixture& SourceFixture::row(const std::string& table,
                                   std::initializer_list<std::pair<std::string, Value>> values) {
     testkit::Table& t = find(tables, table);
     testkit::Row r(t.columns.size());
-    for (const auto& [name, value] : values) {
+    for (const auto& [column, value] : values) {
+        const std::string& name = column;  // clang 14 cannot capture a structured binding
         auto it = std::find_if(t.columns.begin(), t.columns.end(), [&](const Column& c) { return c.name == name; });
         if (it == t.columns.end()) throw std::invalid_argument("no column " + table + "." + name);
         r[static_cast<std::size_t>(it - t.columns.begin())] = value;
