@@ -294,7 +294,7 @@ constexpr std::string_view kBrandSuffixes[] = {"tron", "mix",  "lar",  "tec",  "
                                                "max",  "sul",  "brás", "nort", "vox",
                                                "lux",  "plus", "fort", "cell", "som"};
 
-// Each kind of part with the specifications it is sold by.
+// Each kind of part with the ratings and sizes it is sold by.
 constexpr std::string_view kCapacitors[] = {"10uF 50V",   "47uF 25V",   "470uF 25V",
                                             "1000uF 35V", "2200uF 16V", "100uF 400V"};
 constexpr std::string_view kResistors[] = {"1/4W 10K", "1/4W 4,7K", "1/2W 100R", "5W 0R47",
