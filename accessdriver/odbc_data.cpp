@@ -22,7 +22,7 @@ constexpr std::int64_t kLongSize = 1073741823;  // what Access reports for Memo 
 }
 [[noreturn]] void outOfRange() { throw DriverError("22003", "Numeric value out of range."); }
 [[noreturn]] void notANumber(std::string_view text) {
-    throw DriverError("22018", "Invalid character value for cast specification: '" +
+    throw DriverError("22018", "Invalid character value for cast: '" +
                                    std::string(text.substr(0, 60)) + "' is not a number.");
 }
 
@@ -325,7 +325,7 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
                 if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");
             } else if (type == JetType::Text || type == JetType::Memo) {
                 parts = parseDateTime(data.bytes(row));
-                if (!parts) throw DriverError("22018", "Invalid character value for cast specification: not a date.");
+                if (!parts) throw DriverError("22018", "Invalid character value for cast: not a date.");
             } else {
                 restricted();
             }
