@@ -5,6 +5,78 @@
 
 namespace carrelo::test {
 
+const std::vector<std::string> kProductColumns = {"PRO_ID",
+                                                  "PRO_CODPROD",
+                                                  "PRO_CODEAN13",
+                                                  "cast(PRO_CODNCM as integer)",
+                                                  "PRO_DTENTRADA",
+                                                  "PRO_DTALTERADA",
+                                                  "PRO_DTVENDA",
+                                                  "PRO_DESCRICAO",
+                                                  "PRO_EQUIVALENTE",
+                                                  "PRO_LOCALEST",
+                                                  "PRO_LOCALVEND",
+                                                  "cast(PRO_QTDLOTE as numeric(9,2))",
+                                                  "cast(PRO_QTDMAX as numeric(9,2))",
+                                                  "cast(PRO_QTDEST as numeric(9,2))",
+                                                  "cast(PRO_QTDMIN as numeric(9,2))",
+                                                  "PRO_ESTOQUE",
+                                                  "PRO_IDFABRICANTE",
+                                                  "PRO_IDFORNECEDOR",
+                                                  "PRO_IDMARCA",
+                                                  "PRO_IDCOR",
+                                                  "PRO_UN",
+                                                  "PRO_IDGRUPO",
+                                                  "PRO_IDSUBGRUPO",
+                                                  "PRO_VALCUSTO",
+                                                  "PRO_VALVENDA",
+                                                  "PRO_VALMINIMO",
+                                                  "PRO_VALDESCONTO",
+                                                  "PRO_IDFISCAL",
+                                                  "PRO_IDTRIBUTO",
+                                                  "iif(PRO_FOTO is null, null, 'set')",
+                                                  "PRO_PROEXCLUIDO"};
+
+const std::vector<std::string> kOrderColumns = {"OS_ID",
+                                                "OS_IDCLI",
+                                                "OS_IDTEC",
+                                                "OS_CONSERTO",
+                                                "OS_GARANTIA",
+                                                "OS_FABRICA",
+                                                "cast(OS_CODORDEM as integer)",
+                                                "cast(OS_CODFABRICA as integer)",
+                                                "OS_DTENTRADA",
+                                                "OS_DTSAIDA",
+                                                "OS_IDTIPO",
+                                                "OS_IDMARCA",
+                                                "OS_MODELO",
+                                                "OS_IDCOR",
+                                                "OS_NSERIE",
+                                                "OS_APARENCIA",
+                                                "OS_DTCONTATO",
+                                                "OS_ACESSORIO",
+                                                "OS_DEFEITO",
+                                                "OS_LOCAL",
+                                                "OS_VALESTOQUE",
+                                                "OS_VALMAOOBRA",
+                                                "OS_VALTOTAL",
+                                                "OS_OBS",
+                                                "OS_SERVICOEXECUTADO",
+                                                "OS_SERVICOREAL",
+                                                "OS_DEFCONSTATADO",
+                                                "OS_INDECISO",
+                                                "OS_CONSERTADO",
+                                                "OS_ORCAMENTO",
+                                                "OS_AGUARDAPECA",
+                                                "OS_SEMPECA",
+                                                "OS_SEMDEFEITO",
+                                                "OS_APROVADO",
+                                                "OS_RECUSADO",
+                                                "OS_DEVOLVER",
+                                                "OS_SAIDAOFICINA",
+                                                "OS_OSEXCLUIDA",
+                                                "OS_BLOQUEADA"};
+
 namespace {
 const RegionalSettings kSettings = RegionalSettings::brazilian();
 }
@@ -14,14 +86,17 @@ TargetReader::TargetReader(const TargetParameters& target) {
     connection_.connect();
 }
 
-TargetReader::~TargetReader() { connection_.disconnect(); }
+TargetReader::~TargetReader() {
+    connection_.disconnect();
+}
 
 Rows TargetReader::rows(const std::string& table, const std::vector<std::string>& columns,
                         const std::string& orderBy) {
     std::string select = "select ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i) select += ", ";
-        select += "coalesce(cast(" + columns[i] + " as varchar(2000)), '<NULL>') as C" + std::to_string(i);
+        select += "coalesce(cast(" + columns[i] + " as varchar(2000)), '<NULL>') as C" +
+                  std::to_string(i);
     }
     select += " from " + table + " order by " + orderBy + " rows :N to :N";
     Rows result;
@@ -34,7 +109,8 @@ Rows TargetReader::rows(const std::string& table, const std::vector<std::string>
         query.open();
         if (query.empty()) break;
         std::vector<std::string> row;
-        for (std::size_t i = 0; i < columns.size(); ++i) row.push_back(query.field("C" + std::to_string(i)).asText());
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            row.push_back(query.field("C" + std::to_string(i)).asText());
         result.push_back(std::move(row));
     }
     return result;

@@ -11,20 +11,26 @@ namespace carrelo::test {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+// Every column of PRODUTOS and of ORDEMSERVICO, in the order the tests expect
+// them, numbers cast so that Firebird prints them the same way every time.
+extern const std::vector<std::string> kProductColumns;
+extern const std::vector<std::string> kOrderColumns;
+
 class TargetReader {
-public:
+  public:
     explicit TargetReader(const TargetParameters& target);
     ~TargetReader();
 
     // Every row of `table` ordered by `orderBy`, each column an SQL expression.
-    Rows rows(const std::string& table, const std::vector<std::string>& columns, const std::string& orderBy);
+    Rows rows(const std::string& table, const std::vector<std::string>& columns,
+              const std::string& orderBy);
     // One value (the first row's first column) of a query.
     std::string value(const std::string& sql);
     int count(const std::string& table);
     // Runs a statement and commits it (test set-up: constraints that refuse rows).
     void execute(const std::string& sql);
 
-private:
+  private:
     TargetConnection connection_;
 };
 

@@ -10,14 +10,7 @@ namespace carrelo::test {
 namespace {
 
 
-const std::vector<std::string> kOrderColumns = {
-    "OS_ID", "OS_IDCLI", "OS_IDTEC", "OS_CONSERTO", "OS_GARANTIA", "OS_FABRICA", "cast(OS_CODORDEM as integer)",
-    "cast(OS_CODFABRICA as integer)", "OS_DTENTRADA", "OS_DTSAIDA", "OS_IDTIPO", "OS_IDMARCA", "OS_MODELO",
-    "OS_IDCOR", "OS_NSERIE", "OS_APARENCIA", "OS_DTCONTATO", "OS_ACESSORIO", "OS_DEFEITO", "OS_LOCAL",
-    "OS_VALESTOQUE", "OS_VALMAOOBRA", "OS_VALTOTAL", "OS_OBS", "OS_SERVICOEXECUTADO", "OS_SERVICOREAL",
-    "OS_DEFCONSTATADO", "OS_INDECISO", "OS_CONSERTADO", "OS_ORCAMENTO", "OS_AGUARDAPECA", "OS_SEMPECA",
-    "OS_SEMDEFEITO", "OS_APROVADO", "OS_RECUSADO", "OS_DEVOLVER", "OS_SAIDAOFICINA", "OS_OSEXCLUIDA",
-    "OS_BLOQUEADA"};
+
 
 class TinyWorkshop : public EngineTest {
 protected:
@@ -64,13 +57,7 @@ TEST_F(TinyWorkshop, CompleteRunMatchesTheHandWrittenExpectation) {
     // Renumbered in the text order of the old codes: "00123" < "0456" < "10" < "9".
     EXPECT_EQ(
         db.rows("PRODUTOS",
-                {"PRO_ID", "PRO_CODPROD", "PRO_CODEAN13", "cast(PRO_CODNCM as integer)", "PRO_DTENTRADA",
-                 "PRO_DTALTERADA", "PRO_DTVENDA", "PRO_DESCRICAO", "PRO_EQUIVALENTE", "PRO_LOCALEST",
-                 "PRO_LOCALVEND", "cast(PRO_QTDLOTE as numeric(9,2))", "cast(PRO_QTDMAX as numeric(9,2))",
-                 "cast(PRO_QTDEST as numeric(9,2))", "cast(PRO_QTDMIN as numeric(9,2))", "PRO_ESTOQUE",
-                 "PRO_IDFABRICANTE", "PRO_IDFORNECEDOR", "PRO_IDMARCA", "PRO_IDCOR", "PRO_UN", "PRO_IDGRUPO",
-                 "PRO_IDSUBGRUPO", "PRO_VALCUSTO", "PRO_VALVENDA", "PRO_VALMINIMO", "PRO_VALDESCONTO",
-                 "PRO_IDFISCAL", "PRO_IDTRIBUTO", "iif(PRO_FOTO is null, null, 'set')", "PRO_PROEXCLUIDO"},
+                kProductColumns,
                 "PRO_ID"),
         (Rows{
             {"1", "1", "7891234567895", "85322200", "2015-06-15", "2015-06-15", "<NULL>",
