@@ -1,14 +1,22 @@
 // carrelo-bench-limit: the fastest plain way to put the workshop's rows into
 // the target tables, the yardstick of the benchmark. It generates the same
 // rows as carrelo-workshop (same size, scale and seed) in memory before the
-// clock starts, then, through the client library's C API alone, prepares one
-// INSERT per target table, executes it for every row inside one transaction
-// and commits once. The keys the database gives are read back with RETURNING
-// into memory, so no row is looked up in the database.
+// clock starts, then, through the client library's C API alone, writes them
+// inside one transaction and commits once, in one of three ways:
+//   block  (default) EXECUTE BLOCK statements carrying --batch rows each as
+//          parameters, one prepared block per table and number of rows; the
+//          keys the database gives come back as the block's outputs;
+//   row    one prepared INSERT per table, executed for every row, the keys
+//          read back with RETURNING;
+//   commit the same with a commit retaining after every row (what a run
+//          that commits every row cannot go below).
+// No row is looked up in the database: the keys are kept in memory.
 //
 // carrelo-bench-limit [--embedded | --host HOST] [--size tiny|small|workshop]
-//                     [--scale N] [--seed N] TARGET.fdb
-// Prints one JSON line: seconds, rows and seconds per source table, failures.
+//                     [--scale N] [--seed N] [--method block|row|commit]
+//                     [--batch N] TARGET.fdb
+// Prints one JSON line: seconds, rows and seconds per source table, failures,
+// and the rows per block of each table.
 // The password is CARRELO_TARGET_PASSWORD or the default target password setting.
 #include <ibase.h>
 
@@ -30,6 +38,7 @@
 #include <vector>
 
 #include "bench/limit_rows.h"
+#include "db/execute_block.h"
 #include "platform/settings.h"
 #include "testkit/workshop.h"
 
@@ -131,6 +140,7 @@ struct Keys {
 struct Parameter {
     ParameterPlan plan;
     int sourceColumn = -1;
+    bool numberColumn = false;  // a text sent into it must read as a number
     short sendType = 0;
     short scale = 0;
     short length = 0;
@@ -140,6 +150,7 @@ struct Parameter {
 
 struct Insert {
     TablePlan plan;
+    std::vector<DescribedType> described;  // the parameters as the server takes them
     isc_stmt_handle statement = 0;
     std::unique_ptr<char[]> inputMemory, outputMemory;
     XSQLDA* input = nullptr;
@@ -148,6 +159,34 @@ struct Insert {
     std::int64_t returned = 0;
     short returnedIndicator = 0;
     std::int64_t written = 0, failed = 0;
+};
+
+enum class Method { Block, Row, Commit };
+
+// One rows slot of a block: copies of the row's parameter buffers.
+struct Slot {
+    std::vector<std::vector<char>> buffers;
+    std::vector<short> indicators;
+};
+
+// An EXECUTE BLOCK with `rows` copies of one table's INSERT.
+struct Block {
+    Insert* insert = nullptr;
+    int rows = 0;
+    isc_stmt_handle statement = 0;
+    std::unique_ptr<char[]> inputMemory, outputMemory;
+    XSQLDA* input = nullptr;
+    XSQLDA* output = nullptr;
+    std::vector<Slot> slots;
+    std::vector<ISC_INT64> keys;
+    std::vector<short> keyIndicators;
+};
+
+// A row waiting for its block.
+struct Pending {
+    const testkit::Row* row;
+    std::int64_t counter;
+    std::string keptText;
 };
 
 XSQLDA* allocateDescriptor(std::unique_ptr<char[]>& memory, int count) {
@@ -167,6 +206,8 @@ public:
 
     ~LimitRun() {
         ISC_STATUS_ARRAY status;
+        for (auto& b : blocks_)
+            if (b.statement) isc_dsql_free_statement(status, &b.statement, DSQL_drop);
         for (auto& ins : inserts_)
             if (ins.statement) isc_dsql_free_statement(status, &ins.statement, DSQL_drop);
         if (transaction_) isc_rollback_transaction(status, &transaction_);
@@ -192,6 +233,7 @@ public:
                              isc_tpb_nowait,   isc_tpb_no_auto_undo};
         isc_start_transaction(status, &transaction_, 1, &database_, static_cast<unsigned short>(sizeof tpb), tpb);
         check(status, "starting the transaction");
+        if (method_ == Method::Block) readCharacterSets();
     }
 
     Insert& prepare(const TablePlan& plan, const testkit::Table& source) {
@@ -211,6 +253,10 @@ public:
         isc_dsql_describe_bind(status, &ins.statement, SQL_DIALECT_V6, ins.input);
         check(status, "describing the parameters of " + plan.targetTable);
         if (ins.input->sqld != count) throw std::runtime_error("unexpected parameter count for " + plan.targetTable);
+        for (int i = 0; i < count; ++i) {
+            const XSQLVAR& v = ins.input->sqlvar[i];
+            ins.described.push_back({v.sqltype & ~1, v.sqlscale, v.sqllen, v.sqlsubtype});
+        }
 
         ins.parameters.resize(count);
         for (int i = 0; i < count; ++i) {
@@ -281,21 +327,74 @@ public:
             isc_dsql_execute2(status, &transaction_, &ins.statement, SQL_DIALECT_V6, ins.input, ins.output);
         else
             isc_dsql_execute(status, &transaction_, &ins.statement, SQL_DIALECT_V6, ins.input);
-        if (status[0] == 1 && status[1] != 0) {
-            failRow(ins, statusText(status));
-            return;
+        const bool failed = status[0] == 1 && status[1] != 0;
+        if (failed) failRow(ins, statusText(status));
+        if (method_ == Method::Commit) {
+            isc_commit_retaining(status, &transaction_);
+            check(status, "committing a row");
         }
+        if (failed) return;
         ++ins.written;
-        switch (ins.plan.kept) {
-        case KeptKey::Client: keys_.client.emplace(keptText, ins.returned); break;
-        case KeptKey::Type: keys_.type.emplace(keptText, ins.returned); break;
-        case KeptKey::Brand: keys_.brand.emplace(keptText, ins.returned); break;
-        case KeptKey::Order: keys_.order.emplace(keptText, ins.returned); break;
-        case KeptKey::Product: keys_.product.emplace(keptText, std::make_pair(ins.returned, keptText)); break;
-        case KeptKey::None: break;
-        }
+        keep(ins, keptText, ins.returned);
         (void)row;
     }
+
+    void keep(Insert& ins, const std::string& keptText, std::int64_t returned) {
+        switch (ins.plan.kept) {
+        case KeptKey::Client: keys_.client.emplace(keptText, returned); break;
+        case KeptKey::Type: keys_.type.emplace(keptText, returned); break;
+        case KeptKey::Brand: keys_.brand.emplace(keptText, returned); break;
+        case KeptKey::Order: keys_.order.emplace(keptText, returned); break;
+        case KeptKey::Product: keys_.product.emplace(keptText, std::make_pair(returned, keptText)); break;
+        case KeptKey::None: break;
+        }
+    }
+
+    // The rows of one table that fit in one block: within the server's limit
+    // of the statement's text and of 255 tables (contexts) a request names.
+    int rowsPerBlock(const Insert& ins, int wanted) {
+        int rows = std::clamp(wanted, 1, 255);
+        while (rows > 1 && blockText(ins, rows).size() > kLongestStatementText) rows = rows * 9 / 10;
+        return rows;
+    }
+
+    // Sends the pending rows of `ins` in one block (prepared once per number
+    // of rows); a block the server refuses is sent again row by row, so that
+    // only the rows at fault fail.
+    void executeBlock(Insert& ins, std::vector<Pending>& pending) {
+        if (pending.empty()) return;
+        Block& b = block(ins, static_cast<int>(pending.size()));
+        const std::size_t n = ins.parameters.size();
+        for (std::size_t j = 0; j < pending.size(); ++j) {
+            if (!bind(ins, *pending[j].row, pending[j].counter))
+                throw std::logic_error("a row that cannot be bound reached a block");
+            Slot& slot = b.slots[j];
+            for (std::size_t i = 0; i < n; ++i) {
+                std::memcpy(slot.buffers[i].data(), ins.parameters[i].buffer.data(), slot.buffers[i].size());
+                slot.indicators[i] = ins.parameters[i].indicator;
+            }
+        }
+        ISC_STATUS_ARRAY status;
+        if (b.output)
+            isc_dsql_execute2(status, &transaction_, &b.statement, SQL_DIALECT_V6, b.input, b.output);
+        else
+            isc_dsql_execute(status, &transaction_, &b.statement, SQL_DIALECT_V6, b.input);
+        if (status[0] == 1 && status[1] != 0) {
+            ++blocksRefused_;
+            for (const auto& p : pending) {
+                bind(ins, *p.row, p.counter);
+                execute(ins, *p.row, p.keptText);
+            }
+        } else {
+            ins.written += static_cast<std::int64_t>(pending.size());
+            if (b.output)
+                for (std::size_t j = 0; j < pending.size(); ++j) keep(ins, pending[j].keptText, b.keys[j]);
+        }
+        pending.clear();
+    }
+
+    void setMethod(Method m) { method_ = m; }
+    std::uint64_t blocksRefused() const { return blocksRefused_; }
 
     void failRow(Insert& ins, const std::string& message) {
         if (++ins.failed <= 3) std::cerr << "limit: a row of " << ins.plan.targetTable << " failed: " << message << "\n";
@@ -311,6 +410,10 @@ public:
 
     void detach() {
         ISC_STATUS_ARRAY status;
+        for (auto& b : blocks_) {
+            isc_dsql_free_statement(status, &b.statement, DSQL_drop);
+            b.statement = 0;
+        }
         for (auto& ins : inserts_) {
             isc_dsql_free_statement(status, &ins.statement, DSQL_drop);
             ins.statement = 0;
@@ -324,8 +427,127 @@ public:
     void setToday(int y, int m, int d) { today_ = iscDate(y, m, d); }
 
 private:
+    // The character sets, for the declarations of the blocks' parameters.
+    void readCharacterSets() {
+        ISC_STATUS_ARRAY status;
+        isc_stmt_handle statement = 0;
+        isc_dsql_allocate_statement(status, &database_, &statement);
+        check(status, "allocating a statement");
+        std::unique_ptr<char[]> memory;
+        XSQLDA* out = allocateDescriptor(memory, 4);
+        const char* sql =
+            "select c.RDB$CHARACTER_SET_ID, trim(c.RDB$CHARACTER_SET_NAME), c.RDB$BYTES_PER_CHARACTER, "
+            "iif(c.RDB$CHARACTER_SET_NAME = d.RDB$CHARACTER_SET_NAME, 1, 0) "
+            "from RDB$CHARACTER_SETS c cross join RDB$DATABASE d";
+        isc_dsql_prepare(status, &transaction_, &statement, 0, sql, SQL_DIALECT_V6, out);
+        check(status, "reading the character sets");
+        ISC_LONG id = 0, bytes = 0, isDefault = 0;
+        char name[2 + 256] = {};
+        short nulls[4] = {};
+        auto set = [&](int i, short type, short length, void* data) {
+            out->sqlvar[i].sqltype = static_cast<short>(type | 1);
+            out->sqlvar[i].sqlscale = 0;
+            out->sqlvar[i].sqllen = length;
+            out->sqlvar[i].sqldata = static_cast<char*>(data);
+            out->sqlvar[i].sqlind = &nulls[i];
+        };
+        set(0, SQL_LONG, sizeof id, &id);
+        set(1, SQL_VARYING, 256, name);
+        set(2, SQL_LONG, sizeof bytes, &bytes);
+        set(3, SQL_LONG, sizeof isDefault, &isDefault);
+        isc_dsql_execute(status, &transaction_, &statement, SQL_DIALECT_V6, nullptr);
+        check(status, "reading the character sets");
+        while (isc_dsql_fetch(status, &statement, SQL_DIALECT_V6, out) == 0) {
+            unsigned short length = 0;
+            std::memcpy(&length, name, sizeof length);
+            characterSets_.byId[id] = {std::string(name + 2, length), static_cast<int>(bytes)};
+            if (isDefault && nulls[3] >= 0) characterSets_.defaultId = id;
+        }
+        isc_dsql_free_statement(status, &statement, DSQL_drop);
+    }
+
+    std::string blockText(const Insert& ins, int rows) const {
+        const std::size_t n = ins.parameters.size();
+        std::string head = "EXECUTE BLOCK (", body, columns;
+        for (const auto& p : ins.plan.parameters) columns += (columns.empty() ? "" : ",") + p.targetColumn;
+        const bool kept = ins.plan.kept != KeptKey::None;
+        std::string returns;
+        for (int j = 0; j < rows; ++j) {
+            body += "INSERT INTO " + ins.plan.targetTable + "(" + columns + ")VALUES(";
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string name = shortName(j * n + i);
+                head += (j || i ? "," : "") + name + " " + declarationOf(ins.described[i], characterSets_) + "=?";
+                body += (i ? ",:" : ":") + name;
+            }
+            body += ")";
+            if (kept) {
+                const std::string key = shortName(rows * n + j);
+                returns += (j ? "," : "") + key + " BIGINT";
+                body += "RETURNING " + ins.plan.keyColumn + " INTO :" + key;
+            }
+            body += ";\n";
+        }
+        head += ")";
+        if (kept) head += "RETURNS(" + returns + ")";
+        return head + "AS BEGIN\n" + body + (kept ? "SUSPEND;\n" : "") + "END";
+    }
+
+    Block& block(Insert& ins, int rows) {
+        for (auto& b : blocks_)
+            if (b.insert == &ins && b.rows == rows) return b;
+        blocks_.emplace_back();
+        Block& b = blocks_.back();
+        b.insert = &ins;
+        b.rows = rows;
+        const std::size_t n = ins.parameters.size();
+        ISC_STATUS_ARRAY status;
+        isc_dsql_allocate_statement(status, &database_, &b.statement);
+        check(status, "allocating a statement");
+        const bool kept = ins.plan.kept != KeptKey::None;
+        if (kept) b.output = allocateDescriptor(b.outputMemory, rows);
+        const std::string sql = blockText(ins, rows);
+        isc_dsql_prepare(status, &transaction_, &b.statement, 0, sql.c_str(), SQL_DIALECT_V6, b.output);
+        check(status, "preparing the block of " + std::to_string(rows) + " rows into " + ins.plan.targetTable);
+        ++prepared_;
+        b.input = allocateDescriptor(b.inputMemory, static_cast<int>(rows * n));
+        isc_dsql_describe_bind(status, &b.statement, SQL_DIALECT_V6, b.input);
+        check(status, "describing the block's parameters");
+        b.slots.resize(rows);
+        for (int j = 0; j < rows; ++j) {
+            Slot& slot = b.slots[j];
+            slot.buffers.resize(n);
+            slot.indicators.assign(n, -1);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Parameter& p = ins.parameters[i];
+                const XSQLVAR& model = ins.input->sqlvar[i];
+                slot.buffers[i].assign(p.buffer.size(), 0);
+                XSQLVAR& var = b.input->sqlvar[j * n + i];
+                var.sqltype = model.sqltype;
+                var.sqlscale = model.sqlscale;
+                var.sqllen = model.sqllen;
+                var.sqlsubtype = model.sqlsubtype;
+                var.sqldata = slot.buffers[i].data();
+                var.sqlind = &slot.indicators[i];
+            }
+        }
+        if (kept) {
+            b.keys.assign(rows, 0);
+            b.keyIndicators.assign(rows, 0);
+            for (int j = 0; j < rows; ++j) {
+                XSQLVAR& out = b.output->sqlvar[j];
+                out.sqltype = SQL_INT64 | 1;
+                out.sqlscale = 0;
+                out.sqllen = sizeof(ISC_INT64);
+                out.sqldata = reinterpret_cast<char*>(&b.keys[j]);
+                out.sqlind = &b.keyIndicators[j];
+            }
+        }
+        return b;
+    }
+
     void chooseSendType(Parameter& p, const XSQLVAR& described, const testkit::Table& source) {
         const short target = static_cast<short>(described.sqltype & ~1);
+        p.numberColumn = target != SQL_VARYING && target != SQL_TEXT && target != SQL_BLOB;
         auto sendText = [&] {
             p.sendType = SQL_VARYING;
             // A text column keeps its declared size; a text blob takes the
@@ -369,6 +591,13 @@ private:
         }
     }
 
+    static bool plainNumber(const std::string& text) {
+        char* end = nullptr;
+        std::strtod(text.c_str(), &end);
+        while (end && *end == ' ') ++end;
+        return end && end != text.c_str() && *end == '\0';
+    }
+
     static short longestText(const testkit::Table& table, int column) {
         std::size_t longest = 1;
         if (column >= 0)
@@ -394,6 +623,9 @@ private:
 
     bool setText(Parameter& p, const std::string& text) {
         if (text.size() > static_cast<std::size_t>(p.length)) return false;
+        // What the engine converts before it sends is checked here as well,
+        // so that the server is never sent a value that it refuses.
+        if (p.numberColumn && !plainNumber(text)) return false;
         const auto n = static_cast<unsigned short>(text.size());
         std::memcpy(p.buffer.data(), &n, sizeof n);
         std::memcpy(p.buffer.data() + 2, text.data(), text.size());
@@ -442,6 +674,10 @@ private:
     isc_db_handle database_ = 0;
     isc_tr_handle transaction_ = 0;
     std::deque<Insert> inserts_;  // a deque: the descriptors point into its elements
+    std::deque<Block> blocks_;
+    CharacterSets characterSets_;
+    Method method_ = Method::Block;
+    std::uint64_t blocksRefused_ = 0;
     Keys keys_;
     ISC_DATE today_ = 0;
     std::uint64_t prepared_ = 0;
@@ -452,6 +688,8 @@ struct Options {
     std::string host;  // empty: embedded
     testkit::WorkshopOptions workshop;
     std::string target;
+    Method method = Method::Block;
+    int batch = 100;
 };
 
 Options parseArguments(int argc, char** argv) {
@@ -474,13 +712,20 @@ Options parseArguments(int argc, char** argv) {
             else throw std::runtime_error("unknown size " + s);
         } else if (a == "--scale") o.workshop.scale = std::stod(next());
         else if (a == "--seed") o.workshop.seed = std::stoull(next());
+        else if (a == "--method") {
+            const std::string m = next();
+            if (m == "block") o.method = Method::Block;
+            else if (m == "row") o.method = Method::Row;
+            else if (m == "commit") o.method = Method::Commit;
+            else throw std::runtime_error("unknown method " + m);
+        } else if (a == "--batch") o.batch = std::stoi(next());
         else if (!a.empty() && a[0] == '-') throw std::runtime_error("unknown option " + a);
         else o.target = a;
     }
     if (o.target.empty())
         throw std::runtime_error(
             "usage: carrelo-bench-limit [--embedded | --host HOST] [--size tiny|small|workshop] [--scale N] "
-            "[--seed N] TARGET.fdb");
+            "[--seed N] [--method block|row|commit] [--batch N] TARGET.fdb");
     return o;
 }
 
@@ -517,6 +762,7 @@ int run(int argc, char** argv) {
 
     const std::string attachment = options.host.empty() ? options.target : options.host + ":" + options.target;
     LimitRun limit(attachment, password);
+    limit.setMethod(options.method);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -526,6 +772,7 @@ int run(int argc, char** argv) {
         std::string name;
         std::int64_t rows = 0;
         double seconds = 0;
+        int perBlock = 1;
     };
     std::vector<TableTime> times;
     std::int64_t failed = 0;
@@ -545,25 +792,38 @@ int run(int argc, char** argv) {
         const int codcliente = orders ? columnIndex(table, "codcliente") : -1;
         const int keptBy = source.targets[0].keptBy.empty() ? -1 : columnIndex(table, source.targets[0].keptBy);
         std::int64_t counter = 0;
+        const bool blocks = options.method == Method::Block;
+        std::vector<int> perBlock;
+        for (auto* ins : inserts) perBlock.push_back(blocks ? limit.rowsPerBlock(*ins, options.batch) : 1);
+        std::vector<std::vector<Pending>> pending(inserts.size());
         for (const auto& row : table.rows) {
             ++counter;
-            Insert* ins = inserts[0];
+            std::size_t which = 0;
             if (parts) {
                 const Value& code = row[codpeca];
                 const auto* text = std::get_if<std::string>(&code);
                 if (text && *text == "S/COd") continue;
-                if (!(text && *text == "0000")) ins = inserts[1];
+                if (!(text && *text == "0000")) which = 1;
             }
+            Insert* ins = inserts[which];
             if (orders && (isBlank(row[codcliente]) || !limit.clientKnown(row[codcliente]))) continue;
             if (!limit.bind(*ins, row, counter)) {
-                limit.failRow(*ins, "a text longer than its column");
+                limit.failRow(*ins, "a value its column cannot take");
                 continue;
             }
-            limit.execute(*ins, row, keptBy >= 0 ? keyText(row[keptBy]) : std::string());
+            std::string kept = keptBy >= 0 ? keyText(row[keptBy]) : std::string();
+            if (!blocks) {
+                limit.execute(*ins, row, kept);
+                continue;
+            }
+            pending[which].push_back({&row, counter, std::move(kept)});
+            if (static_cast<int>(pending[which].size()) == perBlock[which]) limit.executeBlock(*ins, pending[which]);
         }
+        for (std::size_t i = 0; i < inserts.size(); ++i) limit.executeBlock(*inserts[i], pending[i]);
         for (auto* ins : inserts) failed += ins->failed;
         times.push_back({source.sourceTable, static_cast<std::int64_t>(table.rows.size()),
-                         std::chrono::duration<double>(Clock::now() - tableStart).count()});
+                         std::chrono::duration<double>(Clock::now() - tableStart).count(),
+                         *std::max_element(perBlock.begin(), perBlock.end())});
     }
     const auto committing = Clock::now();
     limit.commit();
@@ -574,7 +834,10 @@ int run(int argc, char** argv) {
 
     std::ostringstream json;
     json.precision(6);
-    json << "{\"contender\": \"L\", \"seconds\": " << seconds << ", \"rows\": " << sourceRows
+    const char* method = options.method == Method::Block ? "block" : options.method == Method::Row ? "row" : "commit";
+    json << "{\"contender\": \"L\", \"method\": \"" << method << "\", \"batch\": "
+         << (options.method == Method::Block ? options.batch : 1)
+         << ", \"blocks_refused\": " << limit.blocksRefused() << ", \"seconds\": " << seconds << ", \"rows\": " << sourceRows
          << ", \"failed\": " << failed << ", \"prepared\": " << limit.prepared()
          << ", \"attach_seconds\": " << attachSeconds
          << ", \"commit_seconds\": " << std::chrono::duration<double>(detaching - committing).count()
@@ -582,7 +845,7 @@ int run(int argc, char** argv) {
     for (std::size_t i = 0; i < times.size(); ++i) {
         if (i) json << ", ";
         json << "\"" << jsonEscape(times[i].name) << "\": {\"rows\": " << times[i].rows
-             << ", \"seconds\": " << times[i].seconds << "}";
+             << ", \"seconds\": " << times[i].seconds << ", \"rows_per_block\": " << times[i].perBlock << "}";
     }
     json << "}}";
     std::cout << json.str() << std::endl;
