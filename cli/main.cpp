@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "cli/runner.h"
+#include "platform/program_arguments.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    carrelo::useUtf8Console();
+    const std::vector<std::string> arguments = carrelo::programArguments(argc, argv);
     return carrelo::cli::runCli(arguments, std::cout, std::cerr, carrelo::cli::CliEnvironment::fromSystem());
 }

@@ -1,14 +1,34 @@
 #include "db/field.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
 namespace carrelo {
 
 namespace {
+
+// `plain` in the C form ("-12.5e3") to a long double in full precision.
+std::errc readLongDouble(const std::string& plain, long double& value) {
+#ifdef __MINGW32__
+    // MinGW's from_chars reads a long double no more precisely than a double;
+    // its strtold reads every bit. The program never changes the C locale, so
+    // the decimal point is the C one.
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtold(plain.c_str(), &end);
+    if (end != plain.c_str() + plain.size()) return std::errc::invalid_argument;
+    return errno == ERANGE ? std::errc::result_out_of_range : std::errc();
+#else
+    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (result.ec == std::errc() && result.ptr != plain.data() + plain.size()) return std::errc::invalid_argument;
+    return result.ec;
+#endif
+}
 
 const RegionalSettings& settingsOf(const Field& field) {
     static const RegionalSettings fallback;
@@ -305,8 +325,8 @@ bool parseNumber(std::string_view text, const RegionalSettings& settings, long d
     if (plain.size() >= 3 && plain[0] == '-' && plain[1] == '.') plain.insert(1, 1, '0');
 
     long double parsed = 0;
-    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
-    if (result.ec == std::errc::result_out_of_range) {
+    const std::errc error = readLongDouble(plain, parsed);
+    if (error == std::errc::result_out_of_range) {
         // A tiny magnitude is zero; a huge one is no number this program can hold.
         const auto e = plain.find('e');
         if (e != std::string::npos && plain.find('-', e) != std::string::npos) {
@@ -315,7 +335,7 @@ bool parseNumber(std::string_view text, const RegionalSettings& settings, long d
         }
         return false;
     }
-    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size()) return false;
+    if (error != std::errc()) return false;
     value = parsed;
     return true;
 }

@@ -1,12 +1,9 @@
 #include "platform/code_page.h"
 
-#include <unicode/ucnv.h>
-
 #include <algorithm>
 #include <cctype>
-#include <memory>
-#include <stdexcept>
-#include <vector>
+
+#include "platform/code_page_converter.h"
 
 namespace carrelo {
 
@@ -18,20 +15,6 @@ std::string lowered(std::string_view name) {
         if (c != '-' && c != '_') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return out;
-}
-
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter openConverter(std::string_view codePage) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(std::string(codePage).c_str(), &status));
-    if (U_FAILURE(status) || !converter) {
-        throw std::runtime_error("Unknown code page: " + std::string(codePage));
-    }
-    return converter;
 }
 
 }  // namespace
@@ -46,40 +29,12 @@ std::string codePageToUtf8(std::string_view text, std::string_view codePage) {
         std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return std::string(text);
     }
-    Converter converter = openConverter(codePage);
-    UErrorCode status = U_ZERO_ERROR;
-    std::vector<UChar> wide(text.size() * 2 + 1);
-    int32_t length = ucnv_toUChars(converter.get(), wide.data(), static_cast<int32_t>(wide.size()),
-                                   text.data(), static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status)) throw std::runtime_error("Could not convert a text from " + std::string(codePage));
-    Converter utf8 = openConverter("UTF-8");
-    std::string out(static_cast<std::size_t>(length) * 3 + 1, '\0');
-    status = U_ZERO_ERROR;
-    int32_t written = ucnv_fromUChars(utf8.get(), out.data(), static_cast<int32_t>(out.size()),
-                                      wide.data(), length, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("Could not convert a text to UTF-8");
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+    return convertToUtf8(text, codePage);
 }
 
 std::string utf8ToCodePage(std::string_view text, std::string_view codePage) {
     if (text.empty() || isUtf8CodePage(codePage)) return std::string(text);
-    Converter utf8 = openConverter("UTF-8");
-    UErrorCode status = U_ZERO_ERROR;
-    std::vector<UChar> wide(text.size() + 1);
-    int32_t length = ucnv_toUChars(utf8.get(), wide.data(), static_cast<int32_t>(wide.size()),
-                                   text.data(), static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status)) throw std::runtime_error("Could not read a UTF-8 text");
-    Converter target = openConverter(codePage);
-    status = U_ZERO_ERROR;
-    ucnv_setSubstChars(target.get(), "?", 1, &status);
-    status = U_ZERO_ERROR;
-    std::string out(static_cast<std::size_t>(length) * 4 + 1, '\0');
-    int32_t written = ucnv_fromUChars(target.get(), out.data(), static_cast<int32_t>(out.size()),
-                                      wide.data(), length, &status);
-    if (U_FAILURE(status)) throw std::runtime_error("Could not convert a text to " + std::string(codePage));
-    out.resize(static_cast<std::size_t>(written));
-    return out;
+    return convertFromUtf8(text, codePage);
 }
 
 }  // namespace carrelo

@@ -1,5 +1,6 @@
 #pragma once
-// Conversion between the user's narrow code page and UTF-8 (ICU converters).
+// Conversion between the user's narrow code page and UTF-8 (ICU converters
+// on Linux, MultiByteToWideChar and WideCharToMultiByte on Windows).
 #include <string>
 #include <string_view>
 

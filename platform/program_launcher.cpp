@@ -5,9 +5,10 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/utf8_path.h"
+
 #ifdef _WIN32
 #include <windows.h>
-#include <shellapi.h>
 #else
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,36 +23,33 @@ namespace fs = std::filesystem;
 
 fs::path programFolder() {
 #ifdef _WIN32
-    std::vector<char> buffer(32768);
-    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    fs::path exe(std::string(buffer.data(), n));
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    fs::path exe(buffer);
 #else
     std::error_code error;
     fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (error) exe = fs::current_path() / "carrelo";
 #endif
-    std::string folder = exe.parent_path().string();
-    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) {
-        folder += static_cast<char>(fs::path::preferred_separator);
-    }
-    return fs::path(folder);
+    // Appending an empty name leaves the trailing separator.
+    return exe.parent_path() / "";
 }
 
 bool fileExists(const std::string& path) {
     std::error_code error;
-    return !path.empty() && fs::is_regular_file(fs::path(path), error);
+    return !path.empty() && fs::is_regular_file(pathFromUtf8(path), error);
 }
 
-#ifdef _WIN32
+#ifndef _WIN32
 
-bool launchProgram(const std::string& bareName) {
-    // The shell's own search: the program's folder, the current folder, the system folders, PATH.
-    auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", bareName.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    return result > 32;
-}
-
-#else
+// Launching on Windows: program_launcher_windows.cpp.
 
 namespace {
 

@@ -12,7 +12,7 @@ bool launchProgram(const std::string& bareName);
 // The folder of the running program's own file, with a trailing separator.
 std::filesystem::path programFolder();
 
-// True when `path` names an existing regular file (a folder does not count).
+// True when `path` (UTF-8) names an existing regular file (a folder does not count).
 bool fileExists(const std::string& path);
 
 }  // namespace carrelo

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/wide_text_windows.h"
 #else
 #include <langinfo.h>
 #include <locale.h>
@@ -74,10 +76,11 @@ std::string shortDateFromStrftime(std::string_view format, char& separator) {
 RegionalSettings RegionalSettings::fromUserLocale() {
     RegionalSettings s = brazilian();
 #ifdef _WIN32
-    char buffer[128];
-    auto read = [&](LCTYPE type) -> std::string {
-        int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, buffer, sizeof buffer);
-        return n > 0 ? std::string(buffer, static_cast<std::size_t>(n - 1)) : std::string();
+    auto read = [](LCTYPE type) -> std::string {
+        wchar_t buffer[128];
+        int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 128);
+        return n > 0 ? windows::utf8FromWide(std::wstring_view(buffer, static_cast<std::size_t>(n - 1)))
+                     : std::string();
     };
     s.decimalSeparator = singleByte(read(LOCALE_SDECIMAL), '.');
     s.thousandsSeparator = singleByte(read(LOCALE_STHOUSAND), s.decimalSeparator == ',' ? '.' : ',');
@@ -86,6 +89,8 @@ RegionalSettings RegionalSettings::fromUserLocale() {
     s.timeSeparator = singleByte(read(LOCALE_STIME), ':');
     std::string time = read(LOCALE_STIMEFORMAT);
     s.longTimeFormat = (time.rfind("HH", 0) == 0 || time.rfind("hh", 0) == 0) ? "hh:nn:ss" : "h:nn:ss";
+    // The code page of the narrow calls, in which the source driver hands
+    // over its texts: the system's, which may differ from the user's locale.
     s.codePage = "windows-" + std::to_string(GetACP());
 #else
     locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace carrelo {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,7 @@ void writeDefaults(const fs::path& path, const Settings& settings) {
     std::error_code error;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
     std::ofstream out(path, std::ios::binary);
-    if (!out) throw std::runtime_error("Could not create the settings file " + path.string());
+    if (!out) throw std::runtime_error("Could not create the settings file " + utf8FromPath(path));
     out << "; Carrelo settings. The passwords below are secrets: keep this file private.\n"
         << "[" << kSection << "]\n"
         << kTargetKey << "=" << settings.defaultTargetPassword << "\n"
@@ -41,15 +43,20 @@ void writeDefaults(const fs::path& path, const Settings& settings) {
 }  // namespace
 
 fs::path Settings::defaultPath() {
+#ifdef _WIN32
+    // The wide environment: a user folder such as C:\Users\João must not
+    // pass through the narrow code page.
+    if (const wchar_t* explicitPath = _wgetenv(L"CARRELO_SETTINGS"); explicitPath && *explicitPath) {
+        return fs::path(explicitPath);
+    }
+    if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData && *appData) {
+        return fs::path(appData) / L"Carrelo" / L"carrelo.ini";
+    }
+    return fs::path(L"carrelo.ini");
+#else
     if (const char* explicitPath = std::getenv("CARRELO_SETTINGS"); explicitPath && *explicitPath) {
         return fs::path(explicitPath);
     }
-#ifdef _WIN32
-    if (const char* appData = std::getenv("APPDATA"); appData && *appData) {
-        return fs::path(appData) / "Carrelo" / "carrelo.ini";
-    }
-    return fs::path("carrelo.ini");
-#else
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
         return fs::path(config) / "carrelo" / "carrelo.ini";
     }
@@ -66,7 +73,7 @@ Settings Settings::load(const fs::path& path) {
         return settings;
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Could not read the settings file " + path.string());
+    if (!in) throw std::runtime_error("Could not read the settings file " + utf8FromPath(path));
     std::string line;
     std::string section;
     while (std::getline(in, line)) {

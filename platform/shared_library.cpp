@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/wide_text_windows.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -15,7 +17,13 @@ namespace {
 
 void* openLibrary(const std::string& name) {
 #ifdef _WIN32
-    return reinterpret_cast<void*>(LoadLibraryA(name.c_str()));
+    // No system box for a library that is missing a library of its own: the
+    // caller tries the next name and reports them all.
+    DWORD previousMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+    HMODULE module = LoadLibraryW(windows::wideFromUtf8(name).c_str());
+    SetThreadErrorMode(previousMode, nullptr);
+    return reinterpret_cast<void*>(module);
 #else
     return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif

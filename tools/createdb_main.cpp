@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "platform/program_arguments.h"
 #include "platform/settings.h"
+#include "platform/terminal.h"
 #include "tools/create_database.h"
 
 namespace {
@@ -23,17 +26,19 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    carrelo::useUtf8Console();
     carrelo::CreateDatabaseOptions options;
     bool embedded = false, hostGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    const std::vector<std::string> arguments = carrelo::programArguments(argc, argv);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
         if (arg == "--embedded") {
             embedded = true;
-        } else if (arg == "--host" && i + 1 < argc) {
-            options.target.host = argv[++i];
+        } else if (arg == "--host" && i + 1 < arguments.size()) {
+            options.target.host = arguments[++i];
             hostGiven = true;
-        } else if (arg == "--charset" && i + 1 < argc) {
-            options.characterSet = argv[++i];
+        } else if (arg == "--charset" && i + 1 < arguments.size()) {
+            options.characterSet = arguments[++i];
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
