@@ -13,7 +13,13 @@
 namespace carrelo {
 namespace {
 
+#ifdef _WIN32
+// On Windows the cases run under the settings that the locale of a Brazilian
+// user gives (the tests run under one), as the program reads them.
+const RegionalSettings kBrazil = RegionalSettings::fromUserLocale();
+#else
 const RegionalSettings kBrazil = RegionalSettings::brazilian();
+#endif
 const RegionalSettings kPoint = RegionalSettings::decimalPoint();
 
 std::optional<std::int32_t> day(int y, int m, int d) { return dayCountOf(CivilDate{y, m, d}); }
@@ -191,7 +197,9 @@ TEST(TextoParaUtf8, ReEncodesFromTheUsersCodePage) {
     EXPECT_EQ(TextoParaUtf8("", latin1), "");
     EXPECT_EQ(TextoParaUtf8("\x80", windows), "\xE2\x82\xAC");  // the euro sign
     // Under a UTF-8 user the text is already UTF-8.
-    EXPECT_EQ(TextoParaUtf8("caça", kBrazil), "caça");
+    RegionalSettings utf8 = kBrazil;
+    utf8.codePage = "UTF-8";
+    EXPECT_EQ(TextoParaUtf8("caça", utf8), "caça");
     EXPECT_EQ(lookupKey("L.G. Eletr\xF4nicos", latin1), "LG Eletrônicos");
 }
 

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# compare_source_read.sh LINUX_BUILD WINDOWS_DUMP.exe WORK_FOLDER
+# Generates a workshop with the Linux build, reads its six tables with the
+# Linux source dump and with the Windows one under Wine (odbc32.dll, which Wine
+# hands to the machine's unixODBC and so to the Access driver of the Linux
+# build), and fails unless both print the same rows in the same order.
+set -euo pipefail
+linux=$1 windows_dump=$2 work=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work"
+
+export ODBCSYSINI="$linux/odbc" ODBCINSTINI=odbcinst.ini LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
+export CARRELO_SETTINGS="$work/carrelo.ini"
+# A path with blanks and accents on its way through both drivers managers.
+source="$work/Oficina São João/TAROVE.MDB"
+mkdir -p "$(dirname "$source")"
+"$linux/testkit/carrelo-workshop" --size small --seed 7 "$source" >/dev/null
+"$linux/tests/db_source/carrelo-source-dump" "$source" >"$work/linux.txt"
+# Standard output in text mode on Windows: each line ends in CR LF.
+"$here/../../scripts/wine-run" "$windows_dump" "$source" | sed 's/\r$//' >"$work/windows.txt"
+
+grep '^#' "$work/linux.txt"
+if ! cmp "$work/linux.txt" "$work/windows.txt"; then
+  diff "$work/linux.txt" "$work/windows.txt" | head -20
+  exit 1
+fi
+echo "the Windows build read the same $(awk '/^# /{n+=$3} END{print n}' "$work/windows.txt") rows as the Linux build"
