@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# no_client_windows.sh CARRELO-CLI.exe CARRELO-CREATEDB.exe
+# Under Wine there is no Firebird client for Windows: the runner and the
+# creation tool must end with status 1 and an error that lists every client
+# library name tried, in order.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+expected="Could not load the Firebird client library; tried: fbclientd25.dll, fbclientd.dll, fbclient25.dll, fbclient.dll"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+touch "$work/TAROVE São.MDB"
+failed=0
+check() {
+  local name=$1
+  shift
+  "$here/../../scripts/wine-run" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  if [ "$status" -ne 1 ] || ! grep -qF "$expected" "$work/err"; then
+    echo "$name: status $status, standard error:"; cat "$work/err"
+    failed=1
+  fi
+}
+check carrelo-cli "$1" "$work/TAROVE São.MDB" 'C:\TAROVE\Dados\Banco São.fdb'
+check carrelo-createdb "$2" 'C:\TAROVE\Dados\Banco São.fdb'
+exit $failed
