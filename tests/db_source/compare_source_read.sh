@@ -16,8 +16,10 @@ source="$work/Oficina São João/TAROVE.MDB"
 mkdir -p "$(dirname "$source")"
 "$linux/testkit/carrelo-workshop" --size small --seed 7 "$source" >/dev/null
 "$linux/tests/db_source/carrelo-source-dump" "$source" >"$work/linux.txt"
+# The .mdb path stays a Linux one: the Linux driver behind unixODBC opens it.
 # Standard output in text mode on Windows: each line ends in CR LF.
-"$here/../../scripts/wine-run" "$windows_dump" "$source" | sed 's/\r$//' >"$work/windows.txt"
+CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" "$here/../../scripts/wine-run" "$windows_dump" "$source" |
+  sed 's/\r$//' >"$work/windows.txt"
 
 grep '^#' "$work/linux.txt"
 if ! cmp "$work/linux.txt" "$work/windows.txt"; then
