@@ -1,33 +1,64 @@
 #include "app/command_line.h"
 
-#include <stdexcept>
-
-#include <QCommandLineParser>
-
 namespace carrelo {
+
+namespace {
+
+// "--name VALUE" or "--name=VALUE". True when `arguments[i]` is the option;
+// `i` then stands on its last part. A missing value leaves `value` unset.
+bool takeOption(const QStringList& arguments, qsizetype& i, const QString& name, std::optional<QString>& value)
+{
+    const QString& argument = arguments[i];
+    const QString option = QStringLiteral("--") + name;
+    if (argument.startsWith(option + QLatin1Char('='))) {
+        if (argument.size() > option.size() + 1)
+            value = argument.mid(option.size() + 1);
+        return true;
+    }
+    if (argument != option)
+        return false;
+    if (i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
+        value = arguments[++i];
+    return true;
+}
+
+bool isAccessFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive);
+}
+
+}  // namespace
 
 WindowOptions parseWindowOptions(const QStringList& arguments)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption access(QStringLiteral("access"),
-                                    QStringLiteral("The old product's database (.mdb)."),
-                                    QStringLiteral("file"));
-    const QCommandLineOption firebird(QStringLiteral("firebird"),
-                                      QStringLiteral("The new product's database (.fdb)."),
-                                      QStringLiteral("file"));
-    parser.addOption(access);
-    parser.addOption(firebird);
-    if (!parser.parse(arguments))
-        throw std::runtime_error(parser.errorText().toStdString());
-    if (!parser.positionalArguments().isEmpty())
-        throw std::runtime_error("Unexpected argument: " +
-                                 parser.positionalArguments().first().toStdString());
-
     WindowOptions options;
-    if (parser.isSet(access))
-        options.accessPath = parser.value(access);
-    if (parser.isSet(firebird))
-        options.firebirdPath = parser.value(firebird);
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        std::optional<QString> value;
+        if (takeOption(arguments, i, QStringLiteral("access"), value) ||
+            takeOption(arguments, i, QStringLiteral("firebird"), value)) {
+            const bool access = argument.startsWith(QLatin1String("--access"));
+            if (value)
+                (access ? options.accessPath : options.firebirdPath) = value;
+            else
+                options.ignored << QStringLiteral("%1 without a file").arg(argument);
+            continue;
+        }
+        if (argument.startsWith(QLatin1Char('-')))
+            options.ignored << QStringLiteral("unknown option %1").arg(argument);
+        else
+            files << argument;
+    }
+
+    // A single Access file stands for --access, unless that was given.
+    const bool oneAccessFile = files.size() == 1 && isAccessFile(files.first());
+    if (oneAccessFile && !options.accessPath) {
+        options.accessPath = files.first();
+        files.clear();
+    }
+    for (const QString& file : files)
+        options.ignored << QStringLiteral("%1 is not the one Access file (.mdb) the window takes").arg(file);
     return options;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The window's optional command line: both file paths, for the demo and for
-// support technicians; they replace the defaults that FormShow fills in.
+// support technicians; they replace the defaults that FormShow fills in. A
+// single .mdb file (one dropped on the program's icon) is the Access path.
+// Anything else is set aside with a note, so the window always opens.
 // Passwords are never taken from the command line.
 #include <optional>
 
@@ -12,9 +14,11 @@ namespace carrelo {
 struct WindowOptions {
     std::optional<QString> accessPath;
     std::optional<QString> firebirdPath;
+    // One line for each argument that was not used, saying why.
+    QStringList ignored;
 };
 
-// Throws std::runtime_error with the parser's message on a bad command line.
+// `arguments` starts with the program's name, as QApplication::arguments().
 WindowOptions parseWindowOptions(const QStringList& arguments);
 
 }  // namespace carrelo

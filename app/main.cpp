@@ -1,6 +1,7 @@
 // Program start: the application's title, the main window and the message
 // loop; the program ends when the window closes.
 #include <exception>
+#include <iostream>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +17,8 @@ int main(int argc, char* argv[])
     try {
         const carrelo::WindowOptions options =
             carrelo::parseWindowOptions(QApplication::arguments());
+        for (const QString& note : options.ignored)
+            std::cerr << "carrelo: ignored: " << note.toLocal8Bit().constData() << '\n';
         carrelo::TfrmCarrelo frmCarrelo(carrelo::Settings::load(),
                                         carrelo::RegionalSettings::fromUserLocale());
         // Showing runs FormShow, which fills in the defaults first.

@@ -102,13 +102,15 @@ TEST(FormClose, BeforeAnyPressClosesQuietly)
 }
 
 // Program start with both paths on the command line (the demo's way).
-TEST(WindowCommandLine, PathsReplaceTheDefaultsAndNothingElseIsAccepted)
+TEST(WindowCommandLine, PathsReplaceTheDefaults)
 {
     const WindowOptions none = parseWindowOptions({"carrelo"});
     EXPECT_FALSE(none.accessPath || none.firebirdPath);
+    EXPECT_TRUE(none.ignored.isEmpty());
 
     const WindowOptions both =
         parseWindowOptions({"carrelo", "--access", "/var/tmp/d/TAROVE.MDB", "--firebird=/var/tmp/d/B.fdb"});
+    EXPECT_TRUE(both.ignored.isEmpty());
     Operator op;
     TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), fakeSeams(op));
     window.show();
@@ -118,10 +120,34 @@ TEST(WindowCommandLine, PathsReplaceTheDefaultsAndNothingElseIsAccepted)
 
     window.setPaths(std::nullopt, QString("/outro.fdb"));
     EXPECT_EQ(control<QLineEdit>(window, "Ed_Access")->text(), "/var/tmp/d/TAROVE.MDB");
+}
 
-    for (const QStringList& bad : {QStringList{"carrelo", "--senha", "x"}, QStringList{"carrelo", "a.mdb"},
-                                   QStringList{"carrelo", "--access"}}) {
-        EXPECT_THROW(parseWindowOptions(bad), std::runtime_error) << bad.join(' ').toStdString();
+// A file dropped on the icon arrives as the only argument; whatever the window
+// does not know is set aside with a note, and the window opens all the same.
+TEST(WindowCommandLine, ASingleAccessFileIsTheAccessPathAndTheRestIsIgnored)
+{
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> access, firebird;
+        int ignored;
+    };
+    const Case cases[] = {
+        {{"carrelo", "/home/Jo\u00e3o/Usu\u00e1rios/TAROVE.MDB"}, QString("/home/Jo\u00e3o/Usu\u00e1rios/TAROVE.MDB"), {}, 0},
+        {{"carrelo", "C:\\Dados Velhos\\oficina.mdb"}, QString("C:\\Dados Velhos\\oficina.mdb"), {}, 0},
+        {{"carrelo", "a.mdb", "b.mdb"}, {}, {}, 2},
+        {{"carrelo", "notas.txt"}, {}, {}, 1},
+        {{"carrelo", "--access", "x.mdb", "y.mdb"}, QString("x.mdb"), {}, 1},
+        {{"carrelo", "--senha", "x"}, {}, {}, 2},
+        {{"carrelo", "--access"}, {}, {}, 1},
+        {{"carrelo", "--access=", "--firebird", "/b.fdb"}, {}, QString("/b.fdb"), 1},
+        {{"carrelo", "--access", "--firebird", "/b.fdb", "-style", "fusion"}, {}, QString("/b.fdb"), 3},
+    };
+    for (const Case& c : cases) {
+        const WindowOptions options = parseWindowOptions(c.arguments);
+        const std::string where = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(options.accessPath, c.access) << where;
+        EXPECT_EQ(options.firebirdPath, c.firebird) << where;
+        EXPECT_EQ(options.ignored.size(), c.ignored) << where << ": " << options.ignored.join("; ").toStdString();
     }
 }
 
