@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "db/target_number.h"
 #include "platform/code_page.h"
 
 namespace carrelo {
@@ -205,10 +206,10 @@ void throwInvalidFloat(std::string_view text) {
     throw std::runtime_error("\"" + std::string(text) + "\" is an invalid float");
 }
 
-double numberOrThrow(std::string_view text, const RegionalSettings& settings) {
-    long double value = 0;
-    if (!parseNumber(text, settings, value)) throwInvalidFloat(text);
-    return static_cast<double>(value);
+double lookupNumberOrThrow(std::string_view text) {
+    const std::optional<double> value = targetNumber(text);
+    if (!value) throwInvalidFloat(text);
+    return *value;
 }
 
 }  // namespace carrelo

@@ -61,7 +61,9 @@ std::int64_t toTenThousandths(long double value);
 
 // The "\"%s\" is an invalid float" error of a text that is no number.
 [[noreturn]] void throwInvalidFloat(std::string_view text);
-// The text read as a number under the regional settings, or that error.
-double numberOrThrow(std::string_view text, const RegionalSettings& settings);
+// A client code or order number for a lookup: the number the target makes of
+// the text when it compares it with its number column, or that error for a
+// text the target would refuse.
+double lookupNumberOrThrow(std::string_view text);
 
 }  // namespace carrelo

@@ -120,7 +120,7 @@ bool lookUp(TransferContext& context, const std::string& clientCode, std::string
     const SourceQuery& row = context.Sql_Access;
     double code = 0;
     try {
-        code = numberOrThrow(clientCode, context.regional);
+        code = lookupNumberOrThrow(clientCode);
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -102,7 +102,7 @@ bool lookUp(TransferContext& context, std::string& error) {
     const SourceQuery& row = context.Sql_Access;
     double order = 0;
     try {
-        order = numberOrThrow(row.field("codos").asText(), context.regional);
+        order = lookupNumberOrThrow(row.field("codos").asText());
     } catch (const std::exception& e) {
         error = e.what();
         return false;

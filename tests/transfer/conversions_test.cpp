@@ -270,13 +270,15 @@ TEST(NonEmptyGuard, EmptyAndNullTextsLeaveTheParameterUnset) {
     EXPECT_EQ(nonEmptyText(null), std::nullopt);
 }
 
-TEST(NumberOrThrow, ReadsRegionalNumbersOrNamesTheText) {
-    EXPECT_EQ(numberOrThrow("12", kBrazil), 12);
-    EXPECT_EQ(numberOrThrow("12,5", kBrazil), 12.5);
-    EXPECT_EQ(numberOrThrow("12.5", kPoint), 12.5);
-    for (const char* bad : {"", "12a", "1.2"}) {
+// The target's own reading (checked against the target in the target adapter's
+// tests); here: the same value whatever the regional settings, and the error text.
+TEST(LookupNumberOrThrow, ReadsAsTheTargetDoesOrNamesTheText) {
+    EXPECT_EQ(lookupNumberOrThrow("12"), 12);
+    EXPECT_EQ(lookupNumberOrThrow(" 12 "), 12);
+    EXPECT_EQ(lookupNumberOrThrow("12.5"), 12.5);
+    for (const char* bad : {"", "12a", "12,5", "12\t"}) {
         try {
-            numberOrThrow(bad, kBrazil);
+            lookupNumberOrThrow(bad);
             FAIL() << bad;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "\"" + std::string(bad) + "\" is an invalid float");
