@@ -40,6 +40,7 @@
 #include "bench/limit_rows.h"
 #include "db/execute_block.h"
 #include "platform/settings.h"
+#include "platform/utf8_file_names.h"
 #include "testkit/workshop.h"
 
 namespace carrelo::bench {
@@ -224,8 +225,12 @@ public:
         add(isc_dpb_user_name, "SYSDBA");
         add(isc_dpb_password, password_);
         add(isc_dpb_lc_ctype, "UTF8");
+        add(isc_dpb_utf8_filename, "");  // the path is UTF-8, accents included
         ISC_STATUS_ARRAY status;
-        isc_attach_database(status, 0, attachment_.c_str(), &database_, static_cast<short>(dpb.size()), dpb.data());
+        {
+            carrelo::Utf8FileNameScope utf8Names;
+            isc_attach_database(status, 0, attachment_.c_str(), &database_, static_cast<short>(dpb.size()), dpb.data());
+        }
         check(status, "attaching to the target database");
         // No undo log: a single transaction of every row would otherwise keep
         // one entry per record for a rollback it never needs.

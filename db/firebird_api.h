@@ -15,6 +15,7 @@ namespace carrelo {
 // Every entry point the adapter calls; a client library missing one is refused.
 #define CARRELO_FIREBIRD_ENTRY_POINTS(X) \
     X(isc_attach_database)               \
+    X(isc_create_database)               \
     X(isc_detach_database)               \
     X(isc_start_transaction)             \
     X(isc_commit_retaining)              \

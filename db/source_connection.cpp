@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/odbc_api.h"
+#include "platform/code_page.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -111,7 +112,11 @@ void SourceConnection::connect() {
         state_->connection = connection;
     }
 
-    std::string text = buildConnectionString(driverName, params);
+    // The program holds the path as UTF-8; the narrow entry point takes it in
+    // the system's code page (the same bytes except on Windows).
+    std::string utf8 = buildConnectionString(driverName, params);
+    std::string text = utf8ToCodePage(utf8, systemFileNameCodePage());
+    std::fill(utf8.begin(), utf8.end(), '\0');
     if (text.size() > 32767)
         throw std::runtime_error("The path of the Access database is too long");
     const SQLRETURN rc = odbc.driverConnect(

@@ -6,6 +6,7 @@
 
 #include "db/firebird_api.h"
 #include "db/target_statement.h"
+#include "platform/utf8_file_names.h"
 
 namespace carrelo {
 
@@ -24,13 +25,11 @@ void appendItem(std::vector<std::uint8_t>& block, std::uint8_t item, const std::
     block.insert(block.end(), value.begin(), value.end());
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
+// A DPB item holding a 32-bit number, little-endian whatever the machine.
+void appendNumber(std::vector<std::uint8_t>& block, std::uint8_t item, std::uint32_t value) {
+    block.push_back(item);
+    block.push_back(4);
+    for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void requireCharacterSetName(const std::string& name) {
@@ -68,6 +67,11 @@ std::vector<std::uint8_t> databaseParameterBlock(const std::string& user,
     appendItem(block, isc_dpb_user_name, user, "user name");
     appendItem(block, isc_dpb_password, password, "password");
     appendItem(block, isc_dpb_lc_ctype, characterSet, "character set name");
+    // The file name is UTF-8, as the program holds every text. Without this
+    // item the client library takes it for the attachment's character set or
+    // the system's and refuses a name with accents ("Usuários", "João").
+    block.push_back(isc_dpb_utf8_filename);
+    block.push_back(0);
     return block;
 }
 
@@ -132,8 +136,11 @@ void TargetConnection::attach(const std::string& characterSet) {
     auto where = attachmentString(parameters);
     auto dpb = databaseParameterBlock(parameters.user, parameters.password, characterSet);
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_attach_database, status, 0, where.c_str(), &state_->db,
-             static_cast<short>(dpb.size()), reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
+    {
+        Utf8FileNameScope utf8Names;
+        FIREBIRD(*state_->api, isc_attach_database, status, 0, where.c_str(), &state_->db,
+                 static_cast<short>(dpb.size()), reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
+    }
     if (status[0] == 1 && status[1] != 0) {
         state_->db = 0;
         state_->api->raise(status, "Could not attach to the database " + where);
@@ -208,16 +215,20 @@ void createDatabaseFile(const TargetParameters& target, const std::string& chara
     requireCharacterSetName(characterSet);
     auto& api = FirebirdApi::forNames(libraryNames);
     auto where = attachmentString(target);
-    // The statement holds the password: it goes to the library and nowhere else.
-    std::string sql = "CREATE DATABASE " + quoted(where) + " USER " + quoted(target.user) +
-                      " PASSWORD " + quoted(target.password) + " PAGE_SIZE " +
-                      std::to_string(pageSize) + " DEFAULT CHARACTER SET " + characterSet;
+    // Made through the parameter block rather than a CREATE DATABASE
+    // statement, so that the file name goes as UTF-8 like every attachment's.
+    auto dpb = databaseParameterBlock(target.user, target.password, "UTF8");
+    appendNumber(dpb, isc_dpb_page_size, static_cast<std::uint32_t>(pageSize));
+    appendNumber(dpb, isc_dpb_sql_dialect, SQL_DIALECT_V6);
+    appendItem(dpb, isc_dpb_set_db_charset, characterSet, "character set name");
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    FIREBIRD(api, isc_dsql_execute_immediate, status, &db, &tr, 0, sql.c_str(), SQL_DIALECT_V6,
-             nullptr);
-    std::fill(sql.begin(), sql.end(), '\0');
+    {
+        Utf8FileNameScope utf8Names;
+        FIREBIRD(api, isc_create_database, status, 0, where.c_str(), &db, static_cast<short>(dpb.size()),
+                 reinterpret_cast<const ISC_SCHAR*>(dpb.data()), 0);
+    }
+    std::fill(dpb.begin(), dpb.end(), 0);  // it held the password
     api.check(status, "Could not create the database " + where);
     FIREBIRD(api, isc_detach_database, status, &db);
     api.check(status, "Could not detach from the new database " + where);

@@ -40,16 +40,17 @@ struct TargetParameters {
 
 // "localhost:" + path; "host/port:" + path for another port; the bare path without a host.
 std::string attachmentString(const TargetParameters& p);
-// DPB version 1: user name, password, character set; nothing else.
+// DPB version 1: user name, password, character set, and the mark that the
+// file name is UTF-8; nothing else.
 std::vector<std::uint8_t> databaseParameterBlock(const std::string& user,
                                                  const std::string& password,
                                                  const std::string& characterSet);
 // TPB version 3: read committed, record versions, no wait.
 std::vector<std::uint8_t> transactionParameterBlock();
 
-// Creates the database file that `target` names (CREATE DATABASE through the
-// client library, dialect 3) with the given default character set and page
-// size, then detaches. The library refuses a file that already exists.
+// Creates the database file that `target` names (through the client library,
+// dialect 3) with the given default character set and page size, then
+// detaches. The library refuses a file that already exists.
 void createDatabaseFile(const TargetParameters& target, const std::string& characterSet,
                         int pageSize,
                         const std::vector<std::string>& libraryNames = defaultClientLibraryNames());

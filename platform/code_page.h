@@ -17,4 +17,9 @@ std::string codePageToUtf8(std::string_view text, std::string_view codePage);
 // characters become "?".
 std::string utf8ToCodePage(std::string_view text, std::string_view codePage);
 
+// The code page in which the narrow entry points of the system's libraries
+// (an ODBC driver's DBQ, for one) take a file name: the ANSI code page on
+// Windows; UTF-8 elsewhere, where names are bytes and the program's are UTF-8.
+std::string systemFileNameCodePage();
+
 }  // namespace carrelo

@@ -1,4 +1,5 @@
 #include "platform/code_page_converter.h"
+#include "platform/code_page.h"
 
 #include <unicode/ucnv.h>
 
@@ -60,6 +61,10 @@ std::string convertFromUtf8(std::string_view text, std::string_view codePage) {
     if (U_FAILURE(status)) throw std::runtime_error("Could not convert a text to " + std::string(codePage));
     out.resize(static_cast<std::size_t>(written));
     return out;
+}
+
+std::string systemFileNameCodePage() {
+    return "UTF-8";
 }
 
 }  // namespace carrelo

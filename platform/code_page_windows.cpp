@@ -1,4 +1,5 @@
 #include "platform/code_page_converter.h"
+#include "platform/code_page.h"
 
 #include <windows.h>
 
@@ -49,6 +50,10 @@ std::string convertToUtf8(std::string_view text, std::string_view codePage) {
 
 std::string convertFromUtf8(std::string_view text, std::string_view codePage) {
     return windows::codePageFromWide(windows::wideFromUtf8(text), codePageNumber(codePage));
+}
+
+std::string systemFileNameCodePage() {
+    return "windows-" + std::to_string(GetACP());
 }
 
 }  // namespace carrelo

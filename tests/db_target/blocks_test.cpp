@@ -47,20 +47,20 @@ TEST(AttachmentString, HostPortAndPath) {
     }
 }
 
-TEST(ParameterBlocks, DatabaseBlockHoldsUserPasswordAndCharacterSetOnly) {
+TEST(ParameterBlocks, DatabaseBlockHoldsUserPasswordCharacterSetAndTheUtf8FileNameMark) {
     // Version 1; user name (28), password (29), lc_ctype (48), each with a
-    // one-byte length, and nothing else.
+    // one-byte length, then utf8_filename (77) with no value, and nothing else.
     struct Case {
         std::string user, password, characterSet;
         Bytes expected;
     };
     const Case cases[] = {
         {"SYSDBA", "plumtrees", "UTF8",
-         Bytes{1} + item(28, "SYSDBA") + item(29, "plumtrees") + item(48, "UTF8")},
+         Bytes{1} + item(28, "SYSDBA") + item(29, "plumtrees") + item(48, "UTF8") + Bytes{77, 0}},
         {"SYSDBA", "plumtrees", "NONE",
-         Bytes{1} + item(28, "SYSDBA") + item(29, "plumtrees") + item(48, "NONE")},
-        {"SYSDBA", "", "UTF8", Bytes{1} + item(28, "SYSDBA") + Bytes{29, 0} + item(48, "UTF8")},
-        {"SYSDBA", "  ", "UTF8", Bytes{1} + item(28, "SYSDBA") + item(29, "  ") + item(48, "UTF8")},
+         Bytes{1} + item(28, "SYSDBA") + item(29, "plumtrees") + item(48, "NONE") + Bytes{77, 0}},
+        {"SYSDBA", "", "UTF8", Bytes{1} + item(28, "SYSDBA") + Bytes{29, 0} + item(48, "UTF8") + Bytes{77, 0}},
+        {"SYSDBA", "  ", "UTF8", Bytes{1} + item(28, "SYSDBA") + item(29, "  ") + item(48, "UTF8") + Bytes{77, 0}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(databaseParameterBlock(c.user, c.password, c.characterSet), c.expected)

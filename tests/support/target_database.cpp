@@ -148,8 +148,12 @@ bool serverAnswers(int) {
 TemporaryTargetDatabase::TemporaryTargetDatabase() : TemporaryTargetDatabase(Options{}) {}
 
 TemporaryTargetDatabase::TemporaryTargetDatabase(Options options)
-    : folder_(makeTemporaryFolder(options.forServer)), path_(folder_ + "/target.fdb") {
+    : folder_(makeTemporaryFolder(options.forServer)), path_(folder_ + "/" + options.fileName) {
     try {
+        for (fs::path sub = fs::path(options.fileName).parent_path(); !sub.empty(); sub = sub.parent_path()) {
+            fs::create_directories(fs::path(folder_) / sub);
+            if (options.forServer) handToFirebirdUser((fs::path(folder_) / sub).string());
+        }
         fs::copy_file(templateFor(options.characterSet), path_);
         if (options.forServer) handToFirebirdUser(path_);
     } catch (...) {

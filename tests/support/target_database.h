@@ -38,6 +38,9 @@ class TemporaryTargetDatabase {
         // Hand the folder and the file to the firebird user, so that the
         // server (which runs as that user) can open and write them.
         bool forServer = false;
+        // The file's name in the test's folder; it may begin with folders of its
+        // own (made for the test, handed on like the file).
+        std::string fileName = "target.fdb";
     };
 
     // Creates the database; throws (failing the test) when it cannot.

@@ -134,6 +134,41 @@ TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
     fs::remove_all(serverFolder, ignored);
 }
 
+// Folders of Brazilian users hold accents; names hold blanks and punctuation.
+TEST_F(CreateDatabaseProgram, CreatesAtPathsWithAccentsBlanksAndPunctuation) {
+    ASSERT_TRUE(test::localServerAnswers());
+    auto serverFolder = test::makeTemporaryFolder(true);
+    struct Case {
+        std::string path;
+        bool server;
+    };
+    const Case cases[] = {
+        {folder + "/cria\u00e7\u00e3o.fdb", false},
+        {folder + "/Usu\u00e1rios Jo\u00e3o; c\u00f3pia (2) & #1, {x}.fdb", false},
+        {serverFolder + "/a\u00e7\u00e3o de S\u00e3o Paulo.fdb", true},
+        {serverFolder + "/n\u00famero #3; (cópia) & ç.fdb", true},
+    };
+    for (const Case& c : cases) {
+        auto made = createdb(std::string(c.server ? "--host localhost" : "--embedded") + " '" + c.path + "'");
+        EXPECT_EQ(made.status, 0) << c.path << ": " << made.err;
+        ASSERT_TRUE(fs::exists(fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.path.c_str())))))
+            << c.path;
+
+        TargetConnection connection;
+        connection.parameters.host = c.server ? "localhost" : "";
+        connection.parameters.database = c.path;
+        connection.parameters.password = test::targetPassword();
+        connection.connect();
+        auto settings = RegionalSettings::brazilian();
+        TargetQuery count(connection, settings);
+        count.addLine("select count(*) as N from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0");
+        count.open();
+        EXPECT_EQ(count.field("N").integer, 7) << c.path;
+    }
+    std::error_code ignored;
+    fs::remove_all(serverFolder, ignored);
+}
+
 TEST(CreateDatabaseLibrary, ReportsTheLibraryMessageWhenTheFolderIsMissing) {
     CreateDatabaseOptions options;
     options.target.host.clear();

@@ -33,7 +33,9 @@ void withoutForcedWrites(const std::string& database) {
 #ifndef _WIN32
     // One commit per row waits for the disk each time (tens of milliseconds
     // here); the tests are about what is written, not about the disk.
-    const std::string command = "gfix -user SYSDBA -write async '" + database + "' >/dev/null 2>&1";
+    std::string quoted;
+    for (char c : database) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    const std::string command = "gfix -user SYSDBA -write async '" + quoted + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         // Without gfix the tests only run slower.
     }
