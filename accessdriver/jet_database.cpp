@@ -21,6 +21,10 @@ constexpr int kRowOffsetMask = 0x1FFF;
 constexpr int kMovedOrDeletedRow = 0x4000;  // skipped as libmdb skips it
 constexpr int kMaxRowsPerPage = 1000;       // what libmdb will look up
 constexpr int kLongValueHeader = 12;
+constexpr unsigned char kDataPage = 0x01;
+constexpr unsigned char kTableDefinitionPage = 0x02;
+constexpr unsigned char kLastPageKind = 0x05;  // a page map; 0x03 and 0x04 are index pages
+constexpr int kMaxTableDefinitionPages = 4096;  // a longer chain runs in a loop
 
 struct TableCloser {
     void operator()(MdbTableDef* table) const { mdb_free_tabledef(table); }
@@ -30,6 +34,10 @@ using TablePtr = std::unique_ptr<MdbTableDef, TableCloser>;
 std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
 template <class T>
@@ -85,16 +93,154 @@ struct JetDatabase::State {
         throw DriverError(state::kGeneral, "The database '" + displayName + "' is damaged: " + what + ".");
     }
 
+    // libmdb prints to the process's standard error when it cannot read a
+    // page and then carries on as if the table ended there. Every page is
+    // therefore checked here before libmdb is asked for it, and a missing
+    // page becomes this driver's own diagnostic.
+    std::uint64_t pageSize() const { return static_cast<std::uint64_t>(mdb->fmt->pg_size); }
+
+    void requirePage(std::uint64_t page, const std::string& what) const {
+        if (page == 0 || (page + 1) * pageSize() > fileSize) {
+            damaged(what + " (page " + std::to_string(page) + ") lies beyond the end of the file, which is cut short");
+        }
+    }
+
+    void readPage(std::uint64_t page, const std::string& what) {
+        requirePage(page, what);
+        if (mdb_read_pg(mdb, static_cast<unsigned long>(page)) != mdb->fmt->pg_size) {
+            damaged(what + " (page " + std::to_string(page) + ") cannot be read");
+        }
+    }
+
+    // The pages libmdb will read for a table definition: the chain of
+    // definition pages and the pages of the two page maps.
+    void checkTableDefinition(const MdbCatalogEntry& entry, const std::string& name) {
+        const std::string what = "the definition of the table '" + name + "'";
+        std::unordered_set<std::uint64_t> visited;
+        for (std::uint64_t page = entry.table_pg; page != 0; page = le32(mdb->pg_buf + 4)) {
+            if (!visited.insert(page).second || visited.size() > kMaxTableDefinitionPages) {
+                damaged(what + " runs in a loop");
+            }
+            readPage(page, what);
+            if (mdb->pg_buf[0] != kTableDefinitionPage) {
+                damaged(what + " is not where the catalog says (page " + std::to_string(page) + ")");
+            }
+        }
+        readPage(entry.table_pg, what);
+        for (int offset : {mdb->fmt->tab_usage_map_offset, mdb->fmt->tab_free_map_offset}) {
+            requirePage(le32(mdb->pg_buf + offset) >> 8, "the page map of the table '" + name + "'");
+        }
+    }
+
     TablePtr openTable(MdbCatalogEntry& entry) {
-        TablePtr table(mdb_read_table(&entry));
         std::string name = entry.object_name;
+        checkTableDefinition(entry, name);
+        TablePtr table(mdb_read_table(&entry));
         if (!table) damaged("the definition of the table '" + name + "' cannot be read");
         // An empty usage map would be dereferenced by the page walk.
         if (!table->usage_map || table->map_sz < 1) damaged("the page map of the table '" + name + "' is missing");
+        if (table->usage_map[0] == 1) {
+            // A map of map pages: each one is read by libmdb during the walk.
+            for (unsigned at = 1; at + 4 <= table->map_sz; at += 4) {
+                std::uint32_t mapPage = le32(table->usage_map + at);
+                if (mapPage != 0) requirePage(mapPage, "the page map of the table '" + name + "'");
+            }
+        } else if (table->usage_map[0] != 0) {
+            damaged("the page map of the table '" + name + "' has an unknown form");
+        }
         if (!mdb_read_columns(table.get()) || table->columns->len != table->num_cols) {
             damaged("the columns of the table '" + name + "' cannot be read");
         }
         return table;
+    }
+
+    // The next data page of the table after `page` (0: from the start), read
+    // into mdb->pg_buf; 0 when there is none. A page of another table or of
+    // another kind that the map lists is passed over, as libmdb does (large
+    // files have been seen with such maps); a page of no known kind is damage.
+    std::uint64_t nextDataPage(MdbTableDef* table, std::uint64_t page, const std::string& tableName) {
+        for (;;) {
+            gint32 next = mdb_map_find_next(mdb, table->usage_map, table->map_sz, static_cast<guint32>(page));
+            if (next <= 0) return 0;
+            page = static_cast<std::uint64_t>(next);
+            const std::string what = "a page of the table '" + tableName + "'";
+            readPage(page, what);
+            const unsigned char kind = mdb->pg_buf[0];
+            if (kind == kDataPage && le32(mdb->pg_buf + 4) == table->entry->table_pg) return page;
+            if (kind < kDataPage || kind > kLastPageKind) {
+                damaged(what + " (page " + std::to_string(page) + ") holds no rows where rows should be");
+            }
+        }
+    }
+
+    // Splits the row at [start, start + length) of the current page into its
+    // columns, as the row's own tables describe it; false when they point
+    // outside the row. (libmdb's own splitter prints its complaints.)
+    bool crackRow(MdbTableDef* table, int start, std::size_t length, std::vector<MdbField>& fields) const {
+        const unsigned char* page = mdb->pg_buf;
+        const bool jet3 = IS_JET3(mdb);
+        const std::size_t countBytes = jet3 ? 1 : 2;
+        if (length < countBytes + 1 || start + length > pageSize()) return false;
+        const std::size_t end = start + length;  // one past the row's last byte
+        const std::size_t columns = jet3 ? page[start] : le16(page + start);
+        const std::size_t maskBytes = (columns + 7) / 8;
+        if (countBytes + maskBytes + countBytes > length) return false;
+        const unsigned char* nullMask = page + end - maskBytes;
+
+        std::vector<std::size_t> varOffsets;  // from the row's start, one more than there are columns
+        std::size_t varColumns = 0;
+        if (table->num_var_cols > 0) {
+            const std::size_t countAt = end - maskBytes - countBytes;
+            varColumns = jet3 ? page[countAt] : le16(page + countAt);
+            if (varColumns > columns) return false;
+            varOffsets.resize(varColumns + 1);
+            if (jet3) {
+                // One-byte offsets, and a table of the columns where another 256 is added.
+                std::size_t jumps = (length - 1) / 256;
+                if (countBytes + maskBytes + 1 + jumps + varColumns + 1 > length) return false;
+                const std::size_t firstOffsetAt = countAt - jumps - 1;
+                // The last jump may be a filler that jumps nothing.
+                if ((firstOffsetAt - start - varColumns) / 256 < jumps) --jumps;
+                std::size_t jumpsTaken = 0;
+                for (std::size_t i = 0; i <= varColumns; ++i) {
+                    while (jumpsTaken < jumps && page[countAt - 1 - jumpsTaken] == i) ++jumpsTaken;
+                    varOffsets[i] = page[firstOffsetAt - i] + 256 * jumpsTaken;
+                }
+            } else {
+                if (countBytes + maskBytes + 2 + 2 * (varColumns + 1) > length) return false;
+                for (std::size_t i = 0; i <= varColumns; ++i) varOffsets[i] = le16(page + countAt - 2 * (i + 1));
+            }
+        }
+
+        const std::size_t fixedColumns = columns - varColumns;
+        std::size_t fixedSeen = 0;
+        for (unsigned i = 0; i < table->num_cols; ++i) {
+            const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+            MdbField& field = fields[i];
+            field = MdbField{};
+            field.colnum = static_cast<int>(i);
+            field.is_fixed = column->is_fixed;
+            const auto number = static_cast<std::size_t>(column->col_num);
+            field.is_null = number >= columns || !(nullMask[number / 8] & (1 << (number % 8)));
+            std::size_t from = 0, size = 0;
+            if (column->is_fixed && fixedSeen < fixedColumns) {
+                ++fixedSeen;
+                from = countBytes + static_cast<std::size_t>(column->fixed_offset);
+                size = static_cast<std::size_t>(column->col_size);
+            } else if (!column->is_fixed && column->var_col_num < varColumns) {
+                from = varOffsets[column->var_col_num];
+                if (varOffsets[column->var_col_num + 1] < from) return false;
+                size = varOffsets[column->var_col_num + 1] - from;
+            } else {
+                field.is_null = 1;
+                continue;
+            }
+            if (from + size > length) return false;
+            field.start = static_cast<int>(start + from);
+            field.value = const_cast<unsigned char*>(page) + start + from;
+            field.siz = static_cast<int>(size);
+        }
+        return true;
     }
 
     // The bytes of a memo or OLE value whose 12-byte header starts at `start`;
@@ -116,7 +262,9 @@ struct JetDatabase::State {
         void* buffer = nullptr;
         int offset = 0;
         std::size_t rowLength = 0;
+        auto requireValuePage = [&] { requirePage(static_cast<std::uint32_t>(pageRow) >> 8, "the value of " + where()); };
         if (header & 0x40000000u) {  // one row of a long-value page
+            requireValuePage();
             if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || length > rowLength) {
                 damaged("the value of " + where() + " cannot be found");
             }
@@ -129,6 +277,7 @@ struct JetDatabase::State {
         std::unordered_set<std::int32_t> visited;
         while (pageRow != 0 && out.size() - begin < length) {
             if (!visited.insert(pageRow).second) damaged("the value of " + where() + " runs in a loop");
+            requireValuePage();
             if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || rowLength < 4) {
                 damaged("a part of the value of " + where() + " cannot be found");
             }
@@ -148,7 +297,8 @@ struct JetDatabase::State {
         }
     }
 
-    void decode(const MdbField& field, MdbColumn& column, ColumnData& out, const std::string& tableName) {
+    // `rowName` names the row in a message: its table, its place in storage and its page.
+    void decode(const MdbField& field, MdbColumn& column, ColumnData& out, const std::string& rowName) {
         JetType type = typeOf(column.col_type);
         if (type == JetType::YesNo) {
             out.appendInteger(field.is_null ? 0 : 1);  // a Yes/No value lives in the null mask
@@ -159,7 +309,7 @@ struct JetDatabase::State {
             return;
         }
         const int pageSize = static_cast<int>(mdb->fmt->pg_size);
-        auto where = [&] { return "the column '" + std::string(column.name) + "' of the table '" + tableName + "'"; };
+        auto where = [&] { return "the column '" + std::string(column.name) + "' in " + rowName; };
         if (field.start < 0 || field.siz < 0 || field.start > pageSize || field.siz > pageSize - field.start) {
             damaged("a value of " + where() + " lies outside its page");
         }
@@ -222,9 +372,9 @@ struct JetDatabase::State {
             out.back().reserve(expected);
         }
         std::vector<MdbField> fields(std::max(1u, table->num_cols));
-        mdb_rewind_table(table);
-        table->cur_pg_num = 1;
-        while (mdb_read_next_dpg(table)) {
+        std::uint64_t stored = 0;  // rows read so far, in storage order
+        for (std::uint64_t page = nextDataPage(table, 0, tableName); page != 0;
+             page = nextDataPage(table, page, tableName)) {
             int rows = mdb_get_int16(mdb->pg_buf, mdb->fmt->row_count_offset);
             for (int row = 0; row < rows && row <= kMaxRowsPerPage; ++row) {
                 int start = 0;
@@ -232,12 +382,13 @@ struct JetDatabase::State {
                 if (mdb_find_row(mdb, row, &start, &length) != 0 || length == 0) continue;
                 if (start & kMovedOrDeletedRow) continue;
                 start &= kRowOffsetMask;
-                if (mdb_crack_row(table, start, length, fields.data()) < 0) {
-                    damaged("a row of the table '" + tableName + "' cannot be read");
-                }
+                ++stored;
+                const std::string rowName = "stored row " + std::to_string(stored) + " of the table '" +
+                                            tableName + "' (page " + std::to_string(page) + ")";
+                if (!crackRow(table, start, length, fields)) damaged(rowName + " cannot be read");
                 for (std::size_t k = 0; k < indexes.size(); ++k) {
                     auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, indexes[k]));
-                    decode(fields[indexes[k]], *column, out[k], tableName);
+                    decode(fields[indexes[k]], *column, out[k], rowName);
                 }
             }
         }

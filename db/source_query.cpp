@@ -183,12 +183,58 @@ bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
 }
 
+Field fieldOf(const Column& column, const Cell& cell, const RegionalSettings& settings) {
+    Field field;
+    field.kind = column.kind;
+    field.settings = &settings;
+    field.null = cell.null;
+    if (cell.null) return field;
+    switch (column.kind) {
+        case ColumnKind::Text:
+            field.text = std::string_view(cell.text, cell.length);
+            break;
+        case ColumnKind::Floating:
+            field.floating = cell.floating;
+            break;
+        case ColumnKind::DateTime:
+            field.timestamp = {cell.timestamp.year,   cell.timestamp.month,  cell.timestamp.day,
+                               cell.timestamp.hour,   cell.timestamp.minute, cell.timestamp.second};
+            break;
+        default:
+            field.integer = cell.integer;
+            break;
+    }
+    return field;
+}
+
+// The word after `first` (and `second`, when given) in a statement, without
+// regard to case; empty when absent. Enough for the SELECTs of the transfers,
+// whose table follows "from" and whose order follows "order by".
+std::string wordAfter(std::string_view sql, std::string_view first, std::string_view second = {}) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t'; };
+    while (at < sql.size()) {
+        while (at < sql.size() && separator(sql[at])) ++at;
+        const std::size_t begin = at;
+        while (at < sql.size() && !separator(sql[at])) ++at;
+        if (at > begin) words.push_back(sql.substr(begin, at - begin));
+    }
+    for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+        if (!sameName(words[i], first)) continue;
+        if (second.empty()) return std::string(words[i + 1]);
+        if (sameName(words[i + 1], second) && i + 2 < words.size()) return std::string(words[i + 2]);
+    }
+    return {};
+}
+
 }  // namespace
 
 struct SourceQuery::State {
     SourceConnection& connection;
     RegionalSettings settings;
     std::vector<std::string> lines;
+    std::string sqlText;  // of the open result
 
     OdbcApi* api = nullptr;
     SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -216,6 +262,24 @@ struct SourceQuery::State {
         statement = SQL_NULL_HSTMT;
     }
 
+    // The row being fetched, for a message: its number in the result, its
+    // table, and the value that orders the result when it has been read
+    // already ("row 1234 of ordemservico (codos 577)").
+    std::string rowBeingFetched() const {
+        std::string where = "row " + std::to_string(rowCount + 1);
+        const std::string table = wordAfter(sqlText, "from");
+        if (!table.empty()) where += " of " + table;
+        const std::string order = wordAfter(sqlText, "order", "by");
+        const std::size_t readSoFar = cells.size() - rowCount * columns.size();
+        for (std::size_t i = 0; i < readSoFar && !order.empty(); ++i) {
+            if (!sameName(columns[i].name, order)) continue;
+            const Field value = fieldOf(columns[i], cells[rowCount * columns.size() + i], settings);
+            where += " (" + columns[i].name + " " + (value.isNull() ? "NULL" : value.asText()) + ")";
+            break;
+        }
+        return where;
+    }
+
     [[noreturn]] void fail(const std::string& queryName, const std::string& what, SQLSMALLINT type,
                            SQLHANDLE handle) {
         std::string state;
@@ -234,7 +298,7 @@ struct SourceQuery::State {
                                               static_cast<SQLLEN>(piece.size()), &indicator);
             if (rc == SQL_NO_DATA) return true;  // every piece has been read
             if (!OdbcApi::succeeded(rc)) {
-                fail(queryName, "Could not read the column " + columns[number - 1].name,
+                fail(queryName, "Could not read the column " + columns[number - 1].name + " of " + rowBeingFetched(),
                      SQL_HANDLE_STMT, statement);
             }
             if (indicator == SQL_NULL_DATA) return false;
@@ -257,7 +321,7 @@ struct SourceQuery::State {
         const SQLRETURN rc =
             api->getData(statement, number, cType, &value, sizeof value, &indicator);
         if (!OdbcApi::succeeded(rc)) {
-            fail(queryName, "Could not read the column " + columns[number - 1].name,
+            fail(queryName, "Could not read the column " + columns[number - 1].name + " of " + rowBeingFetched(),
                  SQL_HANDLE_STMT, statement);
         }
         return indicator != SQL_NULL_DATA;
@@ -273,7 +337,7 @@ struct SourceQuery::State {
             return false;
         }
         if (!OdbcApi::succeeded(rc))
-            fail(queryName, "Could not read the next row", SQL_HANDLE_STMT, statement);
+            fail(queryName, "Could not read " + rowBeingFetched(), SQL_HANDLE_STMT, statement);
 
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const auto number = static_cast<SQLUSMALLINT>(i + 1);
@@ -311,8 +375,8 @@ struct SourceQuery::State {
                     const auto value = tenThousandthsOf(text);
                     if (!value) {
                         throw std::runtime_error(queryName + " : The value \"" + text +
-                                                 "\" of the column " + columns[i].name +
-                                                 " is no currency amount");
+                                                 "\" of the column " + columns[i].name + " of " +
+                                                 rowBeingFetched() + " is no currency amount");
                     }
                     cell.integer = *value;
                     break;
@@ -428,7 +492,8 @@ void SourceQuery::open() {
     s.statement = statement;
     s.session = s.connection.session();
     try {
-        std::string text = sql();
+        s.sqlText = sql();
+        std::string text = s.sqlText;
         const SQLRETURN rc = s.api->execDirect(s.statement, reinterpret_cast<SQLCHAR*>(text.data()),
                                                static_cast<SQLINTEGER>(text.size()));
         if (!OdbcApi::succeeded(rc) && rc != SQL_NO_DATA) {
@@ -523,30 +588,13 @@ Field SourceQuery::field(std::string_view columnName) const {
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
         const Column& column = s.columns[i];
         if (!sameName(column.name, columnName)) continue;
-        Field field;
-        field.kind = column.kind;
-        field.settings = &s.settings;
-        if (s.rowCount == 0) return field;  // an empty result reads as NULL
-        const Cell& cell = s.cells[s.current * s.columns.size() + i];
-        field.null = cell.null;
-        if (cell.null) return field;
-        switch (column.kind) {
-            case ColumnKind::Text:
-                field.text = std::string_view(cell.text, cell.length);
-                break;
-            case ColumnKind::Floating:
-                field.floating = cell.floating;
-                break;
-            case ColumnKind::DateTime:
-                field.timestamp = {cell.timestamp.year,   cell.timestamp.month,
-                                   cell.timestamp.day,    cell.timestamp.hour,
-                                   cell.timestamp.minute, cell.timestamp.second};
-                break;
-            default:
-                field.integer = cell.integer;
-                break;
+        if (s.rowCount == 0) {  // an empty result reads as NULL
+            Field field;
+            field.kind = column.kind;
+            field.settings = &s.settings;
+            return field;
         }
-        return field;
+        return fieldOf(column, s.cells[s.current * s.columns.size() + i], s.settings);
     }
     throw std::runtime_error(name_ + " : Field not found : \"" + std::string(columnName) + "\"");
 }

@@ -141,6 +141,36 @@ TEST_F(Runner, TheTargetPasswordComesFromTheEnvironmentThroughTheServer) {
     EXPECT_EQ(runCli({tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
 }
 
+// Brazilian users' folders hold accents, and names hold blanks and
+// punctuation: both paths work, with the embedded engine and through the server.
+TEST_F(Runner, PathsWithAccentsBlanksAndPunctuationWorkOnBothSides) {
+    struct Case {
+        const char* source;
+        const char* target;
+        bool server;
+    };
+    const Case cases[] = {
+        {"Usu\u00e1rios/Jo\u00e3o/oficina velha.mdb", "p/a\u00e7\u00e3o.fdb", false},
+        {"C\u00f3pia (2) de TAROVE; #1 & 'ok', {x}.mdb", "Usu\u00e1rios/cria\u00e7\u00e3o, teste & 'c\u00f3pia' #2.fdb", true},
+        {"plain.mdb", "S\u00e3o Jo\u00e3o/Bras\u00edlia (cópia)/ação.fdb", false},
+    };
+    if (!localServerAnswers()) GTEST_FAIL() << localServerAnswers().message();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target);
+        const auto source = folder / std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(c.source)));
+        std::filesystem::create_directories(source.parent_path());
+        std::filesystem::copy_file(tiny(), source, std::filesystem::copy_options::overwrite_existing);
+        const auto target = newTarget({.forServer = c.server, .fileName = c.target});
+        std::vector<std::string> arguments = {source.string(), target.string()};
+        if (!c.server) arguments.insert(arguments.begin(), "--embedded");
+        EXPECT_EQ(runCli(arguments, environment()), cli::kComplete) << err.str();
+        EXPECT_EQ(err.str(), "");
+        TargetParameters read = targetParameters(target);
+        if (c.server) read.host = "localhost";
+        EXPECT_EQ(TargetReader(read).count("ORDEMSERVICO"), 4);
+    }
+}
+
 #ifndef _WIN32
 struct ProcessResult {
     int exitCode;
@@ -181,6 +211,88 @@ TEST_F(Runner, TheProgramItselfExitsWithItsCodesAndKeepsThePasswordToItself) {
                                                            target.string() + "'");
     EXPECT_EQ(error.exitCode, cli::kRunError);
     EXPECT_FALSE(error.err.empty());
+}
+
+std::vector<char> bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What libmdb prints by itself when a file is damaged: none of it may reach
+// the operator's streams.
+void expectNoLibraryChatter(const ProcessResult& result) {
+    for (const char* chatter : {"beyond EOF", "mdb_crack_row", "warning:", "Warning:", "mdb_read_table", "Oops"}) {
+        EXPECT_EQ(result.err.find(chatter), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find(chatter), std::string::npos) << result.out;
+    }
+}
+
+// A file cut short (a copy that did not finish, a full disk) or with a
+// damaged page is reported as damaged, with its path and what could not be
+// read, and the run ends before any row of the damaged table is written.
+TEST_F(Runner, ADamagedSourceFileIsReportedAsSuchWithItsPath) {
+    constexpr std::size_t kPage = 4096;
+    const std::vector<char> whole = bytesOf(tiny());
+    ASSERT_EQ(whole.size() % kPage, 0u);
+    const std::size_t pages = whole.size() / kPage;
+    ASSERT_GE(pages, 8u);
+
+    struct Cut {
+        std::string name;
+        std::size_t size;
+    };
+    // The catalog lies at the end of a generated file; libmdb, asked for a
+    // page past the end, printed and then found no tables at all.
+    const std::vector<Cut> cuts = {
+        {"a quarter", pages / 4 * kPage},
+        {"half", pages / 2 * kPage},
+        {"all but the last page", whole.size() - kPage},
+        {"in the middle of a page", whole.size() / 2 + 1000},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        const auto source = folder / "cortado.mdb";
+        writeBytes(source, std::vector<char>(whole.begin(), whole.begin() + static_cast<long>(cut.size)));
+        const auto target = newTarget();
+        const ProcessResult run =
+            runProgram(folder, "", "--embedded '" + source.string() + "' '" + target.string() + "'");
+        EXPECT_EQ(run.exitCode, cli::kRunError) << run.out << run.err;
+        EXPECT_NE(run.err.find("The database '" + source.string() + "' is damaged"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("cut short"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("does not exist"), std::string::npos) << run.err;
+        expectNoLibraryChatter(run);
+    }
+
+    // A row whose own layout points outside it: the first row of the first
+    // data page of a user table claims 65535 columns.
+    std::vector<char> damaged = whole;
+    bool found = false;
+    for (std::size_t page = 3; page < pages && !found; ++page) {
+        unsigned char* p = reinterpret_cast<unsigned char*>(damaged.data() + page * kPage);
+        const std::uint32_t owner = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<std::uint32_t>(p[7]) << 24);
+        const int rows = p[12] | (p[13] << 8);
+        if (p[0] != 0x01 || owner == 2 || rows == 0) continue;
+        const int firstRow = (p[14] | (p[15] << 8)) & 0x1FFF;
+        p[firstRow] = 0xFF;
+        p[firstRow + 1] = 0xFF;
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    const auto source = folder / "pagina ruim.mdb";
+    writeBytes(source, damaged);
+    const auto target = newTarget();
+    const ProcessResult run = runProgram(folder, "", "--embedded '" + source.string() + "' '" + target.string() + "'");
+    EXPECT_EQ(run.exitCode, cli::kRunError) << run.out << run.err;
+    EXPECT_NE(run.err.find("The database '" + source.string() + "' is damaged: stored row 1 of the table '"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("cannot be read"), std::string::npos) << run.err;
+    expectNoLibraryChatter(run);
 }
 #endif
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 
 #include "tests/transfer/engine_fixture.h"
 
@@ -192,6 +194,39 @@ TEST_F(FailurePaths, ASourceThatDoesNotExistLeavesTheTargetConnected) {
     port.clear();
     basic().write(folder / "source.mdb");
     EXPECT_TRUE(migration().start(inputs(folder / "source.mdb", target))) << firstError(port);
+}
+
+// A value the driver cannot hand over names its column, its table and its row,
+// so that the operator can find it in Access.
+TEST_F(FailurePaths, AnUnreadableSourceValueNamesItsTableAndRow) {
+    SourceFixture source = basic();
+    source.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(577)}, {"datasaida", date(9999, 12, 31)}});
+    source.write(folder / "source.mdb");
+    // The last day Access knows becomes a day count no calendar date has.
+    std::vector<char> bytes;
+    {
+        std::ifstream in(folder / "source.mdb", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const double lastDay = testkit::accessDateValue(testkit::DateTime{9999, 12, 31});
+    const double beyond = 1e10;
+    char from[sizeof lastDay], to[sizeof beyond];
+    std::memcpy(from, &lastDay, sizeof from);
+    std::memcpy(to, &beyond, sizeof to);
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(from), std::end(from));
+    ASSERT_NE(at, bytes.end());
+    std::copy(std::begin(to), std::end(to), at);
+    std::ofstream(folder / "source.mdb", std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+
+    const auto target = newTarget();
+    EXPECT_FALSE(run(source, target));
+    ASSERT_EQ(port.generalErrors.size(), 1u);
+    const std::string& message = port.generalErrors[0];
+    EXPECT_NE(message.find("Could not read the column datasaida of row 4 of ordemservico (codos 577)"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Datetime field overflow"), std::string::npos) << message;
 }
 
 TEST_F(FailurePaths, ATargetThatCannotBeOpenedLeavesTheSourceUntouched) {
