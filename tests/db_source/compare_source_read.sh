@@ -11,8 +11,10 @@ rm -rf "$work" && mkdir -p "$work"
 
 export ODBCSYSINI="$linux/odbc" ODBCINSTINI=odbcinst.ini LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
 export CARRELO_SETTINGS="$work/carrelo.ini"
-# A path with blanks and accents on its way through both drivers managers.
-source="$work/Oficina São João/TAROVE.MDB"
+# A path with blanks. Not with accents: the Windows build hands the path to
+# odbc32.dll in the ANSI code page, as Microsoft's driver takes it, but Wine
+# passes those bytes unchanged to a Linux driver that takes UTF-8 names.
+source="$work/Oficina Sao Joao/TAROVE.MDB"
 mkdir -p "$(dirname "$source")"
 "$linux/testkit/carrelo-workshop" --size small --seed 7 "$source" >/dev/null
 "$linux/tests/db_source/carrelo-source-dump" "$source" >"$work/linux.txt"
