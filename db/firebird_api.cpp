@@ -2,12 +2,11 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <type_traits>
-
-#include "db/target_connection.h"
 
 namespace carrelo {
 
@@ -30,6 +29,31 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+bool FirebirdError::hasCode(long code) const {
+    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
+}
+
+std::vector<long> statusCodes(const std::intptr_t* status) {
+    std::vector<long> codes;
+    // Clusters of a kind and its arguments up to isc_arg_end; the warnings,
+    // which follow the error, are not part of it.
+    for (const ISC_STATUS* at = status; *at != isc_arg_end && *at != isc_arg_warning;) {
+        switch (*at) {
+            case isc_arg_gds:
+                if (at[1] != 0) codes.push_back(static_cast<long>(at[1]));
+                at += 2;
+                break;
+            case isc_arg_cstring:  // a length, then the text
+                at += 3;
+                break;
+            default:  // one argument: a text, a number, an SQLSTATE or an operating-system code
+                at += 2;
+                break;
+        }
+    }
+    return codes;
+}
 
 FirebirdApi::FirebirdApi(SharedLibrary library) : library_(std::move(library)) {
     for (std::size_t i = 0; i < std::size(kEntryNames); ++i) {
@@ -79,8 +103,7 @@ void FirebirdApi::raise(const std::intptr_t* status, std::string_view context) c
     std::string message(context);
     if (!message.empty()) message += ": ";
     message += interpret(status);
-    long gds = status[0] == 1 ? static_cast<long>(status[1]) : 0;
-    throw FirebirdError(message, sqlCode(status), gds);
+    throw FirebirdError(message, sqlCode(status), statusCodes(status));
 }
 
 }  // namespace carrelo

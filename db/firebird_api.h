@@ -1,9 +1,10 @@
 #pragma once
 // The Firebird client library's entry points, loaded at run time and resolved
-// all at once. Private to the target adapter: the .cpp files that use it
-// include ibase.h themselves and call through FIREBIRD(api, name, arguments...),
-// which gives the entry point the exact type that ibase.h declares. No ibase.h here.
+// all at once, and the error it reports. The adapter's .cpp files include
+// ibase.h themselves and call through FIREBIRD(api, name, arguments...), which
+// gives the entry point the exact type that ibase.h declares. No ibase.h here.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,29 @@
 #include "platform/shared_library.h"
 
 namespace carrelo {
+
+// An error reported by the client library: its own message after the context
+// it arose in (never a password), with the codes of its status vector so that
+// callers can tell a refused row from a database that cannot go on.
+class FirebirdError : public std::runtime_error {
+  public:
+    FirebirdError(const std::string& message, long sqlCode, std::vector<long> codes)
+        : std::runtime_error(message), sqlCode_(sqlCode), codes_(std::move(codes)) {}
+
+    long sqlCode() const { return sqlCode_; }
+    // The primary gds code (the first of the vector), 0 when there is none.
+    long gdsCode() const { return codes_.empty() ? 0 : codes_.front(); }
+    // Every ISC code of the error, in the vector's order (warnings left out).
+    const std::vector<long>& codes() const { return codes_; }
+    bool hasCode(long code) const;
+
+  private:
+    long sqlCode_;
+    std::vector<long> codes_;
+};
+
+// The ISC codes of the error part of a status vector (ISC_STATUS*), in order.
+std::vector<long> statusCodes(const std::intptr_t* status);
 
 // Every entry point the adapter calls; a client library missing one is refused.
 #define CARRELO_FIREBIRD_ENTRY_POINTS(X) \
@@ -58,7 +82,7 @@ class FirebirdApi {
     void* entry(FirebirdEntry e) const { return entries_[static_cast<std::size_t>(e)]; }
 
     // The library's own text for a status vector (ISC_STATUS*), one line per
-    // message, and the codes an exception keeps.
+    // message, and its SQLCODE.
     std::string interpret(const std::intptr_t* status) const;
     long sqlCode(const std::intptr_t* status) const;
 

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-#include "db/firebird_api.h"
-#include "db/target_statement.h"
+#include "db/firebird_attachment.h"
+#include "db/firebird_columns.h"
+#include "db/firebird_statement.h"
 #include "platform/utf8_file_names.h"
 
 namespace carrelo {
@@ -38,6 +39,20 @@ void requireCharacterSetName(const std::string& name) {
                c == '_';
     });
     if (!plain) throw std::runtime_error("Invalid character set name \"" + name + "\"");
+}
+
+// The database's default character set, blanks trimmed; empty when it has none.
+std::string defaultCharacterSet(FirebirdAttachment& attachment) {
+    const std::string context = "ZConexao_Firebird";
+    PreparedStatement query(attachment, "select RDB$CHARACTER_SET_NAME from RDB$DATABASE", 0,
+                            context);
+    bool hasRow = query.execute(true, context);
+    const XSQLDA& columns = query.columns();
+    std::string name(
+        decodeColumn(columns.sqlvar[0], hasRow, query.blobText(0), context, "RDB$CHARACTER_SET_NAME")
+            .text);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
 }
 
 }  // namespace
@@ -82,12 +97,8 @@ std::vector<std::uint8_t> transactionParameterBlock() {
 
 struct TargetConnection::State {
     std::vector<std::string> libraryNames;
-    FirebirdApi* api = nullptr;
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
+    FirebirdAttachment attachment;
     std::string characterSet = "UTF8";
-    std::uint64_t prepared = 0;
-    std::uint64_t serial = 0;
 };
 
 TargetConnection::TargetConnection(std::vector<std::string> libraryNames)
@@ -100,7 +111,7 @@ TargetConnection::~TargetConnection() {
 }
 
 bool TargetConnection::connected() const {
-    return state_->db != 0 && state_->tr != 0;
+    return state_->attachment.connected();
 }
 
 const std::string& TargetConnection::characterSet() const {
@@ -108,75 +119,52 @@ const std::string& TargetConnection::characterSet() const {
 }
 
 std::uint64_t TargetConnection::statementsPrepared() const {
-    return state_->prepared;
+    return state_->attachment.prepared;
 }
 
-void TargetConnection::countPrepared() {
-    ++state_->prepared;
-}
-
-std::uint64_t TargetConnection::attachmentSerial() const {
-    return state_->serial;
-}
-
-FirebirdApi& TargetConnection::api() const {
-    if (!state_->api) throw std::runtime_error("The target database is not connected");
-    return *state_->api;
-}
-
-void* TargetConnection::databaseHandle() const {
-    return &state_->db;
-}
-
-void* TargetConnection::transactionHandle() const {
-    return &state_->tr;
+FirebirdAttachment& TargetConnection::attachment() const {
+    return state_->attachment;
 }
 
 void TargetConnection::attach(const std::string& characterSet) {
     auto where = attachmentString(parameters);
     auto dpb = databaseParameterBlock(parameters.user, parameters.password, characterSet);
+    FirebirdAttachment& a = state_->attachment;
     ISC_STATUS_ARRAY status{};
     {
         Utf8FileNameScope utf8Names;
-        FIREBIRD(*state_->api, isc_attach_database, status, 0, where.c_str(), &state_->db,
+        FIREBIRD(*a.api, isc_attach_database, status, 0, where.c_str(), &a.db,
                  static_cast<short>(dpb.size()), reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
     }
     if (status[0] == 1 && status[1] != 0) {
-        state_->db = 0;
-        state_->api->raise(status, "Could not attach to the database " + where);
+        a.db = 0;
+        a.api->raise(status, "Could not attach to the database " + where);
     }
     state_->characterSet = characterSet;
-    ++state_->serial;
+    ++a.serial;
 }
 
 void TargetConnection::startTransaction() {
     auto tpb = transactionParameterBlock();
+    FirebirdAttachment& a = state_->attachment;
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_start_transaction, status, &state_->tr, 1, &state_->db,
+    FIREBIRD(*a.api, isc_start_transaction, status, &a.tr, 1, &a.db,
              static_cast<int>(tpb.size()), tpb.data());
     if (status[0] == 1 && status[1] != 0) {
-        state_->tr = 0;
-        state_->api->raise(status, "Could not start the transaction");
+        a.tr = 0;
+        a.api->raise(status, "Could not start the transaction");
     }
 }
 
 void TargetConnection::connect() {
     if (connected()) return;
-    state_->api = &FirebirdApi::forNames(state_->libraryNames);
+    state_->attachment.api = &FirebirdApi::forNames(state_->libraryNames);
     attach("UTF8");
     try {
         startTransaction();
         // A database whose default character set is NONE is attached again
         // with NONE, and keeps it.
-        std::string defaultSet;
-        {
-            RegionalSettings settings;
-            TargetQuery query(*this, settings, "ZConexao_Firebird");
-            query.addLine("select RDB$CHARACTER_SET_NAME from RDB$DATABASE");
-            query.open();
-            defaultSet = query.field("RDB$CHARACTER_SET_NAME").text;
-        }
-        defaultSet.erase(defaultSet.find_last_not_of(' ') + 1);
+        std::string defaultSet = defaultCharacterSet(state_->attachment);
         if (defaultSet.empty() || defaultSet == "NONE") {
             disconnect();
             attach("NONE");
@@ -186,28 +174,30 @@ void TargetConnection::connect() {
         disconnect();
         throw;
     }
-    state_->prepared = 0;
+    state_->attachment.prepared = 0;
 }
 
 void TargetConnection::disconnect() noexcept {
-    if (!state_->api) return;
+    FirebirdAttachment& a = state_->attachment;
+    if (!a.api) return;
     ISC_STATUS_ARRAY status{};
-    if (state_->tr != 0) {
-        FIREBIRD(*state_->api, isc_rollback_transaction, status, &state_->tr);
-        state_->tr = 0;
+    if (a.tr != 0) {
+        FIREBIRD(*a.api, isc_rollback_transaction, status, &a.tr);
+        a.tr = 0;
     }
-    if (state_->db != 0) {
-        FIREBIRD(*state_->api, isc_detach_database, status, &state_->db);
-        state_->db = 0;
+    if (a.db != 0) {
+        FIREBIRD(*a.api, isc_detach_database, status, &a.db);
+        a.db = 0;
     }
-    ++state_->serial;
+    ++a.serial;
 }
 
 void TargetConnection::commit() {
     if (!connected()) throw std::runtime_error("The target database is not connected");
+    FirebirdAttachment& a = state_->attachment;
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*state_->api, isc_commit_retaining, status, &state_->tr);
-    state_->api->check(status, "Could not commit");
+    FIREBIRD(*a.api, isc_commit_retaining, status, &a.tr);
+    a.api->check(status, "Could not commit");
 }
 
 void createDatabaseFile(const TargetParameters& target, const std::string& characterSet,

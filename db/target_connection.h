@@ -4,28 +4,15 @@
 // transaction that every statement runs in. No ibase.h here.
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "db/firebird_api.h"  // FirebirdError, which connect() and commit() throw
+
 namespace carrelo {
 
-class FirebirdApi;  // the client library's entry points
-
-// An error reported by the client library: its own message after the context
-// it arose in (never a password). The SQLCODE and the first gds code stay
-// available for callers that need to tell errors apart.
-class FirebirdError : public std::runtime_error {
-public:
-    FirebirdError(const std::string& message, long sqlCode, long gdsCode)
-        : std::runtime_error(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
-    long sqlCode() const { return sqlCode_; }
-    long gdsCode() const { return gdsCode_; }
-
-private:
-    long sqlCode_;
-    long gdsCode_;
-};
+// The attachment's handles; its definition is private to the adapter.
+struct FirebirdAttachment;
 
 // Client library names in the order they are tried: the embedded flavour first.
 std::vector<std::string> defaultClientLibraryNames();
@@ -77,22 +64,15 @@ public:
     // Statements prepared on this attachment since it was made (for the benchmark).
     std::uint64_t statementsPrepared() const;
 
-    // For the statements.
-    FirebirdApi& api() const;
-    void* databaseHandle() const;     // isc_db_handle*
-    void* transactionHandle() const;  // isc_tr_handle*
+    // The handles the adapter's statements run on; opaque outside the adapter.
+    FirebirdAttachment& attachment() const;
 
 private:
     void attach(const std::string& characterSet);
     void startTransaction();
-    // For the statements: one more statement prepared, and the serial of the
-    // current attachment (a statement handle of an earlier one is void).
-    void countPrepared();
-    std::uint64_t attachmentSerial() const;
 
     struct State;
     std::unique_ptr<State> state_;
-    friend class TargetStatement;
 };
 
 }  // namespace carrelo

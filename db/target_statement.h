@@ -46,9 +46,8 @@ protected:
     std::unique_ptr<State> state_;
     std::string name_;
 
-    // Prepares the current text (or takes it from the cache of prepared
-    // statements), binds the parameters and runs it; a query then fetches its
-    // first row.
+    // Finds the statement prepared for the current text (or prepares it),
+    // binds the parameters and runs it; a query then fetches its first row.
     void run(bool fetchFirstRow);
 };
 

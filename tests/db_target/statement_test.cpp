@@ -1,6 +1,7 @@
 // ZQry_Firebird and ZQryBusca against a real database made by the creation
 // tool, attached through the embedded engine.
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include "db/target_connection.h"
 #include "db/target_statement.h"
@@ -343,7 +344,7 @@ TEST_F(TargetStatementTest, ARefusedRowRaisesTheLibraryMessageAndTheConnectionGo
         EXPECT_NE(message.find("violation of PRIMARY or UNIQUE KEY constraint"), std::string::npos)
             << message;
         EXPECT_EQ(error.sqlCode(), -803);
-        EXPECT_NE(error.gdsCode(), 0);
+        EXPECT_EQ(error.gdsCode(), isc_unique_key_violation);
     }
     connection.commit();
     // A text longer than its column is refused the same way.
@@ -355,6 +356,7 @@ TEST_F(TargetStatementTest, ARefusedRowRaisesTheLibraryMessageAndTheConnectionGo
     } catch (const FirebirdError& error) {
         EXPECT_NE(std::string(error.what()).find("string right truncation"), std::string::npos)
             << error.what();
+        EXPECT_TRUE(error.hasCode(isc_string_truncation)) << error.what();
     }
     connection.commit();
     insert.setText("NOME", "segundo");
