@@ -122,8 +122,6 @@ void TargetStatement::setNull(std::string_view param) {
     state_->parameter(param, name_) = ParameterValue{};
 }
 
-void TargetStatement::close() noexcept {}
-
 void TargetStatement::run(bool fetchFirstRow) {
     State& st = *state_;
     FirebirdAttachment& attachment = st.connection->attachment();

@@ -38,9 +38,6 @@ public:
     void setCurrency(std::string_view param, std::int64_t tenThousandths);
     void setNull(std::string_view param);
 
-    // Closes an open result (a query) and keeps the prepared statement.
-    virtual void close() noexcept;
-
 protected:
     struct State;
     std::unique_ptr<State> state_;
@@ -66,7 +63,8 @@ public:
     void open();
     bool active() const;
     bool empty() const;
-    void close() noexcept override;
+    // Forgets the row and keeps the prepared statement.
+    void close() noexcept;
     // A column of the first row by name, case-insensitively; with no row
     // every column reads as NULL. Unknown name: "ZQryBusca : Field not found : \"X\"".
     Field field(std::string_view columnName) const;

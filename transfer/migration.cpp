@@ -108,11 +108,11 @@ struct Migration::State {
         if (!Sql_Access) Sql_Access = std::make_unique<SourceQuery>(source, regional);
     }
 
-    // What a run that an error ended left open goes before anything else.
+    // What a run that an error ended left open goes before anything else
+    // (ZQry_Firebird holds no result once it has executed).
     void closeLeftovers() noexcept {
         if (Sql_Access) Sql_Access->close();
         if (ZQryBusca) ZQryBusca->close();
-        if (ZQry_Firebird) ZQry_Firebird->close();
     }
 
     bool stopRequested() { return closeRequested || port.stopRequested(); }

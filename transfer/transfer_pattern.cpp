@@ -37,30 +37,26 @@ void reportRowError(TransferContext& context, std::string_view caption, std::str
     context.port.showRowError(text, std::string(caption));
 }
 
-bool guardedInsert(TransferContext& context, std::string_view caption, Lines insertLines,
-                   const std::function<void(TargetCommand&)>& setParameters,
-                   const std::function<std::string()>& rowPart, bool closeFirst) {
+bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
     std::string message;
     try {
         TargetCommand& command = context.ZQry_Firebird;
-        if (closeFirst) command.close();
         command.clearSql();
-        for (std::string_view line : insertLines) command.addLine(line);
-        setParameters(command);
+        for (std::string_view line : insert.insertLines) command.addLine(line);
+        insert.setParameters(command);
         command.execute();
         return true;
     } catch (const std::exception& error) {
         message = error.what();
     }
     // Outside the guard, as the box text is built after the error.
-    reportRowError(context, caption, message, rowPart ? rowPart() : std::string());
+    reportRowError(context, insert.caption, message,
+                   insert.rowPart ? insert.rowPart() : std::string());
     return false;
 }
 
-RowOutcome insertAndCommit(TransferContext& context, std::string_view caption, Lines insertLines,
-                           const std::function<void(TargetCommand&)>& setParameters,
-                           const std::function<std::string()>& rowPart, bool closeFirst) {
-    const bool written = guardedInsert(context, caption, insertLines, setParameters, rowPart, closeFirst);
+RowOutcome insertAndCommit(TransferContext& context, const GuardedInsert& insert) {
+    const bool written = guardedInsert(context, insert);
     context.commits.rowDone();
     return written ? RowOutcome::Written : RowOutcome::Failed;
 }

@@ -104,18 +104,25 @@ std::string rowErrorText(std::string_view message, std::string_view rowPart);
 void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
                     std::string_view rowPart);
 
-// The row guard around an INSERT: empties ZQry_Firebird (closing it first when
-// asked), adds the lines, sets the parameters and executes. An error is
-// reported in a box under `caption`, with the row part read after the error
-// (an error there leaves the guard). Returns whether the row was written.
-bool guardedInsert(TransferContext& context, std::string_view caption, Lines insertLines,
-                   const std::function<void(TargetCommand&)>& setParameters,
-                   const std::function<std::string()>& rowPart = {}, bool closeFirst = false);
+// One guarded INSERT of a row: the pieces the row guard runs and reports with.
+struct GuardedInsert {
+    std::string_view caption;  // of the row's error box
+    Lines insertLines;
+    std::function<void(TargetCommand&)> setParameters;
+    // Read after an error, for the box; none: the box has no row part.
+    std::function<std::string()> rowPart = {};
+};
+
+// The row guard around an INSERT: replaces the text of ZQry_Firebird by the
+// lines, sets the parameters and executes. A command holds no open result
+// after it executes, so there is nothing to close before the text is
+// replaced. An error is reported in a box under the caption, with the row
+// part read after the error (an error there leaves the guard). Returns
+// whether the row was written.
+bool guardedInsert(TransferContext& context, const GuardedInsert& insert);
 
 // The row of the plain transfers: the guarded INSERT, then the commit.
-RowOutcome insertAndCommit(TransferContext& context, std::string_view caption, Lines insertLines,
-                           const std::function<void(TargetCommand&)>& setParameters,
-                           const std::function<std::string()>& rowPart = {}, bool closeFirst = false);
+RowOutcome insertAndCommit(TransferContext& context, const GuardedInsert& insert);
 
 // The six links in the order of the chain.
 extern const TableTransfer TransfereClientes;

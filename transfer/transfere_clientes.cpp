@@ -48,9 +48,10 @@ constexpr std::string_view kCaption = "Impossível INCLUIR cliente ";
 
 RowOutcome clientRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
-        context, kCaption, kInsert,
-        [&](TargetCommand& command) { setParameters(context, command, kParameters); },
-        [&] { return "CODCLI:" + context.Sql_Access.field("CODCLIENTE").asText(); });
+        context, {.caption = kCaption,
+                  .insertLines = kInsert,
+                  .setParameters = [&](TargetCommand& command) { setParameters(context, command, kParameters); },
+                  .rowPart = [&] { return "CODCLI:" + context.Sql_Access.field("CODCLIENTE").asText(); }});
 }
 
 }  // namespace

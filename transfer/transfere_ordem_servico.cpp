@@ -199,8 +199,10 @@ RowOutcome orderRow(TransferContext& context, TableCounts& counts) {
         return RowOutcome::Skipped;
     }
     const bool written = guardedInsert(
-        context, kCaption, kInsert, [&](TargetCommand& command) { setParametersOfOrder(context, command); },
-        [&] { return rowPart(context); }, /*closeFirst=*/true);
+        context, {.caption = kCaption,
+                  .insertLines = kInsert,
+                  .setParameters = [&](TargetCommand& command) { setParametersOfOrder(context, command); },
+                  .rowPart = [&] { return rowPart(context); }});
     if (!written) return RowOutcome::EndChain;
     context.commits.rowDone();
     return RowOutcome::Written;

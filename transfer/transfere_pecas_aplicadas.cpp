@@ -138,12 +138,14 @@ RowOutcome partRow(TransferContext& context, TableCounts&) {
     }
     if (manual) {
         return insertAndCommit(
-            context, caption, kManualInsert,
-            [&](TargetCommand& command) { setManualParameters(context, command); }, {}, /*closeFirst=*/true);
+            context, {.caption = caption,
+                      .insertLines = kManualInsert,
+                      .setParameters = [&](TargetCommand& command) { setManualParameters(context, command); }});
     }
     return insertAndCommit(
-        context, caption, kStockInsert, [&](TargetCommand& command) { setStockParameters(context, command); },
-        {}, /*closeFirst=*/true);
+        context, {.caption = caption,
+                  .insertLines = kStockInsert,
+                  .setParameters = [&](TargetCommand& command) { setStockParameters(context, command); }});
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ constexpr std::string_view kCaption = "Impossível incluir ou salvar registro pr
 
 RowOutcome productRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
-        context, kCaption, kInsert,
-        [&](TargetCommand& command) { setParameters(context, command, kParameters); }, {},
-        /*closeFirst=*/true);
+        context, {.caption = kCaption,
+                  .insertLines = kInsert,
+                  .setParameters = [&](TargetCommand& command) { setParameters(context, command, kParameters); }});
 }
 
 }  // namespace

@@ -39,13 +39,17 @@ constexpr Parameter kBrandParameters[] = {
 constexpr std::string_view kBrandCaption = "Impossível INCLUIR marca";
 
 RowOutcome typeRow(TransferContext& context, TableCounts&) {
-    return insertAndCommit(context, kTypeCaption, kTypeInsert,
-                           [&](TargetCommand& command) { setParameters(context, command, kTypeParameters); });
+    return insertAndCommit(
+        context, {.caption = kTypeCaption,
+                  .insertLines = kTypeInsert,
+                  .setParameters = [&](TargetCommand& command) { setParameters(context, command, kTypeParameters); }});
 }
 
 RowOutcome brandRow(TransferContext& context, TableCounts&) {
-    return insertAndCommit(context, kBrandCaption, kBrandInsert,
-                           [&](TargetCommand& command) { setParameters(context, command, kBrandParameters); });
+    return insertAndCommit(
+        context, {.caption = kBrandCaption,
+                  .insertLines = kBrandInsert,
+                  .setParameters = [&](TargetCommand& command) { setParameters(context, command, kBrandParameters); }});
 }
 
 }  // namespace
