@@ -1,18 +1,14 @@
 #include "db/firebird_columns.h"
 
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 
+#include "platform/civil_date.h"
+
 namespace carrelo {
 
 namespace {
-
-using namespace std::chrono;
-
-constexpr sys_days kFirebirdDayZero = year(1858) / November / 17;
-constexpr sys_days kProgramDayZero = year(1899) / December / 30;
 
 int baseType(const XSQLVAR& var) {
     return var.sqltype & ~1;
@@ -26,10 +22,10 @@ T read(const char* data) {
 }
 
 void fillDate(Timestamp& t, ISC_DATE date) {
-    const year_month_day ymd{kFirebirdDayZero + days(date)};
-    t.year = static_cast<int>(ymd.year());
-    t.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
-    t.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    const DateTime d = dateOf(fromFirebirdDayNumber(date));
+    t.year = d.year;
+    t.month = d.month;
+    t.day = d.day;
 }
 
 void fillTime(Timestamp& t, ISC_TIME time) {
@@ -78,7 +74,7 @@ void setScaled(Field& f, ISC_INT64 value, int scale) {
 }  // namespace
 
 ISC_DATE firebirdDate(std::int32_t dayCount) {
-    return static_cast<ISC_DATE>(dayCount + (kProgramDayZero - kFirebirdDayZero).count());
+    return static_cast<ISC_DATE>(firebirdDayNumber(fromAccessDayNumber(dayCount)));
 }
 
 int findColumn(const XSQLDA& columns, std::string_view name) {
