@@ -316,6 +316,26 @@ TEST_F(TargetStatementTest, ReplacingTheTextDropsValuesButNotThePreparedStatemen
     EXPECT_EQ(query.field("N").integer, 3);
 }
 
+TEST_F(TargetStatementTest, EightTextsStayPreparedAndTheLeastRecentlyUsedGoesFirst) {
+    TargetQuery query(connection, settings);
+    auto open = [&](int n) {
+        query.clearSql();
+        query.addLine("select " + std::to_string(n) + " as N from RDB$DATABASE");
+        query.open();
+        EXPECT_EQ(query.field("N").integer, n);
+    };
+    const auto before = connection.statementsPrepared();
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 1; n <= 8; ++n) open(n);
+    }
+    EXPECT_EQ(connection.statementsPrepared() - before, 8u);
+    open(9);  // drops the text of 1, used longest ago
+    open(8);
+    EXPECT_EQ(connection.statementsPrepared() - before, 9u);
+    open(1);
+    EXPECT_EQ(connection.statementsPrepared() - before, 10u);
+}
+
 TEST_F(TargetStatementTest, AnUnknownParameterNameIsAClearError) {
     TargetCommand insert(connection, settings);
     insert.addLine("Insert into MARCAS (MA_NOME) Values (:MA_NOME)");
