@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 namespace carrelo {
 
 namespace {
@@ -52,13 +54,17 @@ WindowOptions parseWindowOptions(const QStringList& arguments)
     }
 
     // A single Access file stands for --access, unless that was given.
-    const bool oneAccessFile = files.size() == 1 && isAccessFile(files.first());
-    if (oneAccessFile && !options.accessPath) {
-        options.accessPath = files.first();
-        files.clear();
+    const qsizetype accessFiles = std::count_if(files.begin(), files.end(), isAccessFile);
+    for (const QString& file : files) {
+        if (!isAccessFile(file))
+            options.ignored << QStringLiteral("%1 is not an Access file (.mdb)").arg(file);
+        else if (options.accessPath)
+            options.ignored << QStringLiteral("%1: the Access path is given already").arg(file);
+        else if (accessFiles > 1)
+            options.ignored << QStringLiteral("%1: more than one Access file was given").arg(file);
+        else
+            options.accessPath = file;
     }
-    for (const QString& file : files)
-        options.ignored << QStringLiteral("%1 is not the one Access file (.mdb) the window takes").arg(file);
     return options;
 }
 

@@ -136,6 +136,7 @@ TEST(WindowCommandLine, ASingleAccessFileIsTheAccessPathAndTheRestIsIgnored)
         {{"carrelo", "C:\\Dados Velhos\\oficina.mdb"}, QString("C:\\Dados Velhos\\oficina.mdb"), {}, 0},
         {{"carrelo", "a.mdb", "b.mdb"}, {}, {}, 2},
         {{"carrelo", "notas.txt"}, {}, {}, 1},
+        {{"carrelo", "notas.txt", "oficina.MDB"}, QString("oficina.MDB"), {}, 1},
         {{"carrelo", "--access", "x.mdb", "y.mdb"}, QString("x.mdb"), {}, 1},
         {{"carrelo", "--senha", "x"}, {}, {}, 2},
         {{"carrelo", "--access"}, {}, {}, 1},
