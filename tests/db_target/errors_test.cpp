@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,33 +89,32 @@ TEST(FirebirdErrorCodes, ADatabaseThatCannotGoOnIsToldApartFromARefusedRow) {
         const char* what;
         std::vector<char> before;  // done to the database before the run connects
         std::vector<char> during;  // and after
-        long expected;
+        std::vector<long> expected;  // one of them at least
     };
     const Case cases[] = {
-        {"read-only", {isc_dpb_set_db_readonly, 1, 1}, {}, isc_read_only_database},
+        {"read-only", {isc_dpb_set_db_readonly, 1, 1}, {}, {isc_read_only_database}},
+        // The server may drop the connection before the next request reaches
+        // the attachment it shut down.
         {"shut down under the run",
          {},
          {isc_dpb_shutdown, 1, isc_dpb_shut_force | isc_dpb_shut_single, isc_dpb_shutdown_delay, 2, 0,
           0},
-         isc_att_shutdown},
+         {isc_att_shutdown, isc_shutdown, isc_network_error, isc_net_read_err, isc_net_write_err}},
     };
     for (const auto& c : cases) {
         test::TemporaryTargetDatabase db({.forServer = true});
         if (!c.before.empty()) administer(db.throughServer(), c.before);
         TargetConnection connection;
         connection.parameters = db.throughServer();
-        std::optional<FirebirdError> error;
-        try {
-            connection.connect();
-            if (!c.during.empty()) administer(db.throughServer(), c.during);
-            error = insertBrand(connection);
-        } catch (const FirebirdError& e) {
-            error = e;
-        }
+        connection.connect();
+        if (!c.during.empty()) administer(db.throughServer(), c.during);
+        auto error = insertBrand(connection);
         ASSERT_TRUE(error) << c.what;
         std::string codes;
         for (long code : error->codes()) codes += std::to_string(code) + " ";
-        EXPECT_TRUE(error->hasCode(c.expected)) << c.what << ": " << error->what() << " [" << codes << "]";
+        EXPECT_TRUE(std::any_of(c.expected.begin(), c.expected.end(),
+                                [&](long code) { return error->hasCode(code); }))
+            << c.what << ": " << error->what() << " [" << codes << "]";
         EXPECT_FALSE(error->hasCode(isc_unique_key_violation)) << c.what;
     }
 }
