@@ -69,4 +69,15 @@ void WindowPort::rowDone()
     sinceRepaint_.start();
 }
 
+// The run's last status line says where its report is, or that there is none.
+void WindowPort::reportWritten(const std::string& htmlPath)
+{
+    addStatus("Relatório da transferência: " + htmlPath);
+}
+
+void WindowPort::reportFailed(const std::string& path, const std::string& reason)
+{
+    addStatus("Não foi possível gravar o relatório da transferência em " + path + ": " + reason);
+}
+
 }  // namespace carrelo

@@ -26,6 +26,8 @@ public:
     void showGeneralError(const std::string& message) override;
     bool stopRequested() override;
     void rowDone() override;
+    void reportWritten(const std::string& htmlPath) override;
+    void reportFailed(const std::string& path, const std::string& reason) override;
 
 private:
     QTreeWidget& list_;

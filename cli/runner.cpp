@@ -1,5 +1,6 @@
 #include "cli/runner.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <iomanip>
@@ -69,7 +70,20 @@ public:
         drawProgress(now);
     }
 
+    void reportWritten(const std::string& htmlPath) override { reportPath_ = htmlPath; }
+
+    void reportFailed(const std::string& path, const std::string& reason) override {
+        reportProblem_ = "the run report could not be written" + (path.empty() ? "" : " to " + path) + ": " + reason +
+                         "; the migration went on without it";
+    }
+
     void finish() { clearProgress(); }
+
+    // After the summary: where the report is, or the one warning that there is none.
+    void tellReport() {
+        if (!reportPath_.empty()) out_ << "Report: " << reportPath_ << '\n' << std::flush;
+        if (!reportProblem_.empty()) err_ << "carrelo-cli: " << reportProblem_ << '\n' << std::flush;
+    }
 
     bool generalError() const { return generalError_; }
     bool stopped() const { return stopped_; }
@@ -107,6 +121,7 @@ private:
     std::size_t drawnLength_ = 0;
     bool generalError_ = false, stopped_ = false;
     int rowErrors_ = 0;
+    std::string reportPath_, reportProblem_;
 };
 
 int parseCount(const std::string& option, const std::string& value) {
@@ -123,10 +138,16 @@ int parseCount(const std::string& option, const std::string& value) {
     return static_cast<int>(n);
 }
 
+bool endsWithHtml(std::string path) {
+    for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path.ends_with(".html") || path.ends_with(".htm");
+}
+
 }  // namespace
 
 std::string usageText() {
-    return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N] SOURCE.mdb TARGET.fdb\n"
+    return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N]\n"
+           "                   [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
            "\n"
            "Migrates the old workshop database SOURCE.mdb (Access) into the new\n"
            "database TARGET.fdb (Firebird), table by table, as the window does.\n"
@@ -135,6 +156,9 @@ std::string usageText() {
            "  --embedded         open TARGET.fdb with the embedded engine, without a server\n"
            "  --commit-every N   commit every N rows instead of after every row; always at the\n"
            "                     end of a table, before an error is shown and before stopping\n"
+           "  --report PATH.html write the run report (every row not written, and why) to\n"
+           "                     PATH.html and PATH.csv instead of the documents folder\n"
+           "  --no-report        write no run report\n"
            "  -h, --help         show this text\n"
            "\n"
            "The target password (user SYSDBA) is taken from the environment variable\n"
@@ -183,6 +207,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             hostGiven = true;
         } else if (name == "--commit-every") {
             line.commitEvery = parseCount(name, takeValue());
+        } else if (name == "--report") {
+            line.report = takeValue();
+            if (!endsWithHtml(line.report)) throw std::invalid_argument("--report needs a file name ending in .html");
+        } else if (name == "--no-report") {
+            if (hasValue) throw std::invalid_argument("--no-report takes no value");
+            line.noReport = true;
         } else if (name.find("password") != std::string::npos || name == "-p") {
             // Never echo what followed: it may be the password itself.
             throw std::invalid_argument(
@@ -193,6 +223,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (line.help) return line;
     if (embedded && hostGiven) throw std::invalid_argument("--embedded and --host exclude each other");
+    if (line.noReport && !line.report.empty()) throw std::invalid_argument("--report and --no-report exclude each other");
     if (embedded) line.host.clear();
     if (positional.size() != 2) {
         throw std::invalid_argument("expected the source .mdb file and the target .fdb database");
@@ -262,6 +293,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
 
     MigrationOptions options = environment.options;
     options.commitEvery = line.commitEvery;
+    options.writeReport = !line.noReport;
+    if (!line.report.empty()) options.reportPath = line.report;
     ConsolePort port(out, err, environment.progressOnTerminal, environment.interrupted);
     bool complete = false;
     std::vector<TableSummary> summary;
@@ -272,6 +305,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     port.finish();
     out << '\n' << summaryTable(summary) << std::flush;
+    port.tellReport();
 
     if (port.stopped() && !port.generalError()) {
         err << "Stopped; every row written so far is committed.\n" << std::flush;

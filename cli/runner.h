@@ -44,6 +44,8 @@ struct CommandLine {
     std::string host = "localhost";  // "" = embedded
     int commitEvery = 1;
     std::string source, target;
+    std::string report;     // --report: the page's path; empty: the documents folder
+    bool noReport = false;  // --no-report
     bool help = false;
 };
 

@@ -586,17 +586,34 @@ Field SourceQuery::field(std::string_view columnName) const {
     const State& s = *state_;
     s.requireActive(name_);
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
-        const Column& column = s.columns[i];
-        if (!sameName(column.name, columnName)) continue;
-        if (s.rowCount == 0) {  // an empty result reads as NULL
-            Field field;
-            field.kind = column.kind;
-            field.settings = &s.settings;
-            return field;
-        }
-        return fieldOf(column, s.cells[s.current * s.columns.size() + i], s.settings);
+        if (sameName(s.columns[i].name, columnName)) return field(static_cast<int>(i));
     }
     throw std::runtime_error(name_ + " : Field not found : \"" + std::string(columnName) + "\"");
+}
+
+int SourceQuery::columnCount() const {
+    const State& s = *state_;
+    s.requireActive(name_);
+    return static_cast<int>(s.columns.size());
+}
+
+const std::string& SourceQuery::columnName(int index) const {
+    const State& s = *state_;
+    s.requireActive(name_);
+    return s.columns.at(static_cast<std::size_t>(index)).name;
+}
+
+Field SourceQuery::field(int index) const {
+    const State& s = *state_;
+    s.requireActive(name_);
+    const Column& column = s.columns.at(static_cast<std::size_t>(index));
+    if (s.rowCount == 0) {  // an empty result reads as NULL
+        Field field;
+        field.kind = column.kind;
+        field.settings = &s.settings;
+        return field;
+    }
+    return fieldOf(column, s.cells[s.current * s.columns.size() + static_cast<std::size_t>(index)], s.settings);
 }
 
 }  // namespace carrelo

@@ -42,6 +42,12 @@ public:
     // dropped (close, open, a change of the statement).
     Field field(std::string_view columnName) const;
 
+    // The columns of the result in the SELECT's order (the run report lists a
+    // row's every value).
+    int columnCount() const;
+    const std::string& columnName(int index) const;
+    Field field(int index) const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

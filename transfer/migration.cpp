@@ -10,6 +10,7 @@
 #include "db/target_statement.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
+#include "transfer/run_report.h"
 #include "transfer/transfer_pattern.h"
 
 namespace carrelo {
@@ -23,6 +24,19 @@ bool sameTarget(const TargetParameters& a, const TargetParameters& b) {
 
 std::vector<std::string> orDefault(std::vector<std::string> names) {
     return names.empty() ? defaultClientLibraryNames() : std::move(names);
+}
+
+RunEnd runEnd(LinkEnd end, bool error, const std::vector<TableSummary>& summary) {
+    if (error) return RunEnd::EndedByError;
+    switch (end) {
+        case LinkEnd::Stopped: return RunEnd::Stopped;
+        case LinkEnd::ChainEnded: return RunEnd::EndedByFailedOrder;
+        case LinkEnd::Done: break;
+    }
+    for (const TableSummary& t : summary) {
+        if (t.failed > 0) return RunEnd::CompleteWithFailures;
+    }
+    return RunEnd::Complete;
 }
 
 }  // namespace
@@ -68,6 +82,51 @@ struct Migration::State {
     std::uint64_t prepared = 0;
     bool running = false;
     bool closeRequested = false;
+
+    // The report of the run in progress, or why it could not be opened.
+    std::optional<RunReport> report;
+    std::string reportProblem;
+    std::filesystem::path reportPath;
+
+    void openReport(const RunInputs& inputs) {
+        report.reset();
+        reportProblem.clear();
+        reportPath.clear();
+        if (!options.writeReport) return;
+        RunFacts facts{
+            .sourcePath = inputs.accessPath,
+            .targetPath = inputs.firebirdPath,
+            .host = inputs.host,
+            .regional = regional,
+            .version = CARRELO_VERSION,
+            .started = localTimeNow(),
+        };
+        try {
+            ReportFiles files = reportFiles(options.reportPath, facts.started, inputs.accessPath);
+            reportPath = files.html;
+            report.emplace(std::move(files), std::move(facts));
+        } catch (const std::exception& e) {
+            reportProblem = e.what();
+        }
+    }
+
+    // Once the run has ended; the operator hears of the report last of all.
+    void finishReport(RunEnd end, const std::string& detail) noexcept {
+        if (!report) return;
+        try {
+            report->finish(summary, end, detail);
+        } catch (const std::exception& e) {
+            reportProblem = e.what();
+        }
+        if (reportProblem.empty()) reportProblem = report->problem();
+    }
+
+    void tellReport() {
+        if (!options.writeReport) return;
+        if (report && reportProblem.empty()) port.reportWritten(reportPath.string());
+        else port.reportFailed(reportPath.string(), reportProblem);
+        report.reset();
+    }
 
     void dropTargetStatements() noexcept {
         ZQry_Firebird.reset();
@@ -117,8 +176,8 @@ struct Migration::State {
 
     bool stopRequested() { return closeRequested || port.stopRequested(); }
 
-    // Button1Click, steps 1 to 9; true when the chain ran to its end.
-    bool run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
+    // Button1Click, steps 1 to 9: how far the chain went.
+    LinkEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
         closeLeftovers();
         port.addStatus("Conectando ao banco de dados Firebird 2.5");
         connectTarget(inputs);
@@ -127,11 +186,11 @@ struct Migration::State {
         port.addStatus("Conectado ao Firebird 2.5");
         port.addStatus("Conectando ao banco de dados MS Acces");
         port.processPendingMessages();
-        if (stopRequested()) return false;
+        if (stopRequested()) return LinkEnd::Stopped;
         connectSource(inputs);
         port.addStatus("Conectado Ms Access");
         port.processPendingMessages();
-        if (stopRequested()) return false;
+        if (stopRequested()) return LinkEnd::Stopped;
 
         TransferContext context{
             .port = port,
@@ -150,8 +209,10 @@ struct Migration::State {
             .today = today,
             .stopRequested = [this] { return stopRequested(); },
             .summary = summary,
+            .report = report ? &*report : nullptr,
+            .rowNote = {},
         };
-        return runChain(context) == LinkEnd::Done;
+        return runChain(context);
     }
 
     void disconnectAll() noexcept {
@@ -174,11 +235,12 @@ bool Migration::start(const RunInputs& inputs) {
     s.closeRequested = false;
     s.summary.clear();
     s.prepared = 0;
+    s.openReport(inputs);
     std::optional<CommitPolicy> commits;
-    bool complete = false;
+    LinkEnd end = LinkEnd::Stopped;
     std::optional<std::string> error;
     try {
-        complete = s.run(inputs, commits);
+        end = s.run(inputs, commits);
         // A row that ended the chain, or a stop, has committed already; this
         // is for a run that ended any other way.
         if (commits) commits->flush();
@@ -200,11 +262,10 @@ bool Migration::start(const RunInputs& inputs) {
         s.disconnectAll();
         s.closeRequested = false;
     }
-    if (error) {
-        s.port.showGeneralError(*error);
-        return false;
-    }
-    return complete;
+    s.finishReport(runEnd(end, error.has_value(), s.summary), error.value_or(std::string()));
+    if (error) s.port.showGeneralError(*error);
+    s.tellReport();
+    return !error && end == LinkEnd::Done;
 }
 
 bool Migration::running() const { return state_->running; }

@@ -30,6 +30,11 @@ struct MigrationOptions {
     // Today's date (the current-year dates, the products' entry dates); empty:
     // the system clock. Tests fix it.
     TodayFunction today;
+    // The run report (its page and, beside it, its CSV): to `reportPath`, an
+    // .html file, or when that is empty to a new pair of files named by the
+    // start and the source file in the documents folder's Carrelo folder.
+    bool writeReport = true;
+    std::string reportPath;
 };
 
 struct TableSummary {

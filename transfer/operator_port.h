@@ -27,6 +27,12 @@ public:
     virtual void rowDone() {}
     // A table transfer begins (the source table's name), before its start line.
     virtual void tableStarted(const std::string& /*sourceTable*/) {}
+    // The run's report is complete: its page's path. Called once, at the very
+    // end of a run, after every other call of the run.
+    virtual void reportWritten(const std::string& /*htmlPath*/) {}
+    // The run's report could not be written at `path`, for `reason`; the run
+    // went on without it. Called instead of reportWritten.
+    virtual void reportFailed(const std::string& /*path*/, const std::string& /*reason*/) {}
 };
 
 }  // namespace carrelo

@@ -31,27 +31,37 @@ std::string rowErrorText(std::string_view message, std::string_view rowPart) {
 }
 
 void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
-                    std::string_view rowPart) {
+                    std::string_view rowPart, RowProblem problem) {
     std::string text = rowErrorText(message, rowPart);
     context.commits.flush();
+    context.rowNote = RowNote{problem, std::string(caption), text};
     context.port.showRowError(text, std::string(caption));
+}
+
+RowOutcome skipRow(TransferContext& context, RowProblem problem) {
+    context.rowNote.problem = problem;
+    return RowOutcome::Skipped;
 }
 
 bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
     std::string message;
+    // Up to the execution the values are being converted; the target only
+    // then has its say.
+    bool executing = false;
     try {
         TargetCommand& command = context.ZQry_Firebird;
         command.clearSql();
         for (std::string_view line : insert.insertLines) command.addLine(line);
         insert.setParameters(command);
+        executing = true;
         command.execute();
         return true;
     } catch (const std::exception& error) {
         message = error.what();
     }
     // Outside the guard, as the box text is built after the error.
-    reportRowError(context, insert.caption, message,
-                   insert.rowPart ? insert.rowPart() : std::string());
+    reportRowError(context, insert.caption, message, insert.rowPart ? insert.rowPart() : std::string(),
+                   executing ? RowProblem::Refused : RowProblem::NotConverted);
     return false;
 }
 
@@ -65,6 +75,34 @@ namespace {
 
 constexpr std::string_view kWaitLine =
     "Isso pode demorar vários minutos,aguarde e não cancele a transferência.";
+
+// The current source row, as the report lists a row that was not written.
+// Never throws: the run goes on (or ends) as it would without a report.
+void reportRow(TransferContext& context, std::string_view table, int position, bool skipped,
+               std::string_view error = {}) noexcept {
+    if (!context.report) return;
+    try {
+        ReportedRow row;
+        row.table = std::string(table);
+        row.position = position;
+        row.skipped = skipped;
+        row.problem = error.empty() ? context.rowNote.problem : RowProblem::EndedTheRun;
+        row.caption = context.rowNote.caption;
+        row.text = error.empty() ? context.rowNote.text : std::string(error);
+        const SourceQuery& source = context.Sql_Access;
+        row.key = rowKey(table, [&](std::string_view column) {
+            try {
+                return source.field(column).asText();
+            } catch (const std::exception&) {
+                return std::string();
+            }
+        });
+        const int columns = source.columnCount();
+        for (int i = 0; i < columns; ++i) row.values.emplace_back(source.columnName(i), source.field(i).asText());
+        context.report->row(std::move(row));
+    } catch (...) {
+    }
+}
 
 bool stopNow(TransferContext& context) {
     if (!context.stopRequested || !context.stopRequested()) return false;
@@ -119,7 +157,17 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
 
     while (!source.eof()) {
         ++counts.read;
-        const RowOutcome outcome = transfer.row(context, counts);
+        context.rowNote = {};
+        RowOutcome outcome;
+        try {
+            outcome = transfer.row(context, counts);
+        } catch (const std::exception& error) {
+            reportRow(context, transfer.sourceTable, counts.read, false, error.what());
+            throw;
+        }
+        if (outcome != RowOutcome::Written) {
+            reportRow(context, transfer.sourceTable, counts.read, outcome == RowOutcome::Skipped);
+        }
         switch (outcome) {
             case RowOutcome::Written: ++counts.written; break;
             case RowOutcome::Failed: ++counts.failed; break;
@@ -143,6 +191,10 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
         for (const std::string& line : transfer.extraClosingLines(counts)) context.AdicionaStatus(line);
     }
     context.AdicionaStatus(std::string(transfer.endLine));
+    if (context.report) {
+        record();
+        context.report->tableEnded(context.summary);
+    }
     return LinkEnd::Done;
 }
 

@@ -14,6 +14,7 @@
 #include "transfer/migration.h"
 #include "transfer/operator_port.h"
 #include "transfer/progress_bar.h"
+#include "transfer/run_report.h"
 
 namespace carrelo {
 
@@ -40,6 +41,13 @@ private:
     int pending_ = 0;
 };
 
+// What the row being transferred ran into, for the run report: set by its box
+// or its skip, read when the row ends.
+struct RowNote {
+    RowProblem problem = RowProblem::Refused;
+    std::string caption, text;  // of the box, when one was shown
+};
+
 // What a run works with: the window's objects, owned by the Migration.
 struct TransferContext {
     OperatorPort& port;
@@ -60,6 +68,9 @@ struct TransferContext {
     std::function<bool()> stopRequested;
     // One entry per table the run reached.
     std::vector<TableSummary>& summary;
+    // Where the rows not written are reported (null: no report).
+    RunReport* report = nullptr;
+    RowNote rowNote;
 
     void AdicionaStatus(const std::string& line) { port.addStatus(line); }
 };
@@ -102,7 +113,10 @@ std::string rowErrorText(std::string_view message, std::string_view rowPart);
 
 // Shows a failed row's box, after committing what is pending.
 void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
-                    std::string_view rowPart);
+                    std::string_view rowPart, RowProblem problem = RowProblem::Refused);
+
+// A row that the rules leave out, with the reason the report gives.
+RowOutcome skipRow(TransferContext& context, RowProblem problem);
 
 // One guarded INSERT of a row: the pieces the row guard runs and reports with.
 struct GuardedInsert {

@@ -186,17 +186,17 @@ RowOutcome orderRow(TransferContext& context, TableCounts& counts) {
     const std::string clientCode = context.Sql_Access.field("codcliente").asText();
     if (clientCode.empty()) {
         ++counts.withoutClientCode;
-        return RowOutcome::Skipped;
+        return skipRow(context, RowProblem::WithoutClientCode);
     }
     std::string error;
     if (!lookUp(context, clientCode, error)) {
         // Like a failed order: its box, and the chain ends.
-        reportRowError(context, kCaption, error, rowPart(context));
+        reportRowError(context, kCaption, error, rowPart(context), RowProblem::LookupFailed);
         return RowOutcome::EndChain;
     }
     if (!nonEmptyText(context.ZQryBusca.field("CLI_ID"))) {
         ++counts.clientNotFound;
-        return RowOutcome::Skipped;
+        return skipRow(context, RowProblem::ClientNotFound);
     }
     const bool written = guardedInsert(
         context, {.caption = kCaption,

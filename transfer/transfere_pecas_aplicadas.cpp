@@ -126,14 +126,14 @@ bool lookUp(TransferContext& context, std::string& error) {
 RowOutcome partRow(TransferContext& context, TableCounts&) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
     // Nothing of such a row is written, so it needs no lookup either.
-    if (code == "S/COd") return RowOutcome::Skipped;
+    if (code == "S/COd") return skipRow(context, RowProblem::PartWithoutCode);
     const bool manual = code == "0000";
     const std::string_view caption = manual ? kManualCaption : kStockCaption;
 
     std::string error;
     if (!lookUp(context, error)) {
         // A failure of this row only: its box, then the next row.
-        reportRowError(context, caption, error, {});
+        reportRowError(context, caption, error, {}, RowProblem::LookupFailed);
         return RowOutcome::Failed;
     }
     if (manual) {

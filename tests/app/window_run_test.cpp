@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -36,12 +37,22 @@ const QStringList kTinyLog = [] {
     return lines;
 }();
 
+// The line a run ends with, its report's path (checked to exist) left out.
+const QString kReportPrefix = QStringLiteral("Relatório da transferência: ");
+const QString kReportLineShown = kReportPrefix + "<página>";
+const QStringList kReportLine{kReportLineShown};
+
 QStringList statusLines(const TfrmCarrelo& window)
 {
     auto* list = control<QTreeWidget>(window, "Lv_registro");
     QStringList lines;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        lines << list->topLevelItem(i)->text(0);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QString line = list->topLevelItem(i)->text(0);
+        if (line.startsWith(kReportPrefix) &&
+            fs::exists(line.mid(kReportPrefix.size()).toStdString()))
+            line = kReportLineShown;
+        lines << line;
+    }
     return lines;
 }
 
@@ -71,6 +82,9 @@ protected:
         testkit::WorkshopOptions workshop;
         workshop.size = testkit::WorkshopSize::Tiny;
         testkit::writeWorkshop(source_, workshop);
+        // Reports go to this test's own documents folder.
+        documents_ = fs::path(folder_) / "Documentos";
+        qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString(documents_.string()));
     }
 
     void TearDown() override
@@ -112,6 +126,7 @@ protected:
     Operator op_;
     std::string folder_;
     fs::path source_;
+    fs::path documents_;
     std::unique_ptr<TfrmCarrelo> window_;  // after the databases it holds open
 };
 
@@ -120,8 +135,15 @@ TEST_F(WindowRun, CompleteRunShowsTheEnginesLogAndTheFullBar)
     TfrmCarrelo& window = open(fakeSeams(op_), target_);
     press();
 
-    EXPECT_EQ(statusLines(window), kTinyLog);
+    EXPECT_EQ(statusLines(window), kTinyLog + kReportLine);
     EXPECT_TRUE(op_.boxes->shown.empty()) << op_.boxes->shown.front().text.toStdString();
+    // The report is in the documents folder, named by the run's start and the source.
+    auto* list = control<QTreeWidget>(window, "Lv_registro");
+    const fs::path page =
+        list->topLevelItem(list->topLevelItemCount() - 1)->text(0).mid(kReportPrefix.size()).toStdString();
+    EXPECT_EQ(page.parent_path(), documents_ / "Carrelo");
+    EXPECT_TRUE(page.filename().string().ends_with("_TAROVE.html")) << page;
+    EXPECT_TRUE(fs::exists(fs::path(page).replace_extension(".csv")));
     auto* bar = control<QProgressBar>(window, "Bar");
     EXPECT_EQ(bar->maximum(), 6);
     EXPECT_EQ(bar->value(), 6);
@@ -190,7 +212,7 @@ TEST_F(WindowRun, RefusedRowShowsItsBoxAndTheRunGoesOnAfterOk)
     // The other clients and every later table went through.
     const QStringList lines = statusLines(window);
     EXPECT_TRUE(lines.contains("Foram transferidos 3 registros de clientes"));
-    EXPECT_EQ(lines.last(), kTinyLog.last());
+    EXPECT_EQ(lines.mid(lines.size() - 2), QStringList{kTinyLog.last()} + kReportLine);
     EXPECT_EQ(clients(target_), 3);
 }
 
@@ -207,7 +229,7 @@ TEST_F(WindowRun, PressDuringTheRunIsIgnored)
     press();
 
     EXPECT_TRUE(pressedWhileBusy);
-    EXPECT_EQ(statusLines(window), kTinyLog);
+    EXPECT_EQ(statusLines(window), kTinyLog + kReportLine);
     EXPECT_TRUE(op_.boxes->shown.empty());
     EXPECT_EQ(clients(target_), 4);
 }
@@ -228,7 +250,7 @@ TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
     ASSERT_EQ(op_.boxes->shown.size(), 1u);
     EXPECT_EQ(op_.boxes->shown[0].kind, "row");
     // The clients table stopped in its row loop: no closing lines, no later table.
-    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7));
+    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7) + kReportLine);
     // The two clients before it are committed; the fourth was never read.
     EXPECT_EQ(TargetReader(target_.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
               (Rows{{"1"}, {"2"}}));
@@ -242,7 +264,7 @@ TEST_F(WindowRun, SecondPressAfterChangingTheTargetWritesIntoTheNewDatabase)
     setTarget(second);
     press();
 
-    EXPECT_EQ(statusLines(window), kTinyLog + kTinyLog);
+    EXPECT_EQ(statusLines(window), kTinyLog + kReportLine + kTinyLog + kReportLine);
     EXPECT_TRUE(op_.boxes->shown.empty());
     EXPECT_EQ(clients(target_), 4);
     EXPECT_EQ(clients(second), 4);
@@ -261,14 +283,34 @@ TEST_F(WindowRun, FailedConnectShowsTheGeneralErrorBoxAndOkReturnsToTheWindow)
     EXPECT_FALSE(op_.boxes->shown[0].text.isEmpty());
     EXPECT_FALSE(op_.boxes->shown[0].busyPointer);
     EXPECT_EQ(op_.endProgramCalls, 0);
-    EXPECT_EQ(statusLines(window), QStringList{"Conectando ao banco de dados Firebird 2.5"});
+    EXPECT_EQ(statusLines(window), QStringList{"Conectando ao banco de dados Firebird 2.5"} + kReportLine);
     EXPECT_TRUE(window.isVisible());
 
     // The operator corrects the path and starts again.
     setTarget(target_);
     press();
-    EXPECT_EQ(statusLines(window), QStringList{"Conectando ao banco de dados Firebird 2.5"} + kTinyLog);
+    EXPECT_EQ(statusLines(window),
+              QStringList{"Conectando ao banco de dados Firebird 2.5"} + kReportLine + kTinyLog + kReportLine);
     EXPECT_EQ(clients(target_), 4);
+}
+
+TEST_F(WindowRun, AReportFolderThatCannotBeWrittenIsOneLineAtTheEndAndTheRunGoesOn)
+{
+    const fs::path blocker = fs::path(folder_) / "blocker";
+    std::ofstream(blocker) << "a file where the documents folder should be";
+    qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString(blocker.string()));
+    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    press();
+
+    const QStringList lines = statusLines(window);
+    ASSERT_EQ(lines.size(), kTinyLog.size() + 1);
+    EXPECT_EQ(lines.mid(0, kTinyLog.size()), kTinyLog);
+    EXPECT_TRUE(lines.last().startsWith(
+        QString::fromStdString("Não foi possível gravar o relatório da transferência em " +
+                               (blocker / "Carrelo").string())))
+        << lines.last().toStdString();
+    EXPECT_TRUE(op_.boxes->shown.empty());
+    EXPECT_EQ(TargetReader(target_.embedded()).count("ORDEMSERVICO"), 4);
 }
 
 }  // namespace

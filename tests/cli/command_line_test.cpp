@@ -14,6 +14,8 @@ struct GoodLine {
     std::vector<std::string> arguments;
     std::string host;
     int commitEvery;
+    std::string report = {};
+    bool noReport = false;
 };
 
 TEST(CommandLine, AcceptsTheDocumentedForms) {
@@ -25,6 +27,9 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         {{"--commit-every", "1000", "a.mdb", "b.fdb"}, "localhost", 1000},
         {{"--commit-every=5", "--embedded", "a.mdb", "b.fdb"}, "", 5},
         {{"--", "a.mdb", "b.fdb"}, "localhost", 1},
+        {{"--report", "/tmp/run.html", "a.mdb", "b.fdb"}, "localhost", 1, "/tmp/run.html"},
+        {{"--report=Relatorio.HTM", "a.mdb", "b.fdb"}, "localhost", 1, "Relatorio.HTM"},
+        {{"--no-report", "a.mdb", "b.fdb"}, "localhost", 1, "", true},
     };
     for (const GoodLine& c : cases) {
         CommandLine line = parseCommandLine(c.arguments);
@@ -32,6 +37,8 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         EXPECT_EQ(line.target, "b.fdb");
         EXPECT_EQ(line.host, c.host);
         EXPECT_EQ(line.commitEvery, c.commitEvery);
+        EXPECT_EQ(line.report, c.report);
+        EXPECT_EQ(line.noReport, c.noReport);
     }
 }
 
@@ -47,6 +54,9 @@ TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
         {"--host", "", "a.mdb", "b.fdb"},
         {"--host"},
         {"--verbose", "a.mdb", "b.fdb"},
+        {"--report", "run.csv", "a.mdb", "b.fdb"},  // the page is an .html; the .csv goes beside it
+        {"--report", "run.html", "--no-report", "a.mdb", "b.fdb"},
+        {"--no-report=yes", "a.mdb", "b.fdb"},
     };
     for (const auto& arguments : cases) {
         std::ostringstream out, err;

@@ -9,6 +9,7 @@
 #include "cli/runner.h"
 #include "testkit/workshop.h"
 #include "tests/transfer/engine_fixture.h"
+#include "tests/transfer/report_reader.h"
 
 namespace carrelo::test {
 namespace {
@@ -34,6 +35,7 @@ protected:
         e.loadSettings = [] { return Settings::load(); };
         e.regional = RegionalSettings::brazilian();
         e.options.today = [] { return kToday; };
+        e.options.reportPath = report().string();
         return e;
     }
 
@@ -42,6 +44,8 @@ protected:
         err.str("");
         return cli::runCli(arguments, out, err, e);
     }
+
+    std::filesystem::path report() const { return folder / "report.html"; }
 
     std::ostringstream out, err;
 };
@@ -67,6 +71,8 @@ TEST_F(Runner, ACompleteRunWritesTheStatusLinesAndTheSummary) {
     EXPECT_TRUE(lines[42].starts_with("ordemservico            6        4        0        2")) << lines[42];
     EXPECT_TRUE(lines[43].starts_with("pecasaplicadas          6        5        0        1")) << lines[43];
     EXPECT_TRUE(lines[44].starts_with("total                  27       24        0        3")) << lines[44];
+    ASSERT_EQ(lines.size(), 46u);
+    EXPECT_EQ(lines[45], "Report: " + report().string());
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
 }
 
@@ -93,12 +99,44 @@ TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
               cli::kInterrupted);
     EXPECT_NE(err.str().find("Stopped"), std::string::npos) << err.str();
     const auto lines = linesOf(out.str());
-    ASSERT_GE(lines.size(), 3u);
-    const std::string& clients = lines[lines.size() - 2];  // the last table, then the total
+    ASSERT_GE(lines.size(), 4u);
+    const std::string& clients = lines[lines.size() - 3];  // the last table, the total, the report
     EXPECT_EQ(clients.substr(0, 7), "cliente") << out.str();
     const int written = std::stoi(clients.substr(25, 9));
     EXPECT_GT(written, 0);
     EXPECT_EQ(reader(target).count("CLIENTES"), written);
+
+    // The report was finished too, and says so.
+    EXPECT_EQ(lines.back(), "Report: " + report().string());
+    auto read = readReport(report());
+    if (!read) GTEST_SKIP() << "python3 is needed to read the report back";
+    EXPECT_TRUE(read->end.starts_with("Interrompida pelo operador")) << read->end;
+    EXPECT_EQ(read->pageBytes.find("Em andamento"), std::string::npos);
+    // The table it stopped in is in the summary.
+    EXPECT_NE(read->pageBytes.find("<td>cliente</td><td>CLIENTES</td>"), std::string::npos);
+    EXPECT_EQ(read->pageBytes.find("<td>produto</td>"), std::string::npos);
+}
+
+TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
+    const auto target = newTarget();
+    std::ofstream(folder / "blocker") << "a file where a folder should be";
+    const auto page = folder / "blocker" / "run.html";
+    ASSERT_EQ(runCli({"--embedded", "--report", page.string(), tiny().string(), target.string()}, environment()),
+              cli::kComplete);
+    const auto errors = linesOf(err.str());
+    ASSERT_EQ(errors.size(), 1u) << err.str();
+    EXPECT_TRUE(errors[0].starts_with("carrelo-cli: the run report could not be written to " + page.string() + ": "))
+        << errors[0];
+    EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
+
+    // Asked for none: none, and not a word about it.
+    const auto second = newTarget();
+    ASSERT_EQ(runCli({"--embedded", "--no-report", tiny().string(), second.string()}, environment()),
+              cli::kComplete);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
+    EXPECT_FALSE(std::filesystem::exists(report()));
 }
 
 TEST_F(Runner, FailedRowsGoToStandardErrorAndTheRunGoesOn) {
@@ -121,7 +159,10 @@ TEST_F(Runner, AnErrorThatEndsTheRunIsShownWithoutAnyPassword) {
     ASSERT_EQ(runCli({"--embedded", missing.string(), target.string()}, environment("target-secret-1")),
               cli::kRunError);
     EXPECT_FALSE(err.str().empty());
-    EXPECT_EQ(linesOf(out.str()).back().substr(0, 5), "total");
+    const auto lines = linesOf(out.str());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "total");
+    EXPECT_EQ(lines.back(), "Report: " + report().string());
     for (const std::string& secret : {std::string("target-secret-1"), Settings::load().sourceDatabasePassword,
                                       Settings::load().defaultTargetPassword}) {
         EXPECT_EQ(out.str().find(secret), std::string::npos);
@@ -198,10 +239,13 @@ TEST_F(Runner, TheProgramItselfExitsWithItsCodesAndKeepsThePasswordToItself) {
     EXPECT_EQ(usage.err.find("hunter2-secret"), std::string::npos);
     EXPECT_EQ(usage.out, "");
 
-    const ProcessResult run =
-        runProgram(folder, "CARRELO_TARGET_PASSWORD=env-secret-3", "--embedded '" + tiny().string() + "' '" +
-                                                                       target.string() + "'");
+    const ProcessResult run = runProgram(
+        folder, "CARRELO_TARGET_PASSWORD=env-secret-3 XDG_DOCUMENTS_DIR='" + (folder / "Documentos").string() + "'",
+        "--embedded '" + tiny().string() + "' '" + target.string() + "'");
     EXPECT_EQ(run.exitCode, cli::kComplete) << run.err;
+    // By default the report goes to the documents folder.
+    EXPECT_NE(run.out.find("\nReport: " + (folder / "Documentos" / "Carrelo").string() + "/"), std::string::npos)
+        << run.out;
     // Not a terminal: no progress line.
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("Transferência dos registros de peças aplicadas concluída\n"), std::string::npos);

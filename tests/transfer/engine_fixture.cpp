@@ -56,6 +56,8 @@ TargetParameters EngineTest::targetParameters(const std::filesystem::path& datab
 Migration& EngineTest::migration(RegionalSettings regional, MigrationOptions options) {
     if (!migration_) {
         if (!options.today) options.today = [] { return kToday; };
+        // Each test's report stays in its own folder.
+        if (options.reportPath.empty()) options.reportPath = (folder / "report.html").string();
         migration_ = std::make_unique<Migration>(port, Settings{}, std::move(regional), std::move(options));
     }
     return *migration_;

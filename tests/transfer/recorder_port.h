@@ -30,6 +30,9 @@ public:
     int rowsDone = 0;
     int maximum = -1, position = -1;
     std::vector<std::pair<int, int>> progress;  // every (maximum, position) reported
+    // The run report, told at a run's end (kept out of `events`).
+    std::vector<std::string> reportsWritten;
+    std::vector<std::string> reportProblems;  // "path: reason"
 
     // Run inside processPendingMessages (an operator acting during the run).
     std::function<void()> onPendingMessages;
@@ -63,6 +66,10 @@ public:
     void showGeneralError(const std::string& message) override {
         generalErrors.push_back(message);
         events.push_back("error: " + message);
+    }
+    void reportWritten(const std::string& path) override { reportsWritten.push_back(path); }
+    void reportFailed(const std::string& path, const std::string& reason) override {
+        reportProblems.push_back(path + ": " + reason);
     }
     bool stopRequested() override { return stopAfterRows > 0 && rowsDone >= stopAfterRows; }
     void rowDone() override {

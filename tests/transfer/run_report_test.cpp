@@ -1,0 +1,278 @@
+// The run report: which rows it lists, what its page says about how the run
+// ended, that both files read back with outside parsers, and where it goes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "testkit/workshop.h"
+#include "tests/transfer/engine_fixture.h"
+#include "tests/transfer/report_reader.h"
+#include "transfer/run_report.h"
+
+namespace carrelo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+#define READ_REPORT_OR_SKIP(var, html)                                  \
+    auto var##Read = readReport(html);                                  \
+    if (!var##Read) GTEST_SKIP() << "python3 is needed to read the report back"; \
+    const ReadReport& var = *var##Read
+
+// Three of everything, every row sound; `secondClient` and `secondModel`
+// name the second client and the second order's model.
+SourceFixture basic(const std::string& secondClient = "Bruno", const std::string& secondModel = "M2") {
+    SourceFixture s;
+    s.row("cliente", {{"codcliente", number(1)}, {"nomecliente", text("Ana")}})
+        .row("cliente", {{"codcliente", number(2)}, {"nomecliente", text(secondClient)}})
+        .row("cliente", {{"codcliente", number(3)}, {"nomecliente", text("Carla")}});
+    s.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível")}});
+    s.row("porcentecnico", {{"codtipo", number(1)}, {"tipo", text("TV")}});
+    s.row("marcaproduto", {{"codmarca", number(1)}, {"marcaaparelho", text("Philco")}});
+    s.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(1)}, {"modelo", text("M1")}})
+        .row("ordemservico", {{"codcliente", number(2)}, {"codos", number(2)}, {"modelo", text(secondModel)}})
+        .row("ordemservico", {{"codcliente", number(3)}, {"codos", number(3)}, {"modelo", text("M3")}});
+    s.row("pecasaplicadas", {{"codos", number(1)}, {"codpeca", text("0000")}, {"descricao", text("Solda")}})
+        .row("pecasaplicadas", {{"codos", number(3)}, {"codpeca", text("S/COd")}, {"descricao", text("Brinde")}});
+    return s;
+}
+
+// No password setting, as written or as the test run uses it, in either file.
+void expectNoPassword(const ReadReport& report) {
+    const Settings defaults;
+    for (const std::string& secret :
+         {defaults.defaultTargetPassword, defaults.sourceDatabasePassword, targetPassword()}) {
+        EXPECT_EQ(report.pageBytes.find(secret), std::string::npos);
+        EXPECT_EQ(report.csvBytes.find(secret), std::string::npos);
+    }
+}
+
+std::map<std::string, std::vector<std::vector<std::string>>> byTable(const ReadReport& report) {
+    std::map<std::string, std::vector<std::vector<std::string>>> tables;
+    for (const auto& row : report.rows) tables[row.at(kTable)].push_back(row);
+    return tables;
+}
+
+// The number after `label` in a key such as "OS 12, peça 0000".
+std::string keyPart(const std::string& key, const std::string& label) {
+    const auto at = key.find(label + " ");
+    if (at == std::string::npos) return {};
+    const auto start = at + label.size() + 1;
+    return key.substr(start, key.find(',', start) - start);
+}
+
+class Report : public EngineTest {
+protected:
+    fs::path page() const { return folder / "report.html"; }
+};
+
+TEST_F(Report, TheSmallWorkshopsReportListsExactlyTheRowsNotWritten) {
+    const auto source = folder / "small.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    testkit::writeWorkshop(source, options);
+    const auto target = newTarget();
+    ASSERT_TRUE(migration().start(inputs(source, target)));
+    ASSERT_EQ(port.reportsWritten, std::vector<std::string>{page().string()});
+    EXPECT_TRUE(port.reportProblems.empty());
+
+    READ_REPORT_OR_SKIP(report, page());
+    EXPECT_EQ(report.header, (std::vector<std::string>{"Tabela", "Posição", "Chave", "Resultado", "Ocorrência",
+                                                       "Título da caixa", "Texto da caixa",
+                                                       "Valores lidos na origem"}));
+    EXPECT_EQ(report.listedOnPage, static_cast<int>(report.rows.size()));
+    auto listed = byTable(report);
+    int failed = 0;
+    for (const TableSummary& t : migration().summary()) {
+        SCOPED_TRACE(t.table);
+        EXPECT_EQ(static_cast<int>(listed[t.table].size()), t.failed + t.skipped);
+        int skipped = 0;
+        for (const auto& row : listed[t.table]) {
+            skipped += row.at(kResult) == "ignorado";
+            // A failed row names its box; every row carries its source values.
+            if (row.at(kResult) == "falha") {
+                EXPECT_FALSE(row.at(kCaption).empty());
+            }
+            // The products that fail are those whose NCM code has points: no number.
+            if (t.table == "produto") {
+                EXPECT_EQ(row.at(kProblem), "Valor da origem que não pôde ser convertido");
+            }
+            EXPECT_NE(row.at(kValues).find("=") , std::string::npos);
+        }
+        EXPECT_EQ(skipped, t.skipped);
+        failed += t.failed;
+    }
+    EXPECT_EQ(report.end, failed > 0 ? "Completa, com registros recusados" : "Completa");
+    ASSERT_GT(report.rows.size(), 0u);
+
+    // Against the target: source rows = rows written + rows listed, and no
+    // listed row is in the target.
+    TargetReader db = reader(target);
+    std::map<std::string, int> read;
+    for (const TableSummary& t : migration().summary()) read[t.table] = t.read;
+    auto expectSplit = [&](const std::string& table, const Rows& written, const std::string& label,
+                           bool byPosition) {
+        SCOPED_TRACE(table);
+        std::set<std::string> keys;
+        for (const auto& row : written) keys.insert(row.at(0));
+        EXPECT_EQ(keys.size(), written.size());
+        for (const auto& row : listed[table]) {
+            const std::string key = byPosition ? row.at(kPosition) : keyPart(row.at(kKey), label);
+            EXPECT_TRUE(keys.insert(key).second) << key << " is listed and in the target";
+        }
+        EXPECT_EQ(static_cast<int>(keys.size()), read[table]);
+    };
+    expectSplit("cliente", db.rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"), "Cliente", false);
+    // Products, types and brands are numbered by their position in the source.
+    expectSplit("produto", db.rows("PRODUTOS", {"cast(PRO_CODPROD as integer)"}, "PRO_ID"), "", true);
+    expectSplit("porcentecnico", db.rows("TIPOPRODUTO", {"cast(TP_CODTIPO as integer)"}, "TP_ID"), "", true);
+    expectSplit("marcaproduto", db.rows("MARCAS", {"cast(MA_CODMARCA as integer)"}, "MA_ID"), "", true);
+    expectSplit("ordemservico", db.rows("ORDEMSERVICO", {"cast(OS_CODORDEM as integer)"}, "OS_ID"), "OS", false);
+    EXPECT_EQ(db.count("PECASMANUAL") + db.count("PECASESTOQUE") +
+                  static_cast<int>(listed["pecasaplicadas"].size()),
+              read["pecasaplicadas"]);
+    expectNoPassword(report);
+}
+
+TEST_F(Report, ThePageSaysHowTheRunEnded) {
+    struct Case {
+        const char* name;
+        std::function<SourceFixture()> source;
+        std::string constraint;  // on the target, before the run
+        int stopAfterRows;
+        std::string end;         // how the page starts its verdict
+    };
+    const std::vector<Case> cases = {
+        {"complete", [] { return basic(); }, "", 0, "Completa"},
+        {"refused client", [] { return basic("Recusado"); },
+         "alter table CLIENTES add constraint CK_RECUSADO check (CLI_NOME <> 'Recusado')", 0,
+         "Completa, com registros recusados"},
+        {"failed order", [] { return basic("Bruno", "Recusado"); },
+         "alter table ORDEMSERVICO add constraint CK_MODELO check (OS_MODELO <> 'Recusado')", 0,
+         "Encerrada: uma ordem de serviço não pôde ser gravada"},
+        {"missing table", [] { return basic().without("marcaproduto"); }, "", 0, "Encerrada por um erro: "},
+        {"stopped", [] { return basic(); }, "", 2, "Interrompida pelo operador"},
+    };
+    // Table, position, key, result and occurrence of each listed row, per case.
+    const std::map<std::string, std::vector<std::vector<std::string>>> rows = {
+        {"complete", {{"pecasaplicadas", "2", "OS 3, peça S/COd", "ignorado", "Ignorado: peça com código \"S/COd\""}}},
+        {"refused client",
+         {{"cliente", "2", "Cliente 2", "falha", "Recusado pelo banco de destino"},
+          {"ordemservico", "2", "OS 2", "ignorado", "Ignorado: cliente não encontrado no banco de destino"},
+          {"pecasaplicadas", "2", "OS 3, peça S/COd", "ignorado", "Ignorado: peça com código \"S/COd\""}}},
+        {"failed order", {{"ordemservico", "2", "OS 2", "falha", "Recusado pelo banco de destino"}}},
+        {"missing table", {}},
+        {"stopped", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = newTarget();
+        if (!c.constraint.empty()) reader(target).execute(c.constraint);
+        port.clear();
+        port.reportsWritten.clear();
+        port.stopAfterRows = c.stopAfterRows;
+        run(c.source(), target, "case" + std::to_string(&c - cases.data()) + ".mdb");
+        port.stopAfterRows = 0;
+        ASSERT_EQ(port.reportsWritten.size(), 1u);
+
+        READ_REPORT_OR_SKIP(report, page());
+        EXPECT_TRUE(report.end.starts_with(c.end)) << report.end;
+        EXPECT_EQ(report.pageBytes.find("Em andamento"), std::string::npos);
+        std::vector<std::vector<std::string>> seen;
+        for (const auto& row : report.rows) seen.push_back({row.begin(), row.begin() + kCaption});
+        EXPECT_EQ(seen, rows.at(c.name));
+        EXPECT_EQ(report.listedOnPage, static_cast<int>(report.rows.size()));
+        if (std::string(c.name) == "failed order") {
+            // The box as the operator saw it.
+            ASSERT_EQ(port.boxes.size(), 1u);
+            EXPECT_EQ(report.rows.at(0).at(kCaption), port.boxes[0].caption);
+            EXPECT_EQ(report.rows.at(0).at(kText), port.boxes[0].text);
+        }
+        if (std::string(c.name) == "missing table") {
+            ASSERT_EQ(port.generalErrors.size(), 1u);
+            EXPECT_EQ(report.end, "Encerrada por um erro: " + port.generalErrors[0]);
+        }
+        expectNoPassword(report);
+    }
+}
+
+TEST_F(Report, OutsideTextsAreEscapedOnThePageAndQuotedInTheCsv) {
+    const std::string name = "<b>Zé & \"Filhos\"; 'Ltda'</b>\nsegunda linha";
+    const auto target = newTarget();
+    reader(target).execute("alter table CLIENTES add constraint CK_DOIS check (CLI_COD <> 2)");
+    ASSERT_TRUE(run(basic(name), target));
+
+    READ_REPORT_OR_SKIP(report, page());
+    ASSERT_GE(report.rows.size(), 1u);
+    const auto& client = report.rows[0];
+    EXPECT_EQ(client.at(kKey), "Cliente 2");
+    EXPECT_NE(client.at(kValues).find("nomecliente=" + name + " | "), std::string::npos) << client.at(kValues);
+    EXPECT_NE(client.at(kText).find("CK_DOIS"), std::string::npos);
+    EXPECT_EQ(report.pageBytes.find("<b>Zé"), std::string::npos);
+    EXPECT_NE(report.pageBytes.find("&lt;b&gt;Zé &amp; &quot;Filhos&quot;; &#39;Ltda&#39;&lt;/b&gt;"),
+              std::string::npos);
+}
+
+TEST_F(Report, AFolderThatCannotBeWrittenGivesOneWarningAndTheRunGoesOn) {
+    std::ofstream(folder / "blocker") << "a file where a folder should be";
+    MigrationOptions options;
+    options.reportPath = (folder / "blocker" / "sub" / "report.html").string();
+    migration(RegionalSettings::brazilian(), options);
+    const auto target = newTarget();
+    EXPECT_TRUE(run(basic(), target));
+
+    EXPECT_TRUE(port.reportsWritten.empty());
+    ASSERT_EQ(port.reportProblems.size(), 1u);
+    EXPECT_TRUE(port.reportProblems[0].starts_with(options.reportPath + ": ")) << port.reportProblems[0];
+    EXPECT_TRUE(port.generalErrors.empty());
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 3);
+}
+
+#ifndef _WIN32
+TEST_F(Report, WithoutAPathItGoesToTheDocumentsFolderUnderNamesOfItsOwn) {
+    const fs::path documents = folder / "Documentos";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    MigrationOptions options;
+    options.today = [] { return kToday; };
+    Migration own(port, Settings{}, RegionalSettings::brazilian(), options);
+    basic().write(folder / "TAROVE.MDB");
+    for (int i = 0; i < 2; ++i) own.start(inputs(folder / "TAROVE.MDB", newTarget()));
+
+    ASSERT_EQ(port.reportsWritten.size(), 2u);
+    EXPECT_NE(port.reportsWritten[0], port.reportsWritten[1]);
+    const std::regex name(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d_TAROVE(_2)?\.html)");
+    for (const std::string& written : port.reportsWritten) {
+        const fs::path html(written);
+        EXPECT_EQ(html.parent_path(), documents / "Carrelo");
+        EXPECT_TRUE(std::regex_match(html.filename().string(), name)) << written;
+        EXPECT_TRUE(fs::exists(html));
+        EXPECT_TRUE(fs::exists(fs::path(html).replace_extension(".csv")));
+    }
+}
+#endif
+
+TEST(ReportFileStem, TheStartAndTheSourceNameCutDownToWhatAnyFileSystemTakes) {
+    const LocalTime at{2026, 3, 7, 9, 5, 1};
+    const struct {
+        const char* source;
+        const char* stem;
+    } cases[] = {
+        {"C:\\TAROVE\\TAROVE.MDB", "2026-03-07_09-05-01_TAROVE"},
+        {"/home/ana/Oficina João & Filhos.mdb", "2026-03-07_09-05-01_Oficina_Jo_o_Filhos"},
+        {"../a:b*c?.mdb", "2026-03-07_09-05-01_a_b_c"},
+        {"/dados/.mdb", "2026-03-07_09-05-01_mdb"},
+        {"", "2026-03-07_09-05-01"},
+        {"/x/<>|.mdb", "2026-03-07_09-05-01"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reportFileStem(at, c.source), c.stem) << c.source;
+    // A very long name is cut.
+    EXPECT_LE(reportFileStem(at, std::string(300, 'x') + ".mdb").size(), 20u + 60u);
+}
+
+}  // namespace
+}  // namespace carrelo::test

@@ -1,0 +1,242 @@
+#include "transfer/report_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace carrelo {
+
+namespace {
+
+// Small enough to read at once; the page must also look right printed.
+constexpr std::string_view kStyle = R"(
+body { font-family: "Segoe UI", "DejaVu Sans", Arial, sans-serif; color: #1d2330; margin: 24px 32px; line-height: 1.4; }
+h1 { font-size: 1.6em; margin: 0 0 4px 0; }
+h2 { font-size: 1.25em; margin: 32px 0 8px 0; border-bottom: 2px solid #d5dae3; padding-bottom: 4px; }
+h3 { font-size: 1.05em; margin: 18px 0 6px 0; }
+table { border-collapse: collapse; }
+th, td { text-align: left; vertical-align: top; padding: 4px 10px; border-bottom: 1px solid #e3e6ec; }
+th { background: #f2f4f8; }
+td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
+table.facts th { width: 17em; background: none; color: #4a5468; font-weight: normal; }
+tfoot td { font-weight: bold; border-top: 2px solid #c5ccd8; }
+.end { display: inline-block; padding: 6px 12px; border-radius: 4px; font-weight: bold; margin: 8px 0 16px 0; }
+.end-ok { background: #e3f3e5; color: #1e5e24; }
+.end-warn { background: #fff1d6; color: #7a4a00; }
+.end-bad { background: #fbe2e2; color: #8a1c1c; }
+.box { white-space: pre-wrap; font-family: "DejaVu Sans Mono", Consolas, monospace; font-size: 0.85em; }
+.caption { font-weight: bold; }
+td.message { min-width: 22em; max-width: 34em; }
+td.key { white-space: nowrap; }
+.values span { display: inline-block; margin: 0 10px 2px 0; }
+.values b { color: #4a5468; font-weight: normal; }
+.none { color: #4a5468; font-style: italic; }
+svg text { font-family: inherit; font-size: 13px; fill: #1d2330; }
+)";
+
+struct Bar {
+    std::string_view label;
+    int count;
+    std::string_view colour;
+};
+
+std::string seconds(double value, char decimalSeparator) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    std::string text = buffer;
+    std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
+
+std::string_view endClass(RunEnd end) {
+    switch (end) {
+        case RunEnd::Complete: return "end end-ok";
+        case RunEnd::CompleteWithFailures:
+        case RunEnd::Stopped:
+        case RunEnd::InProgress: return "end end-warn";
+        default: return "end end-bad";
+    }
+}
+
+void cell(std::string& out, std::string_view text, bool number = false) {
+    out += number ? "<td class=\"n\">" : "<td>";
+    out += escapeHtml(text);
+    out += "</td>";
+}
+
+void factRow(std::string& out, std::string_view label, std::string_view value) {
+    out += "<tr><th>";
+    out += escapeHtml(label);
+    out += "</th><td>";
+    out += escapeHtml(value);
+    out += "</td></tr>\n";
+}
+
+// Written, failed and skipped as three bars on one scale: the rows read.
+void barChart(std::string& out, const TableSummary& t, std::string_view title) {
+    const std::array<Bar, 3> bars{{{"Gravados", t.written, "#2e7d32"},
+                                   {"Com falha", t.failed, "#c62828"},
+                                   {"Ignorados", t.skipped, "#e08a00"}}};
+    constexpr int labelWidth = 90, barWidth = 360, height = 20, gap = 6;
+    const int scale = std::max({t.read, t.written + t.failed + t.skipped, 1});
+    const int total = static_cast<int>(bars.size()) * (height + gap);
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"560\" height=\"" + std::to_string(total) +
+           "\" viewBox=\"0 0 560 " + std::to_string(total) + "\" role=\"img\" aria-label=\"";
+    out += escapeHtml(std::string(title) + ": " + std::to_string(t.written) + " gravados, " +
+                      std::to_string(t.failed) + " com falha, " + std::to_string(t.skipped) + " ignorados");
+    out += "\">\n";
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        const int y = static_cast<int>(i) * (height + gap);
+        const int width = bars[i].count == 0 ? 0
+                                              : std::max(2, static_cast<int>(std::lround(
+                                                                static_cast<double>(barWidth) * bars[i].count / scale)));
+        out += "<text x=\"0\" y=\"" + std::to_string(y + 15) + "\">" + std::string(bars[i].label) + "</text>";
+        out += "<rect x=\"" + std::to_string(labelWidth) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+               std::to_string(barWidth) + "\" height=\"" + std::to_string(height) + "\" fill=\"#eef0f4\"/>";
+        out += "<rect x=\"" + std::to_string(labelWidth) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+               std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"" +
+               std::string(bars[i].colour) + "\"/>";
+        out += "<text x=\"" + std::to_string(labelWidth + barWidth + 8) + "\" y=\"" + std::to_string(y + 15) +
+               "\">" + std::to_string(bars[i].count) + "</text>\n";
+    }
+    out += "</svg>\n";
+}
+
+void rowTable(std::string& out, const std::vector<const ReportedRow*>& rows) {
+    out += "<table class=\"rows\"><thead><tr><th class=\"n\">Posição</th><th>Chave</th>"
+           "<th>Mensagem</th><th>Valores lidos na origem</th></tr></thead>\n<tbody>\n";
+    for (const ReportedRow* row : rows) {
+        out += "<tr>";
+        cell(out, std::to_string(row->position), true);
+        out += "<td class=\"key\">" + escapeHtml(row->key) + "</td><td class=\"message\">";
+        if (!row->caption.empty()) out += "<div class=\"caption\">" + escapeHtml(row->caption) + "</div>";
+        if (!row->text.empty()) out += "<div class=\"box\">" + escapeHtml(row->text) + "</div>";
+        out += "</td><td class=\"values\">";
+        for (const auto& [name, value] : row->values) {
+            out += "<span><b>" + escapeHtml(name) + "</b> " + escapeHtml(value) + "</span> ";
+        }
+        out += "</td></tr>\n";
+    }
+    out += "</tbody></table>\n";
+}
+
+void tableSection(std::string& out, const TableSummary& t, const std::vector<ReportedRow>& rows) {
+    const ReportTable& table = reportTable(t.table);
+    const std::string title = table.title.empty() ? t.table : std::string(table.title);
+    out += "<h2>" + escapeHtml(title) + " <small>(" + escapeHtml(t.table);
+    if (!table.target.empty()) out += " &#8594; " + escapeHtml(table.target);
+    out += ")</small></h2>\n";
+    barChart(out, t, title);
+    bool any = false;
+    for (int p = static_cast<int>(RowProblem::Refused); p <= static_cast<int>(RowProblem::EndedTheRun); ++p) {
+        std::vector<const ReportedRow*> group;
+        for (const ReportedRow& row : rows) {
+            if (row.table == t.table && static_cast<int>(row.problem) == p) group.push_back(&row);
+        }
+        if (group.empty()) continue;
+        any = true;
+        out += "<h3>" + escapeHtml(problemText(static_cast<RowProblem>(p))) + " (" + std::to_string(group.size()) +
+               ")</h3>\n";
+        rowTable(out, group);
+    }
+    if (!any) out += "<p class=\"none\">Nenhum registro desta tabela deixou de ser gravado.</p>\n";
+}
+
+}  // namespace
+
+std::string escapeHtml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string_view runEndText(RunEnd end) {
+    switch (end) {
+        case RunEnd::InProgress:
+            return "Em andamento: a transferência ainda não tinha terminado quando esta página foi gravada "
+                   "(se o programa não está mais em execução, ele foi encerrado antes do fim)";
+        case RunEnd::Complete: return "Completa";
+        case RunEnd::CompleteWithFailures: return "Completa, com registros recusados";
+        case RunEnd::Stopped: return "Interrompida pelo operador; o que foi gravado até ali foi confirmado";
+        case RunEnd::EndedByFailedOrder: return "Encerrada: uma ordem de serviço não pôde ser gravada";
+        case RunEnd::EndedByError: return "Encerrada por um erro";
+    }
+    return "";
+}
+
+std::string renderReportPage(const ReportPage& page) {
+    const RunFacts& facts = page.facts;
+    const RegionalSettings& r = facts.regional;
+    std::string out;
+    out.reserve(8192 + page.rows.size() * 512);
+    std::string sourceName = facts.sourcePath;
+    if (const auto slash = sourceName.find_last_of("/\\"); slash != std::string::npos) sourceName.erase(0, slash + 1);
+
+    out += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\"/>\n";
+    out += "<title>" + escapeHtml("Relatório da transferência – " + sourceName + " – " + formatLocalTime(facts.started)) +
+           "</title>\n";
+    out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+    out += "<h1>Relatório da transferência</h1>\n";
+    std::string end(runEndText(page.end));
+    if (!page.endDetail.empty()) end += ": " + page.endDetail;
+    out += "<div class=\"" + std::string(endClass(page.end)) + "\">" + escapeHtml(end) + "</div>\n";
+
+    out += "<table class=\"facts\">\n";
+    factRow(out, "Início", formatLocalTime(facts.started));
+    factRow(out, "Fim", page.end == RunEnd::InProgress ? "—" : formatLocalTime(page.ended));
+    factRow(out, "Banco de dados de origem (Access)", facts.sourcePath);
+    factRow(out, "Banco de dados de destino (Firebird)", facts.targetPath);
+    factRow(out, "Servidor Firebird", facts.host.empty() ? "nenhum (motor embutido)" : facts.host);
+    factRow(out, "Configurações regionais",
+            "separador decimal \"" + std::string(1, r.decimalSeparator) + "\", separador de milhar \"" +
+                std::string(1, r.thousandsSeparator) + "\", data " + r.shortDateFormat + ", hora " +
+                r.longTimeFormat + ", página de código " + r.codePage);
+    factRow(out, "Versão do Carrelo", facts.version);
+    out += "<tr><th>Planilha com os mesmos registros</th><td><a href=\"" + escapeHtml(page.csvName) + "\">" +
+           escapeHtml(page.csvName) + "</a></td></tr>\n</table>\n";
+
+    out += "<h2>Resumo por tabela</h2>\n";
+    if (page.summary.empty()) {
+        out += "<p class=\"none\">Nenhuma tabela foi transferida.</p>\n";
+    } else {
+        out += "<table class=\"summary\"><thead><tr><th>Tabela de origem</th><th>Tabela de destino</th>"
+               "<th class=\"n\">Lidos</th><th class=\"n\">Gravados</th><th class=\"n\">Com falha</th>"
+               "<th class=\"n\">Ignorados</th><th class=\"n\">Segundos</th></tr></thead>\n<tbody>\n";
+        TableSummary total{"Total"};
+        for (const TableSummary& t : page.summary) {
+            out += "<tr>";
+            cell(out, t.table);
+            cell(out, reportTable(t.table).target);
+            for (int n : {t.read, t.written, t.failed, t.skipped}) cell(out, std::to_string(n), true);
+            cell(out, seconds(t.seconds, r.decimalSeparator), true);
+            out += "</tr>\n";
+            total.read += t.read;
+            total.written += t.written;
+            total.failed += t.failed;
+            total.skipped += t.skipped;
+            total.seconds += t.seconds;
+        }
+        out += "</tbody>\n<tfoot><tr><td>Total</td><td></td>";
+        for (int n : {total.read, total.written, total.failed, total.skipped}) cell(out, std::to_string(n), true);
+        cell(out, seconds(total.seconds, r.decimalSeparator), true);
+        out += "</tr></tfoot></table>\n";
+    }
+
+    for (const TableSummary& t : page.summary) tableSection(out, t, page.rows);
+
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace carrelo

@@ -1,0 +1,289 @@
+#include "transfer/run_report.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/code_page.h"
+#include "platform/user_folders.h"
+#include "transfer/conversions.h"
+#include "transfer/report_page.h"
+
+namespace carrelo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What identifies a row of each source table to the workshop owner: up to two
+// columns, each with the word the owner knows it by.
+struct KeyColumns {
+    std::string_view table;
+    std::string_view label1, column1, label2, column2;
+};
+
+constexpr KeyColumns kKeys[] = {
+    {"cliente", "Cliente", "codcliente", {}, {}},
+    {"produto", "Produto", "codpeca", {}, {}},
+    {"porcentecnico", "Tipo", "codtipo", {}, {}},
+    {"marcaproduto", "Marca", "codmarca", {}, {}},
+    {"ordemservico", "OS", "codos", {}, {}},
+    {"pecasaplicadas", "OS", "codos", "peça", "codpeca"},
+};
+
+constexpr ReportTable kTables[] = {
+    {"cliente", "CLIENTES", "Clientes"},
+    {"produto", "PRODUTOS", "Produtos"},
+    {"porcentecnico", "TIPOPRODUTO", "Tipos de aparelho"},
+    {"marcaproduto", "MARCAS", "Marcas"},
+    {"ordemservico", "ORDEMSERVICO", "Ordens de serviço"},
+    {"pecasaplicadas", "PECASMANUAL, PECASESTOQUE", "Peças aplicadas"},
+};
+
+// Source texts come in the user's code page; a byte sequence that is no
+// UTF-8 is read as Windows-1252, what Access files of this product hold.
+// Control characters that no page may hold become blanks.
+std::string readable(std::string_view bytes, const RegionalSettings& regional) {
+    std::string text;
+    if (isValidUtf8(bytes)) {
+        text.assign(bytes);
+    } else {
+        text = codePageToUtf8(bytes, isUtf8CodePage(regional.codePage) ? "windows-1252" : regional.codePage);
+    }
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\n' && c != '\t' && c != '\r') c = ' ';
+        if (u == 0x7f) c = ' ';
+    }
+    return text;
+}
+
+// RFC 4180: a field with the separator, a quote or a line break is quoted,
+// its quotes doubled.
+void appendCsvField(std::string& line, std::string_view field) {
+    if (field.find_first_of(";\"\r\n") == std::string_view::npos) {
+        line += field;
+        return;
+    }
+    line += '"';
+    for (char c : field) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+std::string csvRecord(std::initializer_list<std::string_view> fields) {
+    std::string line;
+    bool first = true;
+    for (std::string_view field : fields) {
+        if (!first) line += ';';
+        first = false;
+        appendCsvField(line, field);
+    }
+    line += "\r\n";
+    return line;
+}
+
+// The values column: "coluna=valor | coluna=valor". It starts with a column
+// name, as every other field starts with the program's own words, so no cell
+// of the file begins with a source text that a spreadsheet could run as a formula.
+std::string joinedValues(const ReportedRow& row) {
+    std::string joined;
+    for (const auto& [name, value] : row.values) {
+        if (!joined.empty()) joined += " | ";
+        joined += name;
+        joined += '=';
+        joined += value;
+    }
+    return joined;
+}
+
+std::string systemReason() {
+    const int error = errno;
+    return error != 0 ? std::generic_category().message(error) : std::string("erro de gravação");
+}
+
+std::string twoDigits(int n) {
+    std::string s = std::to_string(n);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+}  // namespace
+
+std::string_view problemText(RowProblem problem) {
+    switch (problem) {
+        case RowProblem::Refused: return "Recusado pelo banco de destino";
+        case RowProblem::NotConverted: return "Valor da origem que não pôde ser convertido";
+        case RowProblem::LookupFailed: return "Falha na busca no banco de destino";
+        case RowProblem::WithoutClientCode: return "Ignorado: ordem de serviço sem código do cliente";
+        case RowProblem::ClientNotFound: return "Ignorado: cliente não encontrado no banco de destino";
+        case RowProblem::PartWithoutCode: return "Ignorado: peça com código \"S/COd\"";
+        case RowProblem::EndedTheRun: return "Erro que encerrou a transferência neste registro";
+    }
+    return "";
+}
+
+LocalTime localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    // One thread: the shared buffer of localtime is safe here.
+    const std::tm* t = std::localtime(&now);
+    if (!t) return {};
+    return {t->tm_year + 1900, t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec};
+}
+
+std::string formatLocalTime(const LocalTime& t) {
+    return twoDigits(t.day) + "/" + twoDigits(t.month) + "/" + std::to_string(t.year) + " " + twoDigits(t.hour) +
+           ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
+}
+
+std::string reportFileStem(const LocalTime& t, std::string_view sourcePath) {
+    std::string stem = std::to_string(t.year) + "-" + twoDigits(t.month) + "-" + twoDigits(t.day) + "_" +
+                       twoDigits(t.hour) + "-" + twoDigits(t.minute) + "-" + twoDigits(t.second);
+    // The file's own name, whichever separator the path uses, without .mdb.
+    std::string_view name = sourcePath;
+    if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    std::string cleaned;
+    for (char c : name) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.';
+        if (plain) cleaned += c;
+        else if (cleaned.empty() || cleaned.back() != '_') cleaned += '_';
+        if (cleaned.size() >= 60) break;
+    }
+    while (!cleaned.empty() && (cleaned.back() == '_' || cleaned.back() == '.')) cleaned.pop_back();
+    while (!cleaned.empty() && (cleaned.front() == '_' || cleaned.front() == '.')) cleaned.erase(0, 1);
+    if (!cleaned.empty()) stem += "_" + cleaned;
+    return stem;
+}
+
+ReportFiles reportFiles(const std::string& chosen, const LocalTime& started, std::string_view sourcePath) {
+    ReportFiles files;
+    if (!chosen.empty()) {
+        files.html = fs::path(chosen);
+        files.csv = fs::path(chosen).replace_extension(".csv");
+        return files;
+    }
+    const fs::path folder = documentsFolder() / "Carrelo";
+    const std::string stem = reportFileStem(started, sourcePath);
+    std::error_code ignored;
+    // Two runs of one source in the same second get names of their own.
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? stem : stem + "_" + std::to_string(n);
+        files.html = folder / (name + ".html");
+        files.csv = folder / (name + ".csv");
+        if (!fs::exists(files.html, ignored) && !fs::exists(files.csv, ignored)) return files;
+    }
+}
+
+const ReportTable& reportTable(std::string_view sourceTable) {
+    for (const ReportTable& t : kTables) {
+        if (t.source == sourceTable) return t;
+    }
+    static const ReportTable unknown{"", "", ""};
+    return unknown;
+}
+
+std::string rowKey(std::string_view sourceTable, const std::function<std::string(std::string_view)>& valueOf) {
+    for (const KeyColumns& k : kKeys) {
+        if (k.table != sourceTable) continue;
+        std::string key = std::string(k.label1) + " " + valueOf(k.column1);
+        if (!k.column2.empty()) key += ", " + std::string(k.label2) + " " + valueOf(k.column2);
+        return key;
+    }
+    return {};
+}
+
+RunReport::RunReport(ReportFiles files, RunFacts facts) : files_(std::move(files)), facts_(std::move(facts)) {
+    facts_.sourcePath = readable(facts_.sourcePath, facts_.regional);
+    facts_.targetPath = readable(facts_.targetPath, facts_.regional);
+    std::error_code error;
+    if (files_.html.has_parent_path()) {
+        fs::create_directories(files_.html.parent_path(), error);
+        if (error) throw std::runtime_error(error.message());
+    }
+    errno = 0;
+    csv_.open(files_.csv, std::ios::binary | std::ios::trunc);
+    if (!csv_) throw std::runtime_error(systemReason());
+    // The byte order mark makes a spreadsheet read the file as UTF-8.
+    csv_ << "\xEF\xBB\xBF"
+         << csvRecord({"Tabela", "Posição", "Chave", "Resultado", "Ocorrência", "Título da caixa", "Texto da caixa",
+                       "Valores lidos na origem"})
+         << std::flush;
+    if (!csv_) throw std::runtime_error(systemReason());
+    writePage({});
+    if (!problem_.empty()) throw std::runtime_error(problem_);
+}
+
+void RunReport::row(ReportedRow row) {
+    if (!problem_.empty()) return;
+    row.key = readable(row.key, facts_.regional);
+    row.caption = readable(row.caption, facts_.regional);
+    row.text = readable(row.text, facts_.regional);
+    for (auto& [name, value] : row.values) {
+        name = readable(name, facts_.regional);
+        value = readable(value, facts_.regional);
+    }
+    pendingCsv_ += csvRecord({row.table, std::to_string(row.position), row.key, row.skipped ? "ignorado" : "falha",
+                              problemText(row.problem), row.caption, row.text, joinedValues(row)});
+    rows_.push_back(std::move(row));
+}
+
+void RunReport::tableEnded(const std::vector<TableSummary>& summary) { writeOut(summary); }
+
+void RunReport::finish(const std::vector<TableSummary>& summary, RunEnd end, const std::string& detail) {
+    end_ = end;
+    endDetail_ = readable(detail, facts_.regional);
+    ended_ = localTimeNow();
+    writeOut(summary);
+    if (problem_.empty()) csv_.close();
+}
+
+void RunReport::writeOut(const std::vector<TableSummary>& summary) {
+    if (!problem_.empty()) return;
+    errno = 0;
+    csv_ << pendingCsv_ << std::flush;
+    pendingCsv_.clear();
+    if (!csv_) {
+        problem_ = systemReason();
+        return;
+    }
+    writePage(summary);
+}
+
+void RunReport::writePage(const std::vector<TableSummary>& summary) {
+    const std::string page = renderReportPage(ReportPage{
+        .facts = facts_,
+        .summary = summary,
+        .rows = rows_,
+        .end = end_,
+        .endDetail = endDetail_,
+        .ended = ended_,
+        .csvName = files_.csv.filename().string(),
+    });
+    // Written beside and then put in place, so that the page on disk is always
+    // a whole one, whenever the run is cut short.
+    fs::path temporary = files_.html;
+    temporary += ".tmp";
+    errno = 0;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << page << std::flush;
+        if (!out) {
+            problem_ = systemReason();
+            return;
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, files_.html, error);
+    if (error) {
+        problem_ = error.message();
+        fs::remove(temporary, error);
+    }
+}
+
+}  // namespace carrelo

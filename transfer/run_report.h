@@ -1,0 +1,119 @@
+#pragma once
+// The run report: every source row that a run did not write (failed or
+// skipped), where it came from and why, as an HTML page that the workshop
+// owner reads and a CSV that a spreadsheet opens. Written as the run goes
+// (the CSV appended and the page rewritten at each table's end), so that a
+// run that ends early still leaves a report, which then says how it ended.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/regional_settings.h"
+#include "transfer/migration.h"
+
+namespace carrelo {
+
+// Why a source row was not written.
+enum class RowProblem {
+    Refused,            // the target refused the row (its box)
+    NotConverted,       // a value of the row could not be converted (its box)
+    LookupFailed,       // the lookup of the row's keys could not run (its box)
+    WithoutClientCode,  // a service order without a client code: skipped
+    ClientNotFound,     // a service order whose client is not in the target: skipped
+    PartWithoutCode,    // an applied part coded "S/COd": never copied
+    EndedTheRun,        // an error that no guard catches ended the run at this row
+};
+
+// The operator's words for a problem.
+std::string_view problemText(RowProblem problem);
+
+struct ReportedRow {
+    std::string table;  // the source table
+    int position = 0;   // in the source order, from 1
+    std::string key;    // what identifies the row to the owner: "OS 1234, peça 0000"
+    RowProblem problem = RowProblem::Refused;
+    bool skipped = false;         // skipped by the rules, not failed
+    std::string caption, text;    // of the box; for EndedTheRun, text is the error
+    std::vector<std::pair<std::string, std::string>> values;  // every column as read
+};
+
+// How a run ended; InProgress is what the page says until the run has ended.
+enum class RunEnd { InProgress, Complete, CompleteWithFailures, Stopped, EndedByFailedOrder, EndedByError };
+
+struct LocalTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+LocalTime localTimeNow();
+// "17/12/2026 07:16:40"
+std::string formatLocalTime(const LocalTime& t);
+
+// What the page says about the run besides its rows. Never a password or a
+// connection string.
+struct RunFacts {
+    std::string sourcePath, targetPath;
+    std::string host;  // empty: the embedded engine
+    RegionalSettings regional;
+    std::string version;
+    LocalTime started;
+};
+
+struct ReportFiles {
+    std::filesystem::path html, csv;
+};
+
+// "2026-12-17_07-16-40_TAROVE": the start and the source file's name, cut
+// down to what any file system takes.
+std::string reportFileStem(const LocalTime& started, std::string_view sourcePath);
+
+// The files of a run's report: `chosen` (an .html page; the .csv beside it)
+// or, when empty, a new pair in <documents>/Carrelo named by reportFileStem.
+ReportFiles reportFiles(const std::string& chosen, const LocalTime& started, std::string_view sourcePath);
+
+// Source table -> what the page calls it and its target table(s).
+struct ReportTable {
+    std::string_view source, target, title;
+};
+const ReportTable& reportTable(std::string_view sourceTable);
+
+// The key of the current row of `sourceTable`; `valueOf` reads a column's text.
+std::string rowKey(std::string_view sourceTable, const std::function<std::string(std::string_view)>& valueOf);
+
+class RunReport {
+public:
+    // Creates the folder and both files, the page saying that the run is under
+    // way. Throws std::runtime_error with the reason when they cannot be written.
+    RunReport(ReportFiles files, RunFacts facts);
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+
+    void row(ReportedRow row);
+    // A table has ended: its CSV rows go to disk and the page is rewritten.
+    void tableEnded(const std::vector<TableSummary>& summary);
+    // The run has ended (`detail`: the error that ended it, if any).
+    void finish(const std::vector<TableSummary>& summary, RunEnd end, const std::string& detail);
+
+    const ReportFiles& files() const { return files_; }
+    // Empty while every write went through; else why one failed (nothing
+    // more is written after that).
+    const std::string& problem() const { return problem_; }
+
+private:
+    void writeOut(const std::vector<TableSummary>& summary);
+    void writePage(const std::vector<TableSummary>& summary);
+
+    ReportFiles files_;
+    RunFacts facts_;
+    std::vector<ReportedRow> rows_;
+    std::string pendingCsv_;
+    std::ofstream csv_;
+    RunEnd end_ = RunEnd::InProgress;
+    std::string endDetail_;
+    LocalTime ended_;
+    std::string problem_;
+};
+
+}  // namespace carrelo
