@@ -8,6 +8,7 @@
 #include "db/source_query.h"
 #include "db/target_connection.h"
 #include "db/target_statement.h"
+#include "platform/utf8_path.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
 #include "transfer/run_report.h"
@@ -123,8 +124,8 @@ struct Migration::State {
 
     void tellReport() {
         if (!options.writeReport) return;
-        if (report && reportProblem.empty()) port.reportWritten(reportPath.string());
-        else port.reportFailed(reportPath.string(), reportProblem);
+        if (report && reportProblem.empty()) port.reportWritten(utf8FromPath(reportPath));
+        else port.reportFailed(utf8FromPath(reportPath), reportProblem);
         report.reset();
     }
 

@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 #include "transfer/conversions.h"
 #include "transfer/report_page.h"
 
@@ -164,8 +165,8 @@ std::string reportFileStem(const LocalTime& t, std::string_view sourcePath) {
 ReportFiles reportFiles(const std::string& chosen, const LocalTime& started, std::string_view sourcePath) {
     ReportFiles files;
     if (!chosen.empty()) {
-        files.html = fs::path(chosen);
-        files.csv = fs::path(chosen).replace_extension(".csv");
+        files.html = pathFromUtf8(chosen);
+        files.csv = pathFromUtf8(chosen).replace_extension(".csv");
         return files;
     }
     const fs::path folder = documentsFolder() / "Carrelo";
@@ -174,8 +175,8 @@ ReportFiles reportFiles(const std::string& chosen, const LocalTime& started, std
     // Two runs of one source in the same second get names of their own.
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? stem : stem + "_" + std::to_string(n);
-        files.html = folder / (name + ".html");
-        files.csv = folder / (name + ".csv");
+        files.html = folder / pathFromUtf8(name + ".html");
+        files.csv = folder / pathFromUtf8(name + ".csv");
         if (!fs::exists(files.html, ignored) && !fs::exists(files.csv, ignored)) return files;
     }
 }
@@ -263,7 +264,7 @@ void RunReport::writePage(const std::vector<TableSummary>& summary) {
         .end = end_,
         .endDetail = endDetail_,
         .ended = ended_,
-        .csvName = files_.csv.filename().string(),
+        .csvName = utf8FromPath(files_.csv.filename()),
     });
     // Written beside and then put in place, so that the page on disk is always
     // a whole one, whenever the run is cut short.

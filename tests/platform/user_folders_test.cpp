@@ -62,4 +62,10 @@ TEST(DocumentsFolder, FollowsTheVariableThenTheUserDirsFileThenHomeDocuments) {
     }
     fs::remove_all(home);
 }
+#else
+TEST(DocumentsFolder, IsTheUsersDocumentsKnownFolder) {
+    const fs::path documents = carrelo::documentsFolder();
+    EXPECT_FALSE(documents.empty());
+    EXPECT_TRUE(documents.is_absolute()) << documents;
+}
 #endif

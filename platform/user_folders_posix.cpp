@@ -4,31 +4,9 @@
 #include <fstream>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#include <knownfolders.h>
-#include <shlobj.h>
-#endif
-
 namespace carrelo {
 
 namespace fs = std::filesystem;
-
-#ifdef _WIN32
-
-fs::path documentsFolder() {
-    PWSTR folder = nullptr;
-    fs::path result;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &folder))) result = fs::path(folder);
-    CoTaskMemFree(folder);
-    if (result.empty()) {
-        if (const char* profile = std::getenv("USERPROFILE"); profile && *profile)
-            result = fs::path(profile) / "Documents";
-    }
-    return result;
-}
-
-#else
 
 namespace {
 
@@ -76,7 +54,5 @@ fs::path documentsFolder() {
     if (fs::path listed = fromUserDirsFile(configFolder / "user-dirs.dirs", home); !listed.empty()) return listed;
     return home / "Documents";
 }
-
-#endif
 
 }  // namespace carrelo
