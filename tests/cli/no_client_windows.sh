@@ -2,7 +2,7 @@
 # no_client_windows.sh CARRELO-CLI.exe CARRELO-CREATEDB.exe
 # Under Wine there is no Firebird client for Windows: the runner and the
 # creation tool must end with status 1 and an error that lists every client
-# library name tried, in order.
+# library name tried, in order; the runner's report says so too.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 expected="Could not load the Firebird client library; tried: fbclientd25.dll, fbclientd.dll, fbclient25.dll, fbclient.dll"
@@ -20,6 +20,11 @@ check() {
     failed=1
   fi
 }
-check carrelo-cli "$1" "$work/TAROVE São.MDB" 'C:\TAROVE\Dados\Banco São.fdb'
+check carrelo-cli "$1" --report "$work/run.html" "$work/TAROVE São.MDB" 'C:\TAROVE\Dados\Banco São.fdb'
+# The run still leaves its report, which says what ended it.
+if ! grep -qF "Encerrada por um erro: $expected" "$work/run.html" || [ ! -f "$work/run.csv" ]; then
+  echo "carrelo-cli: no report of the run that the missing client ended"
+  failed=1
+fi
 check carrelo-createdb "$2" 'C:\TAROVE\Dados\Banco São.fdb'
 exit $failed
