@@ -9,11 +9,14 @@
 //   row    one prepared INSERT per table, executed for every row, the keys
 //          read back with RETURNING;
 //   commit the same with a commit retaining after every row (what a run
-//          that commits every row cannot go below).
+//          that commits every row cannot go below);
+//   autonomous  blocks as `block`, each row's INSERT in an autonomous
+//          transaction of its own: every row committed on its own, in order,
+//          with one round trip per block.
 // No row is looked up in the database: the keys are kept in memory.
 //
 // carrelo-bench-limit [--embedded | --host HOST] [--size tiny|small|workshop]
-//                     [--scale N] [--seed N] [--method block|row|commit]
+//                     [--scale N] [--seed N] [--method block|row|commit|autonomous]
 //                     [--batch N] TARGET.fdb
 // Prints one JSON line: seconds, rows and seconds per source table, failures,
 // and the rows per block of each table.
@@ -162,7 +165,7 @@ struct Insert {
     std::int64_t written = 0, failed = 0;
 };
 
-enum class Method { Block, Row, Commit };
+enum class Method { Block, Row, Commit, Autonomous };
 
 // One rows slot of a block: copies of the row's parameter buffers.
 struct Slot {
@@ -238,7 +241,7 @@ public:
                              isc_tpb_nowait,   isc_tpb_no_auto_undo};
         isc_start_transaction(status, &transaction_, 1, &database_, static_cast<unsigned short>(sizeof tpb), tpb);
         check(status, "starting the transaction");
-        if (method_ == Method::Block) readCharacterSets();
+        if (method_ == Method::Block || method_ == Method::Autonomous) readCharacterSets();
     }
 
     Insert& prepare(const TablePlan& plan, const testkit::Table& source) {
@@ -478,6 +481,7 @@ private:
         const bool kept = ins.plan.kept != KeptKey::None;
         std::string returns;
         for (int j = 0; j < rows; ++j) {
+            if (method_ == Method::Autonomous) body += "IN AUTONOMOUS TRANSACTION DO ";
             body += "INSERT INTO " + ins.plan.targetTable + "(" + columns + ")VALUES(";
             for (std::size_t i = 0; i < n; ++i) {
                 const std::string name = shortName(j * n + i);
@@ -722,6 +726,7 @@ Options parseArguments(int argc, char** argv) {
             if (m == "block") o.method = Method::Block;
             else if (m == "row") o.method = Method::Row;
             else if (m == "commit") o.method = Method::Commit;
+            else if (m == "autonomous") o.method = Method::Autonomous;
             else throw std::runtime_error("unknown method " + m);
         } else if (a == "--batch") o.batch = std::stoi(next());
         else if (!a.empty() && a[0] == '-') throw std::runtime_error("unknown option " + a);
@@ -730,9 +735,11 @@ Options parseArguments(int argc, char** argv) {
     if (o.target.empty())
         throw std::runtime_error(
             "usage: carrelo-bench-limit [--embedded | --host HOST] [--size tiny|small|workshop] [--scale N] "
-            "[--seed N] [--method block|row|commit] [--batch N] TARGET.fdb");
+            "[--seed N] [--method block|row|commit|autonomous] [--batch N] TARGET.fdb");
     return o;
 }
+
+bool blocksUsed(Method m) { return m == Method::Block || m == Method::Autonomous; }
 
 std::string jsonEscape(const std::string& s) {
     std::string out;
@@ -797,7 +804,7 @@ int run(int argc, char** argv) {
         const int codcliente = orders ? columnIndex(table, "codcliente") : -1;
         const int keptBy = source.targets[0].keptBy.empty() ? -1 : columnIndex(table, source.targets[0].keptBy);
         std::int64_t counter = 0;
-        const bool blocks = options.method == Method::Block;
+        const bool blocks = blocksUsed(options.method);
         std::vector<int> perBlock;
         for (auto* ins : inserts) perBlock.push_back(blocks ? limit.rowsPerBlock(*ins, options.batch) : 1);
         std::vector<std::vector<Pending>> pending(inserts.size());
@@ -839,9 +846,12 @@ int run(int argc, char** argv) {
 
     std::ostringstream json;
     json.precision(6);
-    const char* method = options.method == Method::Block ? "block" : options.method == Method::Row ? "row" : "commit";
+    const char* method = options.method == Method::Block        ? "block"
+                         : options.method == Method::Autonomous ? "autonomous"
+                         : options.method == Method::Row        ? "row"
+                                                                : "commit";
     json << "{\"contender\": \"L\", \"method\": \"" << method << "\", \"batch\": "
-         << (options.method == Method::Block ? options.batch : 1)
+         << (blocksUsed(options.method) ? options.batch : 1)
          << ", \"blocks_refused\": " << limit.blocksRefused() << ", \"seconds\": " << seconds << ", \"rows\": " << sourceRows
          << ", \"failed\": " << failed << ", \"prepared\": " << limit.prepared()
          << ", \"attach_seconds\": " << attachSeconds

@@ -66,6 +66,9 @@ class PreparedStatement {
     // a row is held (a query's first row, or what a non-query returns).
     bool execute(bool fetchFirstRow, const std::string& context);
 
+    // The parameters as the server described them.
+    const std::vector<XSQLVAR>& parameters() const { return described_; }
+
     // The columns of the row held (valid until the next execute).
     const XSQLDA& columns() const { return *out_.get(); }
     std::string_view blobText(int column) const;

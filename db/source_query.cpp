@@ -578,6 +578,18 @@ void SourceQuery::close() noexcept {
     s.current = 0;
 }
 
+SourceQuery::Bookmark SourceQuery::bookmark() const {
+    return {state_->current, state_->eof};
+}
+
+void SourceQuery::moveTo(const Bookmark& at) {
+    State& s = *state_;
+    s.requireActive(name_);
+    if (at.row >= s.rowCount && s.rowCount > 0) throw std::logic_error(name_ + ": no such row fetched");
+    s.current = at.row;
+    s.eof = at.eof;
+}
+
 bool SourceQuery::active() const {
     return state_->active;
 }

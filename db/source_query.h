@@ -36,6 +36,15 @@ public:
     void close() noexcept;  // drops the rows
     bool active() const;
 
+    // Where the query stands, to come back to a row already fetched (the
+    // batched path meets a row again after sending it).
+    struct Bookmark {
+        std::size_t row = 0;
+        bool eof = true;
+    };
+    Bookmark bookmark() const;
+    void moveTo(const Bookmark& at);
+
     // The column of the current row, by name without regard to case. Throws
     // "<query name> : Field not found : \"<name>\"" when absent, and a clear
     // error on a closed query. A text it shows stays valid until the result is

@@ -118,6 +118,13 @@ void TargetStatement::setCurrency(std::string_view param, std::int64_t tenThousa
     v.currency = tenThousandths;
 }
 
+const ParameterValue* TargetStatement::valueOf(std::string_view param) const {
+    const State& st = *state_;
+    if (!st.entry) return nullptr;
+    const auto index = findName(st.entry->sql.names, param);
+    return index < st.values.size() ? &st.values[index] : nullptr;
+}
+
 void TargetStatement::setNull(std::string_view param) {
     state_->parameter(param, name_) = ParameterValue{};
 }

@@ -12,6 +12,7 @@
 namespace carrelo {
 
 class TargetConnection;
+struct ParameterValue;
 
 // A statement must not outlive its connection. It keeps the statements it
 // prepared, by text, until the connection attaches again.
@@ -37,6 +38,10 @@ public:
     void setDate(std::string_view param, std::int32_t dayCount);  // days since 1899-12-30
     void setCurrency(std::string_view param, std::int64_t tenThousandths);
     void setNull(std::string_view param);
+
+    // The value set for a parameter of the current text (null when the text
+    // has no such parameter): the batched path sends it as it stands.
+    const ParameterValue* valueOf(std::string_view param) const;
 
 protected:
     struct State;

@@ -1,5 +1,6 @@
 #include "transfer/migration.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -17,6 +18,15 @@
 namespace carrelo {
 
 namespace {
+
+// Rows per batch when the run commits less often than every row: past a
+// hundred or so the cost per row hardly falls, and a block's text must stay
+// within what the server prepares (which caps the wide tables lower).
+constexpr int kRowsPerBatch = 200;
+
+int rowsPerBatch(int commitEvery) {
+    return commitEvery > 1 ? std::min(commitEvery, kRowsPerBatch) : 0;
+}
 
 bool sameTarget(const TargetParameters& a, const TargetParameters& b) {
     return a.host == b.host && a.port == b.port && a.database == b.database && a.user == b.user &&
@@ -209,6 +219,7 @@ struct Migration::State {
             .ContadorCodigo = ContadorCodigo,
             .today = today,
             .stopRequested = [this] { return stopRequested(); },
+            .rowsPerBatch = rowsPerBatch(options.commitEvery),
             .summary = summary,
             .report = report ? &*report : nullptr,
             .rowNote = {},

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "transfer/transfer_pattern.h"
+
 namespace carrelo {
 
 class TargetCommand;
@@ -32,5 +34,27 @@ struct Parameter {
 };
 
 void setParameters(TransferContext& context, TargetCommand& command, std::span<const Parameter> parameters);
+
+// How the rows of a table whose row is one INSERT, filled from the row alone
+// by a parameter table, travel in batches.
+template <const auto& insertLines, const auto& parameters>
+struct PlainBatchedRows {
+    static BatchStep prepare(TransferContext& context, TableCounts&, int&) {
+        setUpInsert(context, insertLines,
+                    [&](TargetCommand& command) { setParameters(context, command, parameters); });
+        return BatchStep::Send;
+    }
+    static constexpr Lines inserts[] = {insertLines};
+    static constexpr BatchedRows rows{
+        .lookup = {},
+        .lookupInto = {},
+        .locals = {},
+        .prelude = {},
+        .inserts = inserts,
+        .stopsAtFailure = false,
+        .prepare = prepare,
+        .leftOut = nullptr,
+    };
+};
 
 }  // namespace carrelo

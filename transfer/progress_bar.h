@@ -16,6 +16,7 @@ public:
     void setMaximum(int maximum);
     void setPosition(int position);
     void advance() { setPosition(position_ + 1); }
+    void advanceBy(int rows) { setPosition(position_ + rows); }
 
 private:
     OperatorPort* port_;

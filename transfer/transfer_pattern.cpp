@@ -16,10 +16,24 @@ void CommitPolicy::rowDone() {
     if (++pending_ >= every_) flush();
 }
 
+void CommitPolicy::rowsDone(int rows) {
+    pending_ += rows;
+    if (pending_ >= every_) flush();
+}
+
 void CommitPolicy::flush() {
     if (pending_ == 0) return;
     connection_->commit();
     pending_ = 0;
+}
+
+void addCounts(TableCounts& a, const TableCounts& b) {
+    a.read += b.read;
+    a.written += b.written;
+    a.failed += b.failed;
+    a.skipped += b.skipped;
+    a.withoutClientCode += b.withoutClientCode;
+    a.clientNotFound += b.clientNotFound;
 }
 
 std::string rowErrorText(std::string_view message, std::string_view rowPart) {
@@ -43,6 +57,14 @@ RowOutcome skipRow(TransferContext& context, RowProblem problem) {
     return RowOutcome::Skipped;
 }
 
+void setUpInsert(TransferContext& context, Lines insertLines,
+                 const std::function<void(TargetCommand&)>& setParameters) {
+    TargetCommand& command = context.ZQry_Firebird;
+    command.clearSql();
+    for (std::string_view line : insertLines) command.addLine(line);
+    setParameters(command);
+}
+
 bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
     std::string message;
     // Up to the execution the values are being converted; the target only
@@ -50,9 +72,7 @@ bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
     bool executing = false;
     try {
         TargetCommand& command = context.ZQry_Firebird;
-        command.clearSql();
-        for (std::string_view line : insert.insertLines) command.addLine(line);
-        insert.setParameters(command);
+        setUpInsert(context, insert.insertLines, insert.setParameters);
         executing = true;
         command.execute();
         return true;
@@ -71,15 +91,10 @@ RowOutcome insertAndCommit(TransferContext& context, const GuardedInsert& insert
     return written ? RowOutcome::Written : RowOutcome::Failed;
 }
 
-namespace {
-
-constexpr std::string_view kWaitLine =
-    "Isso pode demorar vários minutos,aguarde e não cancele a transferência.";
-
 // The current source row, as the report lists a row that was not written.
 // Never throws: the run goes on (or ends) as it would without a report.
 void reportRow(TransferContext& context, std::string_view table, int position, bool skipped,
-               std::string_view error = {}) noexcept {
+               std::string_view error) noexcept {
     if (!context.report) return;
     try {
         ReportedRow row;
@@ -103,6 +118,33 @@ void reportRow(TransferContext& context, std::string_view table, int position, b
     } catch (...) {
     }
 }
+
+RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
+    ++counts.read;
+    context.rowNote = {};
+    RowOutcome outcome;
+    try {
+        outcome = transfer.row(context, counts);
+    } catch (const std::exception& error) {
+        reportRow(context, transfer.sourceTable, counts.read, false, error.what());
+        throw;
+    }
+    if (outcome != RowOutcome::Written) {
+        reportRow(context, transfer.sourceTable, counts.read, outcome == RowOutcome::Skipped);
+    }
+    switch (outcome) {
+        case RowOutcome::Written: ++counts.written; break;
+        case RowOutcome::Failed: ++counts.failed; break;
+        case RowOutcome::Skipped: ++counts.skipped; break;
+        case RowOutcome::EndChain: ++counts.failed; break;
+    }
+    return outcome;
+}
+
+namespace {
+
+constexpr std::string_view kWaitLine =
+    "Isso pode demorar vários minutos,aguarde e não cancele a transferência.";
 
 bool stopNow(TransferContext& context) {
     if (!context.stopRequested || !context.stopRequested()) return false;
@@ -155,25 +197,12 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     context.port.processPendingMessages();
     if (stopNow(context)) return LinkEnd::Stopped;
 
+    if (context.rowsPerBatch > 1 && transfer.batched) {
+        const LinkEnd end = runRowsInBatches(transfer, context, counts);
+        if (end != LinkEnd::Done) return end;
+    }
     while (!source.eof()) {
-        ++counts.read;
-        context.rowNote = {};
-        RowOutcome outcome;
-        try {
-            outcome = transfer.row(context, counts);
-        } catch (const std::exception& error) {
-            reportRow(context, transfer.sourceTable, counts.read, false, error.what());
-            throw;
-        }
-        if (outcome != RowOutcome::Written) {
-            reportRow(context, transfer.sourceTable, counts.read, outcome == RowOutcome::Skipped);
-        }
-        switch (outcome) {
-            case RowOutcome::Written: ++counts.written; break;
-            case RowOutcome::Failed: ++counts.failed; break;
-            case RowOutcome::Skipped: ++counts.skipped; break;
-            case RowOutcome::EndChain: ++counts.failed; return LinkEnd::ChainEnded;
-        }
+        if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
         if (transfer.restartsCounter) ++context.ContadorCodigo;
         source.next();
         context.Bar.advance();

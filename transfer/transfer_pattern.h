@@ -31,6 +31,9 @@ public:
     CommitPolicy(TargetConnection& connection, int every);
     // One row that the transfers commit (written or failed).
     void rowDone();
+    // Rows that a batch settled at once: committed when the count is reached,
+    // so the commits fall between batches.
+    void rowsDone(int rows);
     // Commits now when anything is pending.
     void flush();
     bool pending() const { return pending_ > 0; }
@@ -66,6 +69,8 @@ struct TransferContext {
     const TodayFunction& today;
     // True when the operator asked the run to stop (checked at row boundaries).
     std::function<bool()> stopRequested;
+    // Rows per batch on the target (0: row by row, each row committed on its own).
+    int rowsPerBatch = 0;
     // One entry per table the run reached.
     std::vector<TableSummary>& summary;
     // Where the rows not written are reported (null: no report).
@@ -86,6 +91,34 @@ enum class RowOutcome { Written, Failed, Skipped, EndChain };
 
 using Lines = std::span<const std::string_view>;
 
+// Adds what `b` counted to `a`.
+void addCounts(TableCounts& a, const TableCounts& b);
+
+// What the batched path does with a source row.
+enum class BatchStep {
+    Send,     // its values are set (on ZQry_Firebird and ZQryBusca): into the batch
+    Skipped,  // decided on this side (and counted): nothing to send
+    Alone,    // it goes through the row-by-row path (`row`), as it stands
+};
+
+// How a table's rows travel in batches: the statements that each row runs in
+// the block, and the row's values set through the same code as the row-by-row
+// path, but for what the block itself looks up.
+struct BatchedRows {
+    Lines lookup;                  // the row's lookup on ZQryBusca (empty: none)
+    std::string_view lookupInto;   // the locals its first row goes into
+    std::span<const std::string_view> locals;  // "NAME <type>"
+    std::string_view prelude;      // PSQL between the lookup and the INSERT
+    std::span<const Lines> inserts;  // the INSERT of each kind of row
+    bool stopsAtFailure;           // a failed row ends the chain
+    // Sets the parameters of the row's INSERT (of kind `kind`) on
+    // ZQry_Firebird and those of its lookup on ZQryBusca, without running
+    // either; an error it raises sends the row along the row-by-row path.
+    BatchStep (*prepare)(TransferContext&, TableCounts&, int& kind);
+    // Counts a row that the block left out (its lookup found nothing) and
+    // notes why, as the row-by-row path does.
+    void (*leftOut)(TransferContext&, TableCounts&);
+};
 // The slots of one table transfer.
 struct TableTransfer {
     std::string_view sourceTable;
@@ -101,12 +134,26 @@ struct TableTransfer {
     // Lines between the transferred line and the end line.
     std::vector<std::string> (*extraClosingLines)(const TableCounts&);
     std::string_view endLine;
+    // How the rows go when the run sends them in batches (null: row by row).
+    const BatchedRows* batched = nullptr;
 };
 
 enum class LinkEnd { Done, ChainEnded, Stopped };
 
+// The current source row along the row-by-row path: read, run, reported
+// when it was not written, and counted.
+RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts);
+
 // Runs one table through the pattern.
 LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
+
+// The row loop of the pattern with the rows sent in batches of
+// context.rowsPerBatch: what the operator sees is what the row-by-row loop
+// shows (lines, counts, one box per failed row in source order), the bar moves
+// and a stop is heard after each batch. A row the block does not write goes
+// again through the row-by-row path, which gives its box the target's own
+// message. Leaves `source` at its end unless the chain ended or the run stopped.
+LinkEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts);
 
 // "ERRO  : " + '"' + message + row part + '"' + " ;"
 std::string rowErrorText(std::string_view message, std::string_view rowPart);
@@ -117,6 +164,16 @@ void reportRowError(TransferContext& context, std::string_view caption, std::str
 
 // A row that the rules leave out, with the reason the report gives.
 RowOutcome skipRow(TransferContext& context, RowProblem problem);
+
+// The current source row in the run report, when it was not written
+// (`position`: its number in the table). Never throws.
+void reportRow(TransferContext& context, std::string_view table, int position, bool skipped,
+               std::string_view error = {}) noexcept;
+
+// Empties ZQry_Firebird, adds the INSERT lines and sets the parameters: the
+// row's INSERT ready to run (the guard runs it; the batched path sends it).
+void setUpInsert(TransferContext& context, Lines insertLines,
+                 const std::function<void(TargetCommand&)>& setParameters);
 
 // One guarded INSERT of a row: the pieces the row guard runs and reports with.
 struct GuardedInsert {

@@ -69,6 +69,7 @@ const TableTransfer TransfereClientes{
     .transferredSuffix = " registros de clientes",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de clientes concluída",
+    .batched = &PlainBatchedRows<kInsert, kParameters>::rows,
 };
 
 }  // namespace carrelo

@@ -114,17 +114,9 @@ std::string storedText(const TransferContext& context, const std::string& text, 
     return key;
 }
 
-// The lookup of the row's client, brand and type. False when the client code is
-// no number: the lookup cannot run.
-bool lookUp(TransferContext& context, const std::string& clientCode, std::string& error) {
+// Sets up the lookup of the row's client (by its code, a number), brand and type.
+void setUpLookup(TransferContext& context, double code) {
     const SourceQuery& row = context.Sql_Access;
-    double code = 0;
-    try {
-        code = lookupNumberOrThrow(clientCode);
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
     const std::string brand = row.field("marca").asText();
     const std::string type = row.field("tipo").asText();
     const std::string brandKey = lookupKey(brand, context.regional);
@@ -141,13 +133,24 @@ bool lookUp(TransferContext& context, const std::string& clientCode, std::string
     lookup.setFloat("CLI_COD", code);
     lookup.setText("MA_PREFERIDA", brandKey);
     lookup.setText("TP_PREFERIDA", typeKey);
-    lookup.open();
+}
+
+// The lookup of the row's client, brand and type. False when the client code is
+// no number: the lookup cannot run.
+bool lookUp(TransferContext& context, const std::string& clientCode, std::string& error) {
+    try {
+        setUpLookup(context, lookupNumberOrThrow(clientCode));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    context.ZQryBusca.open();
     return true;
 }
 
-void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
+// Every parameter but the three keys that the lookup finds.
+void setOwnParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    const TargetQuery& found = context.ZQryBusca;
     DateConverter& dtcadastro = context.dtcadastro;
 
     setParameters(context, command, kFlagsBeforeDates);
@@ -163,12 +166,6 @@ void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
     command.setDate("OS_DTCONTATO", static_cast<std::int32_t>(dtcadastro.value()));
 
     setParameters(context, command, kCodes);
-    command.setFloat("OS_IDCLI", found.field("CLI_ID").asNumber());
-    const Field type = found.field("TP_ID");
-    if (nonEmptyText(type)) command.setFloat("OS_IDTIPO", type.asNumber());
-    const Field brand = found.field("MA_ID");
-    if (nonEmptyText(brand)) command.setFloat("OS_IDMARCA", brand.asNumber());
-
     setParameters(context, command, kTexts);
     // The amounts go as the editors' texts: the source text without currency
     // symbols, or zero with two decimals when nothing is left.
@@ -180,6 +177,16 @@ void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
     command.setText("OS_VALTOTAL", context.totalpagar.text());
 
     setParameters(context, command, kFlagsAfterAmounts);
+}
+
+void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
+    setOwnParameters(context, command);
+    const TargetQuery& found = context.ZQryBusca;
+    command.setFloat("OS_IDCLI", found.field("CLI_ID").asNumber());
+    const Field type = found.field("TP_ID");
+    if (nonEmptyText(type)) command.setFloat("OS_IDTIPO", type.asNumber());
+    const Field brand = found.field("MA_ID");
+    if (nonEmptyText(brand)) command.setFloat("OS_IDMARCA", brand.asNumber());
 }
 
 RowOutcome orderRow(TransferContext& context, TableCounts& counts) {
@@ -208,6 +215,53 @@ RowOutcome orderRow(TransferContext& context, TableCounts& counts) {
     return RowOutcome::Written;
 }
 
+// In a batch, the block looks the keys up with the lookup's own text, leaves
+// out an order whose client is not there, and takes the keys as the row by
+// row path does: the client's, and the type's and the brand's or NULL.
+constexpr std::string_view kBlockLocals[] = {
+    "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
+    "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
+    "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
+    "FOUND_TP_ID TYPE OF COLUMN TIPOPRODUTO.TP_ID",
+    "FOUND_TP_DESCRICAO TYPE OF COLUMN TIPOPRODUTO.TP_DESCRICAO",
+    "FOUND_MA_ID TYPE OF COLUMN MARCAS.MA_ID",
+    "FOUND_MA_NOME TYPE OF COLUMN MARCAS.MA_NOME",
+    "FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID",
+    "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
+};
+
+constexpr Lines kInserts[] = {kInsert};
+
+BatchStep orderInBatch(TransferContext& context, TableCounts& counts, int&) {
+    const std::string clientCode = context.Sql_Access.field("codcliente").asText();
+    if (clientCode.empty()) {
+        ++counts.withoutClientCode;
+        skipRow(context, RowProblem::WithoutClientCode);
+        return BatchStep::Skipped;
+    }
+    // A code that is no number ends the chain: the row-by-row path says so.
+    setUpLookup(context, lookupNumberOrThrow(clientCode));
+    setUpInsert(context, kInsert, [&](TargetCommand& command) { setOwnParameters(context, command); });
+    return BatchStep::Send;
+}
+
+void clientNotFound(TransferContext& context, TableCounts& counts) {
+    ++counts.clientNotFound;
+    skipRow(context, RowProblem::ClientNotFound);
+}
+
+constexpr BatchedRows kBatched{
+    .lookup = kLookup,
+    .lookupInto = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
+    .locals = kBlockLocals,
+    .prelude = "IF (FOUND_CLI_ID IS NULL) THEN BEGIN OUTCOME = 1; EXIT; END\n"
+               "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
+    .inserts = kInserts,
+    .stopsAtFailure = true,
+    .prepare = orderInBatch,
+    .leftOut = clientNotFound,
+};
+
 std::vector<std::string> closingLines(const TableCounts& counts) {
     return {
         "Não foram transferidos " + std::to_string(counts.withoutClientCode) + " por falta do código do cliente.",
@@ -230,6 +284,7 @@ const TableTransfer TransfereOrdemServico{
     .transferredSuffix = " registros de ordem serviço.",
     .extraClosingLines = closingLines,
     .endLine = "Transferência dos registros de ordem serviço concluída",
+    .batched = &kBatched,
 };
 
 }  // namespace carrelo

@@ -73,40 +73,43 @@ void setAmounts(TransferContext& context, TargetCommand& command, std::span<cons
     }
 }
 
-void setManualParameters(TransferContext& context, TargetCommand& command) {
+// Every parameter but the order's key (which the lookup finds).
+void setOwnManualParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    command.setFloat("PEM_IDOS", context.ZQryBusca.field("OS_ID").asNumber());
     command.setText("PEM_DESCRICAO", row.field("descricao").asText());
     command.setFloat("PEM_QTD", row.field("quantidade").asNumber());
     setAmounts(context, command, kManualAmounts);
 }
 
-void setStockParameters(TransferContext& context, TargetCommand& command) {
+void setManualParameters(TransferContext& context, TargetCommand& command) {
+    setOwnManualParameters(context, command);
+    command.setFloat("PEM_IDOS", context.ZQryBusca.field("OS_ID").asNumber());
+}
+
+// Every parameter but the keys that the lookup finds, with the part's own
+// description.
+void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
+    command.setText("PEE_DESCRICAO", row.field("descricao").asText());
+    command.setFloat("PEE_QTD", row.field("quantidade").asNumber());
+    setAmounts(context, command, kStockAmounts);
+    command.setSmallInt("PEE_CONTESTQ", flagOf(row.field("baixaestoque")));
+}
+
+void setStockParameters(TransferContext& context, TargetCommand& command) {
+    setOwnStockParameters(context, command);
     const TargetQuery& found = context.ZQryBusca;
     command.setFloat("PEE_IDOS", found.field("OS_ID").asNumber());
     const Field product = found.field("PRO_ID");
     command.setFloat("PEE_IDPROD", product.asNumber());
     // The product's description as the target holds it; a part that matches
     // no product keeps its own.
-    command.setText("PEE_DESCRICAO", nonEmptyText(product) ? found.field("PRO_DESCRICAO").asText()
-                                                           : row.field("descricao").asText());
-    command.setFloat("PEE_QTD", row.field("quantidade").asNumber());
-    setAmounts(context, command, kStockAmounts);
-    command.setSmallInt("PEE_CONTESTQ", flagOf(row.field("baixaestoque")));
+    if (nonEmptyText(product)) command.setText("PEE_DESCRICAO", found.field("PRO_DESCRICAO").asText());
 }
 
-// The lookup of the part's order and product. False when the order number is
-// no number: the lookup cannot run.
-bool lookUp(TransferContext& context, std::string& error) {
+// Sets up the lookup of the part's order (by its number) and product.
+void setUpLookup(TransferContext& context, double order) {
     const SourceQuery& row = context.Sql_Access;
-    double order = 0;
-    try {
-        order = lookupNumberOrThrow(row.field("codos").asText());
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
     const std::string description = row.field("descricao").asText();
     const std::string key = lookupKey(description, context.regional);
     const bool storable = context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(description);
@@ -119,7 +122,18 @@ bool lookUp(TransferContext& context, std::string& error) {
     lookup.setText("PRO_TEXTO", storable ? description : key);
     lookup.setFloat("OS_CODORDEM", order);
     lookup.setText("PRO_PREFERIDA", key);
-    lookup.open();
+}
+
+// The lookup of the part's order and product. False when the order number is
+// no number: the lookup cannot run.
+bool lookUp(TransferContext& context, std::string& error) {
+    try {
+        setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText()));
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    context.ZQryBusca.open();
     return true;
 }
 
@@ -148,6 +162,55 @@ RowOutcome partRow(TransferContext& context, TableCounts&) {
                   .setParameters = [&](TargetCommand& command) { setStockParameters(context, command); }});
 }
 
+// In a batch, the block looks the order and the product up with the lookup's
+// own text and takes the keys as the row-by-row path does: 0 for what it did
+// not find, and the product's description when there is a product.
+constexpr std::string_view kBlockLocals[] = {
+    "PEM_IDOS TYPE OF COLUMN PECASMANUAL.PEM_IDOS",
+    "PEE_IDOS TYPE OF COLUMN PECASESTOQUE.PEE_IDOS",
+    "PEE_IDPROD TYPE OF COLUMN PECASESTOQUE.PEE_IDPROD",
+    "FOUND_OS_ID TYPE OF COLUMN ORDEMSERVICO.OS_ID",
+    "FOUND_OS_CODORDEM TYPE OF COLUMN ORDEMSERVICO.OS_CODORDEM",
+    "FOUND_PRO_ID TYPE OF COLUMN PRODUTOS.PRO_ID",
+    "FOUND_PRO_DESCRICAO TYPE OF COLUMN PRODUTOS.PRO_DESCRICAO",
+};
+
+// The kinds of rows, in the order of the block's INSERTs.
+constexpr Lines kInserts[] = {kManualInsert, kStockInsert};
+constexpr int kManual = 0;
+constexpr int kStock = 1;
+
+BatchStep partInBatch(TransferContext& context, TableCounts&, int& kind) {
+    const std::string code = context.Sql_Access.field("codpeca").asText();
+    if (code == "S/COd") {
+        skipRow(context, RowProblem::PartWithoutCode);
+        return BatchStep::Skipped;
+    }
+    // An order number that is no number fails the row: the row-by-row path says so.
+    setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText()));
+    if (code == "0000") {
+        kind = kManual;
+        setUpInsert(context, kManualInsert, [&](TargetCommand& command) { setOwnManualParameters(context, command); });
+    } else {
+        kind = kStock;
+        setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
+    }
+    return BatchStep::Send;
+}
+
+constexpr BatchedRows kBatched{
+    .lookup = kLookup,
+    .lookupInto = ":FOUND_OS_ID, :FOUND_OS_CODORDEM, :FOUND_PRO_ID, :FOUND_PRO_DESCRICAO",
+    .locals = kBlockLocals,
+    .prelude = "PEM_IDOS = COALESCE(FOUND_OS_ID, 0); PEE_IDOS = PEM_IDOS;\n"
+               "PEE_IDPROD = COALESCE(FOUND_PRO_ID, 0);\n"
+               "IF (FOUND_PRO_ID IS NOT NULL) THEN PEE_DESCRICAO = FOUND_PRO_DESCRICAO;",
+    .inserts = kInserts,
+    .stopsAtFailure = false,
+    .prepare = partInBatch,
+    .leftOut = nullptr,
+};
+
 }  // namespace
 
 const TableTransfer TransferePecasAplicadas{
@@ -163,6 +226,7 @@ const TableTransfer TransferePecasAplicadas{
     .transferredSuffix = " de peças aplicadas.",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de peças aplicadas concluída",
+    .batched = &kBatched,
 };
 
 }  // namespace carrelo

@@ -85,6 +85,7 @@ const TableTransfer TransfereProdutos{
     .transferredSuffix = " registros de produtos.",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de produtos concluída",
+    .batched = &PlainBatchedRows<kInsert, kParameters>::rows,
 };
 
 }  // namespace carrelo

@@ -67,6 +67,7 @@ const TableTransfer TransfereTipoProduto{
     .transferredSuffix = " registros tipo de produto",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros tipo produto concluída",
+    .batched = &PlainBatchedRows<kTypeInsert, kTypeParameters>::rows,
 };
 
 const TableTransfer TransfereMarcas{
@@ -82,6 +83,7 @@ const TableTransfer TransfereMarcas{
     .transferredSuffix = " registros marca de produto",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros marca produto concluída",
+    .batched = &PlainBatchedRows<kBrandInsert, kBrandParameters>::rows,
 };
 
 }  // namespace carrelo

@@ -29,6 +29,10 @@ std::filesystem::path EngineTest::newTarget(TemporaryTargetDatabase::Options opt
     return path;
 }
 
+bool batchedRuns() {
+    return std::getenv("CARRELO_TEST_COMMIT_EVERY") != nullptr;
+}
+
 void withoutForcedWrites(const std::string& database) {
 #ifndef _WIN32
     // One commit per row waits for the disk each time (tens of milliseconds
@@ -58,6 +62,9 @@ Migration& EngineTest::migration(RegionalSettings regional, MigrationOptions opt
         if (!options.today) options.today = [] { return kToday; };
         // Each test's report stays in its own folder.
         if (options.reportPath.empty()) options.reportPath = (folder / "report.html").string();
+        // The whole suite runs a second time with the rows sent in batches.
+        if (const char* every = std::getenv("CARRELO_TEST_COMMIT_EVERY"); every && options.commitEvery == 1)
+            options.commitEvery = std::atoi(every);
         migration_ = std::make_unique<Migration>(port, Settings{}, std::move(regional), std::move(options));
     }
     return *migration_;

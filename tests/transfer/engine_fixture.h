@@ -20,6 +20,10 @@ namespace carrelo::test {
 // The day every test runs on, as far as the engine knows.
 inline constexpr CivilDate kToday{2015, 6, 15};
 
+// Whether this run of the suite sends the rows in batches (a run of the
+// suite with CARRELO_TEST_COMMIT_EVERY set commits every that many rows).
+bool batchedRuns();
+
 // Turns the database's forced writes off (test databases only).
 void withoutForcedWrites(const std::string& database);
 

@@ -172,13 +172,15 @@ TEST_F(FailurePaths, ARunAfterOneThatAnErrorEndedStartsClean) {
     port.failAtRow = 3 + 2 + 1 + 1 + 2;
     EXPECT_FALSE(run(basic(), target));
     ASSERT_EQ(port.generalErrors, std::vector<std::string>{"The shell failed"});
-    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 2);
+    // In batches of three the whole batch in hand is written when the shell fails.
+    const int written = batchedRuns() ? 3 : 2;
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), written);
 
     port.clear();
     port.failAtRow = 0;
     EXPECT_TRUE(run(basic(), target)) << firstError(port);
     EXPECT_EQ(port.status.back(), "Transferência dos registros de peças aplicadas concluída");
-    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 5);
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), written + 3);
 }
 
 TEST_F(FailurePaths, ASourceThatDoesNotExistLeavesTheTargetConnected) {

@@ -1,0 +1,69 @@
+#pragma once
+// Rows of one table sent many at a time: each batch goes to the target as one
+// EXECUTE BLOCK (db/execute_block.h) that runs, for every row, the row's own
+// lookup and INSERT with the row's own parameter values, each INSERT in a
+// guard of its own, and says which rows it did not write. The block is
+// prepared once per number of rows and kept; every value is a parameter.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace carrelo {
+
+class TargetConnection;
+class TargetStatement;
+
+// What the rows of a table run, as texts with ":NAME" parameters.
+struct BatchStatements {
+    // The row's lookup as it runs on its own (empty: none); its first row
+    // goes INTO `lookupInto` (locals).
+    std::string lookup;
+    std::string lookupInto;
+    // Local variables of a row: "NAME <type>" (NULL on every row).
+    std::vector<std::string> locals;
+    // PSQL run between the lookup and the INSERT; it may set OUTCOME to
+    // kRowLeftOut and EXIT to leave the row out.
+    std::string prelude;
+    // The INSERT of each kind of row, as it runs on its own.
+    std::vector<std::string> inserts;
+    // The rows after the first one that fails are not run.
+    bool stopsAtFailure = false;
+};
+
+class TargetBatch {
+  public:
+    // What became of a row of the batch.
+    enum class Outcome { Written, LeftOut, Failed, NotRun };
+
+    // Up to `wantedRows` rows per block, fewer when the block's text would be
+    // too long for the server.
+    TargetBatch(TargetConnection& connection, BatchStatements statements, int wantedRows,
+                std::string name = "ZQry_Firebird");
+    ~TargetBatch();
+    TargetBatch(const TargetBatch&) = delete;
+    TargetBatch& operator=(const TargetBatch&) = delete;
+
+    // Rows per block; describes the statements on first use.
+    int capacity();
+    std::size_t size() const;
+
+    // Takes the row's values as they are set on `insert` (the INSERT of kind
+    // `kind`) and on `lookup`. False when a value cannot travel in a block
+    // (a text too long for a parameter): the row must go on its own.
+    bool add(int kind, const TargetStatement& insert, const TargetStatement* lookup);
+
+    // Sends the rows added since the last send, in one block, and empties the
+    // batch. Throws (FirebirdError) when the block as a whole is refused, for
+    // instance for a value that its parameter cannot take: then nothing of it
+    // was written.
+    std::vector<Outcome> send();
+    // Forgets the rows added.
+    void clear();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace carrelo

@@ -1,0 +1,225 @@
+// The row loop of the transfer pattern with the rows sent in batches. Each
+// source row is set up by the table's own code (the same conversions as row
+// by row) and kept with what it needs to be met again: its place in the
+// source, the converters and the running code as they were before it. After a
+// batch is sent, its rows are settled in source order; a row the block did
+// not write is run again alone along the row-by-row path, so its box shows
+// the target's own message (and, if it now goes in, it is written).
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "db/source_query.h"
+#include "db/target_batch.h"
+#include "db/target_statement.h"
+#include "transfer/transfer_pattern.h"
+
+namespace carrelo {
+
+namespace {
+
+// What the converters and the running code hold between rows.
+struct EditorState {
+    DateConverter dtcadastro;
+    CurrencyConverter maoobra;
+    CurrencyConverter totalpagar;
+    std::int32_t ContadorCodigo;
+
+    static EditorState of(const TransferContext& c) {
+        return {c.dtcadastro, c.maoobra, c.totalpagar, c.ContadorCodigo};
+    }
+    void restore(TransferContext& c) const {
+        c.dtcadastro = dtcadastro;
+        c.maoobra = maoobra;
+        c.totalpagar = totalpagar;
+        c.ContadorCodigo = ContadorCodigo;
+    }
+};
+
+struct PendingRow {
+    BatchStep step;
+    SourceQuery::Bookmark at;
+    EditorState before;
+    TableCounts counted;  // what setting it up counted (a row skipped on this side)
+    RowNote note;         // why it was skipped, for the run report
+};
+
+BatchStatements statementsOf(const BatchedRows& rows) {
+    auto join = [](Lines lines) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i) text += '\n';
+            text += lines[i];
+        }
+        return text;
+    };
+    BatchStatements s;
+    s.lookup = join(rows.lookup);
+    s.lookupInto = rows.lookupInto;
+    for (std::string_view local : rows.locals) s.locals.emplace_back(local);
+    s.prelude = rows.prelude;
+    for (Lines insert : rows.inserts) s.inserts.push_back(join(insert));
+    s.stopsAtFailure = rows.stopsAtFailure;
+    return s;
+}
+
+class Batcher {
+public:
+    Batcher(const TableTransfer& transfer, TransferContext& context, TableCounts& counts)
+        : transfer_(transfer),
+          rows_(*transfer.batched),
+          context_(context),
+          counts_(counts),
+          batch_(context.ZConexao_Firebird, statementsOf(*transfer.batched), context.rowsPerBatch,
+                 context.ZQry_Firebird.name()) {}
+
+    LinkEnd run() {
+        SourceQuery& source = context_.Sql_Access;
+        const std::size_t capacity = static_cast<std::size_t>(batch_.capacity());
+        while (!source.eof()) {
+            // A stop asked for between rows sends the batch in hand first.
+            if (stopAsked()) return stop();
+            PendingRow row{BatchStep::Send, source.bookmark(), EditorState::of(context_), {}};
+            row.counted.read = 1;
+            context_.rowNote = {};
+            int kind = 0;
+            try {
+                row.step = rows_.prepare(context_, row.counted, kind);
+                row.note = context_.rowNote;
+                if (row.step == BatchStep::Send &&
+                    !batch_.add(kind, context_.ZQry_Firebird, rows_.lookup.empty() ? nullptr : &context_.ZQryBusca))
+                    row.step = BatchStep::Alone;
+            } catch (const std::exception&) {
+                // The row-by-row path meets the same error inside its guard.
+                row.step = BatchStep::Alone;
+            }
+            const BatchStep step = row.step;
+            if (step == BatchStep::Alone) {
+                // The rows before it go first, as they would row by row; then
+                // it goes alone, from the state it found.
+                row.before.restore(context_);
+                if (auto end = settle()) return *end;
+                if (auto end = alone()) return *end;
+                context_.Bar.advanceBy(1);
+                context_.port.rowDone();
+            } else {
+                pending_.push_back(std::move(row));
+            }
+            if (transfer_.restartsCounter) ++context_.ContadorCodigo;
+            source.next();
+            if (batch_.size() >= capacity || pending_.size() >= 4 * capacity) {
+                if (auto end = settle()) return *end;
+            }
+        }
+        if (auto end = settle()) return *end;
+        return stopAsked() ? stop() : LinkEnd::Done;
+    }
+
+private:
+    // Sends the batch and settles every pending row in source order. A value
+    // when the chain ended there.
+    std::optional<LinkEnd> settle() {
+        if (pending_.empty()) return std::nullopt;
+        std::vector<TargetBatch::Outcome> outcomes;
+        bool refused = false;
+        if (batch_.size() > 0) {
+            try {
+                outcomes = batch_.send();
+            } catch (const std::exception&) {
+                // The block as a whole was refused and wrote nothing: its rows
+                // go one by one, each to its own outcome.
+                batch_.clear();
+                refused = true;
+            }
+        }
+        // Rows the block settled count towards the next commit before any box.
+        int settledByBlock = 0;
+        for (auto outcome : outcomes)
+            if (outcome == TargetBatch::Outcome::Written) ++settledByBlock;
+        if (settledByBlock) context_.commits.rowsDone(settledByBlock);
+
+        const SourceQuery::Bookmark here = context_.Sql_Access.bookmark();
+        const EditorState now = EditorState::of(context_);
+        std::optional<LinkEnd> end;
+        std::size_t sent = 0;
+        std::size_t done = 0;
+        for (; done < pending_.size() && !end; ++done) {
+            PendingRow& row = pending_[done];
+            if (row.step == BatchStep::Send && !refused) {
+                const auto outcome = outcomes[sent++];
+                if (outcome == TargetBatch::Outcome::Written) {
+                    addCounts(counts_, row.counted);
+                    ++counts_.written;
+                    continue;
+                }
+                if (outcome == TargetBatch::Outcome::LeftOut) {
+                    addCounts(counts_, row.counted);
+                    ++counts_.skipped;
+                    context_.rowNote = {};
+                    rows_.leftOut(context_, counts_);
+                    reportSkipped(row);
+                    continue;
+                }
+            } else if (row.step == BatchStep::Skipped) {
+                addCounts(counts_, row.counted);
+                ++counts_.skipped;
+                context_.rowNote = row.note;
+                reportSkipped(row);
+                continue;
+            }
+            // Refused with its block, failed in it, or not run after a failed
+            // row: the row-by-row path, from where the row stood.
+            context_.Sql_Access.moveTo(row.at);
+            row.before.restore(context_);
+            end = alone();
+        }
+        if (!end) {
+            context_.Sql_Access.moveTo(here);
+            now.restore(context_);
+        }
+        // The bar moves once for the batch; the row that ended the chain does
+        // not move it.
+        const std::size_t ended = end ? done - 1 : done;
+        context_.Bar.advanceBy(static_cast<int>(ended));
+        for (std::size_t i = 0; i < ended; ++i) context_.port.rowDone();
+        pending_.clear();
+        return end;
+    }
+
+    // The current row along the row-by-row path. A value when it ended the chain.
+    std::optional<LinkEnd> alone() {
+        if (transferRow(transfer_, context_, counts_) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
+        return std::nullopt;
+    }
+
+    // A row left out, in the run report as the row-by-row path puts it.
+    void reportSkipped(const PendingRow& row) {
+        if (!context_.report) return;
+        context_.Sql_Access.moveTo(row.at);
+        reportRow(context_, transfer_.sourceTable, counts_.read, true);
+    }
+
+    bool stopAsked() const { return context_.stopRequested && context_.stopRequested(); }
+
+    // Everything sent is settled and committed before the run stops.
+    LinkEnd stop() {
+        if (auto end = settle()) return *end;
+        context_.commits.flush();
+        return LinkEnd::Stopped;
+    }
+
+    const TableTransfer& transfer_;
+    const BatchedRows& rows_;
+    TransferContext& context_;
+    TableCounts& counts_;
+    TargetBatch batch_;
+    std::vector<PendingRow> pending_;
+};
+
+}  // namespace
+
+LinkEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
+    return Batcher(transfer, context, counts).run();
+}
+
+}  // namespace carrelo
