@@ -93,21 +93,15 @@ public:
                 // The row-by-row path meets the same error inside its guard.
                 row.step = BatchStep::Alone;
             }
-            const BatchStep step = row.step;
-            if (step == BatchStep::Alone) {
-                // The rows before it go first, as they would row by row; then
-                // it goes alone, from the state it found.
-                row.before.restore(context_);
-                if (auto end = settle()) return *end;
-                if (auto end = alone()) return *end;
-                context_.Bar.advanceBy(1);
-                context_.port.rowDone();
-            } else {
-                pending_.push_back(std::move(row));
-            }
+            // A row that goes alone keeps its place: it is run when its batch
+            // is settled, from the state it found (a new batch for it alone
+            // would cost a block of every size). Where a failed row ends the
+            // chain, nothing after it may be sent first.
+            const bool endsBatch = row.step == BatchStep::Alone && rows_.stopsAtFailure;
+            pending_.push_back(std::move(row));
             if (transfer_.restartsCounter) ++context_.ContadorCodigo;
             source.next();
-            if (batch_.size() >= capacity || pending_.size() >= 4 * capacity) {
+            if (endsBatch || batch_.size() >= capacity || pending_.size() >= 4 * capacity) {
                 if (auto end = settle()) return *end;
             }
         }
@@ -167,8 +161,8 @@ private:
                 reportSkipped(row);
                 continue;
             }
-            // Refused with its block, failed in it, or not run after a failed
-            // row: the row-by-row path, from where the row stood.
+            // Alone, refused with its block, failed in it, or not run after a
+            // failed row: the row-by-row path, from where the row stood.
             context_.Sql_Access.moveTo(row.at);
             row.before.restore(context_);
             end = alone();
