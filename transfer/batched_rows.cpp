@@ -79,7 +79,7 @@ public:
         while (!source.eof()) {
             // A stop asked for between rows sends the batch in hand first.
             if (stopAsked()) return stop();
-            PendingRow row{BatchStep::Send, source.bookmark(), EditorState::of(context_), {}};
+            PendingRow row{BatchStep::Send, source.bookmark(), EditorState::of(context_), {}, {}};
             row.counted.read = 1;
             context_.rowNote = {};
             int kind = 0;
