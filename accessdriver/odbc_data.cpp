@@ -319,7 +319,7 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
         case SQL_C_DATE:
         case SQL_C_TYPE_TIME:
         case SQL_C_TIME: {
-            std::optional<DateTimeParts> parts;
+            std::optional<DateTime> parts;
             if (type == JetType::DateTime) {
                 parts = dateTimeParts(data.real(row));
                 if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");

@@ -7,62 +7,21 @@
 
 namespace carrelo::accessdriver {
 
-namespace {
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(y + (month <= 2));
-}
-
-const std::int64_t kAccessEpoch = daysFromCivil(1899, 12, 30);
-
-}  // namespace
-
 double chronologicalDays(double dayCount) {
     if (dayCount >= 0 || std::isnan(dayCount)) return dayCount;
     double whole = std::trunc(dayCount);
     return whole + (whole - dayCount);
 }
 
-std::optional<DateTimeParts> dateTimeParts(double dayCount) {
+std::optional<DateTime> dateTimeParts(double dayCount) {
     // 1 January 100 and 31 December 9999, Access's limits, with a day's slack.
     if (!std::isfinite(dayCount) || dayCount < -657435.0 || dayCount > 2958466.0) return std::nullopt;
-    double whole = std::trunc(dayCount);
-    double fraction = std::fabs(dayCount - whole);
-    auto days = static_cast<std::int64_t>(whole);
-    auto seconds = static_cast<std::int64_t>(std::llround(fraction * 86400.0));
-    if (seconds >= 86400) {  // rounded up to the next midnight
-        seconds -= 86400;
-        days += 1;
-    }
-    DateTimeParts parts;
-    civilFromDays(kAccessEpoch + days, parts.year, parts.month, parts.day);
+    const DateTime parts = fromAccessSerial(dayCount);
     if (parts.year < 100 || parts.year > 9999) return std::nullopt;
-    parts.hour = static_cast<int>(seconds / 3600);
-    parts.minute = static_cast<int>(seconds / 60 % 60);
-    parts.second = static_cast<int>(seconds % 60);
     return parts;
 }
 
-std::string formatDateTime(const DateTimeParts& p) {
+std::string formatDateTime(const DateTime& p) {
     // Written by hand: this runs once per date cell of every result.
     std::string text = "0000-00-00 00:00:00";
     auto put = [&](std::size_t at, int value, int digits) {
@@ -80,10 +39,10 @@ std::string formatDateTime(const DateTimeParts& p) {
     return text;
 }
 
-std::optional<DateTimeParts> parseDateTime(std::string_view text) {
+std::optional<DateTime> parseDateTime(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    DateTimeParts p;
+    DateTime p;
     p.year = p.month = p.day = 0;
     int consumed = 0;
     std::string s(text);
@@ -95,13 +54,10 @@ std::optional<DateTimeParts> parseDateTime(std::string_view text) {
             return std::nullopt;
         }
     }
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > kDays[p.month - 1] || p.hour > 23 || p.minute > 59 ||
-        p.second > 59 || p.hour < 0 || p.minute < 0 || p.second < 0) {
+    if (!isValidDate(p.year, p.month, p.day) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||
+        p.minute > 59 || p.second < 0 || p.second > 59) {
         return std::nullopt;
     }
-    bool leap = (p.year % 4 == 0 && p.year % 100 != 0) || p.year % 400 == 0;
-    if (p.month == 2 && p.day == 29 && !leap) return std::nullopt;
     return p;
 }
 

@@ -5,23 +5,20 @@
 #include <string>
 #include <string_view>
 
-namespace carrelo::accessdriver {
+#include "platform/civil_date.h"
 
-struct DateTimeParts {
-    int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0, second = 0;
-};
+namespace carrelo::accessdriver {
 
 // Access's day count (days since 30 December 1899; for dates before it the
 // fraction is still the time of day, counted forward) as a calendar date and
 // time, rounded to the second. Empty for values outside the years 100 to 9999.
-std::optional<DateTimeParts> dateTimeParts(double dayCount);
+std::optional<DateTime> dateTimeParts(double dayCount);
 // The same instant on a straight time line, for ordering.
 double chronologicalDays(double dayCount);
 // "YYYY-MM-DD HH:MM:SS"
-std::string formatDateTime(const DateTimeParts& parts);
+std::string formatDateTime(const DateTime& parts);
 // Reads "YYYY-MM-DD[ HH:MM:SS]".
-std::optional<DateTimeParts> parseDateTime(std::string_view text);
+std::optional<DateTime> parseDateTime(std::string_view text);
 
 // The shortest text that reads back as the same number ("12.5", "0.1", "1e+20").
 std::string formatDouble(double value);

@@ -42,6 +42,7 @@
 
 #include "bench/limit_rows.h"
 #include "db/execute_block.h"
+#include "platform/civil_date.h"
 #include "platform/settings.h"
 #include "platform/utf8_file_names.h"
 #include "testkit/workshop.h"
@@ -68,18 +69,9 @@ void check(const ISC_STATUS* status, const std::string& what) {
     if (status[0] == 1 && status[1] != 0) throw std::runtime_error(what + ": " + statusText(status));
 }
 
-// Days from 1 January 1970 of a civil date (Howard Hinnant's algorithm).
-std::int64_t daysFromCivil(int y, int m, int d) {
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097LL + static_cast<std::int64_t>(doe) - 719468;
+ISC_DATE iscDate(int y, int m, int d) {
+    return static_cast<ISC_DATE>(firebirdDayNumber(sysDaysOf(y, m, d)));
 }
-
-// ISC_DATE counts days from 17 November 1858.
-ISC_DATE iscDate(int y, int m, int d) { return static_cast<ISC_DATE>(daysFromCivil(y, m, d) + 40587); }
 
 bool isBlank(const Value& v) {
     if (std::holds_alternative<std::monostate>(v)) return true;
@@ -662,7 +654,7 @@ private:
             return true;
         }
         case SQL_TIMESTAMP: {
-            const auto* t = std::get_if<testkit::DateTime>(&v);
+            const auto* t = std::get_if<DateTime>(&v);
             if (!t) {
                 p.indicator = -1;
                 return true;

@@ -35,17 +35,6 @@ const RegionalSettings& settingsOf(const Field& field) {
     return field.settings ? *field.settings : fallback;
 }
 
-// Days from 1970-01-01 to a proleptic Gregorian date (Howard Hinnant's
-// days_from_civil), so that any year the source may hold is handled exactly.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 std::string twoDigits(int value) {
     std::string text = std::to_string(value);
     return text.size() < 2 ? "0" + text : text;
@@ -63,17 +52,6 @@ void trimFraction(std::string& text, char decimalSeparator) {
 }
 
 }  // namespace
-
-double dayCount(const Timestamp& t) {
-    static const std::int64_t epoch = daysFromCivil(1899, 12, 30);
-    const auto days = static_cast<double>(
-        daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
-        epoch);
-    const double time = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
-    // Before the epoch the time of day is counted away from zero, as the
-    // date/time type of the source's tools encodes it (-1.25 is 29/12/1899 06:00).
-    return days < 0 ? days - time : days + time;
-}
 
 // The general form of a number with 15 significant digits: fixed notation
 // while the decimal exponent lies in -5..14, else "<mantissa>E<exponent>"
@@ -165,7 +143,7 @@ std::string formatCurrency(std::int64_t tenThousandths, char decimalSeparator) {
 // time of day is not midnight. Format letters in either case: d, dd; m, mm
 // (minutes right after an hour); yy, yyyy; h, hh; n, nn; s, ss; am/pm, a/p;
 // "/" and ":" are the regional separators; quoted text is copied.
-std::string formatTimestamp(const Timestamp& t, const RegionalSettings& settings) {
+std::string formatTimestamp(const DateTime& t, const RegionalSettings& settings) {
     const auto format = [&](const std::string& pattern, std::string& out) {
         bool lastWasHour = false;
         const bool twelveHour = [&] {
@@ -392,7 +370,7 @@ double Field::asNumber() const {
         case ColumnKind::Currency:
             return static_cast<double>(integer) / 10000.0;
         case ColumnKind::DateTime:
-            return dayCount(timestamp);
+            return accessSerial(timestamp);
         case ColumnKind::Text:
             break;
     }

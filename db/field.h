@@ -5,17 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/civil_date.h"
 #include "platform/regional_settings.h"
 
 namespace carrelo {
 
 enum class ColumnKind { Text, Integer, Floating, Currency, YesNo, DateTime };
 
-// A date and time as the source holds it; day counts start at 30 December 1899.
-struct Timestamp {
-    int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0, second = 0;
-};
+using Timestamp = DateTime;
 
 // A non-owning view of one cell. `text` is set for Text columns, `integer`
 // for Integer, YesNo (0/1) and Currency (ten-thousandths), `floating` for
@@ -26,7 +23,7 @@ struct Field {
     std::string_view text;
     std::int64_t integer = 0;
     double floating = 0;
-    Timestamp timestamp;
+    DateTime timestamp;
     const RegionalSettings* settings = nullptr;
 
     bool isNull() const { return null; }
@@ -43,15 +40,12 @@ struct Field {
     std::int64_t asCurrency() const;
 };
 
-// Day count of a date and time (whole days since 30 December 1899, the time
-// as a fraction).
-double dayCount(const Timestamp& t);
 // The general number form with at most 15 significant digits.
 std::string formatGeneral(double value, char decimalSeparator);
 // Exact text of a count of ten-thousandths in the general form ("12,5", "0").
 std::string formatCurrency(std::int64_t tenThousandths, char decimalSeparator);
 // Text of a date/time column as the Parts describe it.
-std::string formatTimestamp(const Timestamp& t, const RegionalSettings& settings);
+std::string formatTimestamp(const DateTime& t, const RegionalSettings& settings);
 // Reads a text as a number (the rules of TextoParaValor step 2). Returns false
 // when it is no number.
 bool parseNumber(std::string_view text, const RegionalSettings& settings, long double& value);

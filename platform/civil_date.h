@@ -27,12 +27,15 @@ constexpr std::chrono::year_month_day yearMonthDay(int year, int month, int day)
 constexpr std::chrono::sys_days sysDaysOf(int year, int month, int day) {
     return std::chrono::sys_days{yearMonthDay(year, month, day)};
 }
-constexpr std::chrono::sys_days sysDaysOf(const DateTime& t) { return sysDaysOf(t.year, t.month, t.day); }
+constexpr std::chrono::sys_days sysDaysOf(const DateTime& t) {
+    return sysDaysOf(t.year, t.month, t.day);
+}
 
 // The date of a day, at midnight.
 constexpr DateTime dateOf(std::chrono::sys_days days) {
     const std::chrono::year_month_day ymd{days};
-    return DateTime{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+    return DateTime{static_cast<int>(ymd.year()),
+                    static_cast<int>(static_cast<unsigned>(ymd.month())),
                     static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
@@ -57,23 +60,31 @@ inline constexpr std::chrono::sys_days julian = sysDaysOf(-4713, 11, 24);
 }  // namespace civil_epochs
 
 // Whole days since 30 December 1899, negative before it.
-constexpr std::int64_t accessDayNumber(std::chrono::sys_days d) { return (d - civil_epochs::access).count(); }
+constexpr std::int64_t accessDayNumber(std::chrono::sys_days d) {
+    return (d - civil_epochs::access).count();
+}
 constexpr std::chrono::sys_days fromAccessDayNumber(std::int64_t n) {
     return civil_epochs::access + std::chrono::days{n};
 }
 
 // Days since 17 November 1858 (Firebird's ISC_DATE).
-constexpr std::int64_t firebirdDayNumber(std::chrono::sys_days d) { return (d - civil_epochs::firebird).count(); }
+constexpr std::int64_t firebirdDayNumber(std::chrono::sys_days d) {
+    return (d - civil_epochs::firebird).count();
+}
 constexpr std::chrono::sys_days fromFirebirdDayNumber(std::int64_t n) {
     return civil_epochs::firebird + std::chrono::days{n};
 }
 
-constexpr std::int64_t julianDayNumber(std::chrono::sys_days d) { return (d - civil_epochs::julian).count(); }
+constexpr std::int64_t julianDayNumber(std::chrono::sys_days d) {
+    return (d - civil_epochs::julian).count();
+}
 constexpr std::chrono::sys_days fromJulianDayNumber(std::int64_t n) {
     return civil_epochs::julian + std::chrono::days{n};
 }
 
-constexpr int secondsOfDay(const DateTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
+constexpr int secondsOfDay(const DateTime& t) {
+    return t.hour * 3600 + t.minute * 60 + t.second;
+}
 
 // Access's serial of a date and time: the day number plus the time as a
 // fraction of a day. Before day 0 the time still counts forward from midnight,

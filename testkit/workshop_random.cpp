@@ -15,26 +15,8 @@ namespace {
 using std::int64_t;
 using std::string;
 
-// Day numbers counted from 1970-01-01.
-int64_t daysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-
-DateTime civilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return DateTime{static_cast<int>(yoe + era * 400 + (m <= 2)), m, d, 0, 0, 0};
-}
+using std::chrono::days;
+using std::chrono::sys_days;
 
 string digits(int64_t n, int width) {
     string s = std::to_string(n);
@@ -366,8 +348,8 @@ class RandomSource : public RowSource {
         return typedMoney(cents, r < 60 ? 0 : r < 80 ? 1 : r < 95 ? 2 : 3);
     }
 
-    DateTime day(int64_t days, Random& rng, int timeChance) {
-        DateTime t = civilFromDays(days);
+    DateTime day(sys_days date, Random& rng, int timeChance) {
+        DateTime t = dateOf(date);
         if (rng.chance(timeChance)) {
             t.hour = rng.between(8, 18);
             t.minute = rng.between(0, 59);
@@ -417,7 +399,7 @@ class RandomSource : public RowSource {
         Value registered;
         if (i != 0 && !rng.chance(50)) {
             registered =
-                day(daysFromCivil(2003, 1, 1) + rng.between(0, 3650), rng, i == 1 ? 1000 : 300);
+                day(sysDaysOf(2003, 1, 1) + days{rng.between(0, 3650)}, rng, i == 1 ? 1000 : 300);
         }
         auto phone = [&](int perThousand, bool mobile) -> Value {
             if (sparse || !rng.chance(perThousand)) return {};
@@ -544,15 +526,15 @@ class RandomSource : public RowSource {
             clientName = clientNames_[c];
         }
         // Orders follow the calendar from 2005 to 2012, a few days apart.
-        const int64_t start = daysFromCivil(2005, 1, 1);
-        const int64_t entryDay =
-            start + (i * 2900) / std::max<int64_t>(1, orders) + rng.between(0, 2);
+        const sys_days start = sysDaysOf(2005, 1, 1);
+        const sys_days entryDay =
+            start + days{(i * 2900) / std::max<int64_t>(1, orders) + rng.between(0, 2)};
         const DateTime entry = day(entryDay, rng, 800);
         const bool noEntry = i == 7 || (i > 9 && rng.chance(20));
         const bool left = i != 8 && rng.chance(650);
-        const DateTime exit = day(entryDay + rng.between(0, 45), rng, 200);
+        const DateTime exit = day(entryDay + days{rng.between(0, 45)}, rng, 200);
         const bool contacted = i != 8 && rng.chance(450);
-        const DateTime contact = day(entryDay + rng.between(0, 10), rng, 50);
+        const DateTime contact = day(entryDay + days{rng.between(0, 10)}, rng, 50);
         const bool invoice = rng.chance(300);
         const bool budget = rng.chance(700);
         const bool approved = budget && rng.chance(800);
@@ -590,7 +572,7 @@ class RandomSource : public RowSource {
                rng.chance(600) ? Value{alnum(rng, 4, 8)} : Value{},
                rng.chance(50) ? Value{"GAR" + digits(rng.between(0, 99999), 5)} : Value{},
                invoice ? Value{std::to_string(rng.between(100, 99999))} : Value{},
-               invoice ? Value{civilFromDays(entryDay - rng.between(10, 700))} : Value{},
+               invoice ? Value{dateOf(entryDay - days{rng.between(10, 700)})} : Value{},
                invoice ? pick(rng, words::shops, 700) : Value{},
                pick(rng, words::conditions, 750),
                pick(rng, words::accessories, 600),

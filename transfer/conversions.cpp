@@ -11,42 +11,27 @@
 
 namespace carrelo {
 
-CivilDate systemToday() {
+DateTime systemToday() {
     // localtime() looks at the time-zone file on every call, and a run asks
     // for today's date on most rows: rows of the same second share one answer.
     // One thread: these statics and the shared buffer of localtime are safe here.
     static std::time_t askedAt = static_cast<std::time_t>(-1);
-    static CivilDate today{1970, 1, 1};
+    static DateTime today{1970, 1, 1};
     const std::time_t now = std::time(nullptr);
     if (now != askedAt) {
         const std::tm* local = std::localtime(&now);
-        today = local ? CivilDate{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday} : CivilDate{1970, 1, 1};
+        today = local ? DateTime{local->tm_year + 1900, local->tm_mon + 1, local->tm_mday}
+                      : DateTime{1970, 1, 1};
         askedAt = now;
     }
     return today;
 }
 
-std::int32_t dayCountOf(const CivilDate& date) {
-    // Days from the civil calendar (proleptic Gregorian), shifted so that
-    // 30 December 1899 is day 0.
-    int y = date.year - (date.month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yearOfEra = y - era * 400;
-    const int monthIndex = date.month + (date.month > 2 ? -3 : 9);
-    const int dayOfYear = (153 * monthIndex + 2) / 5 + date.day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    const std::int64_t daysSince1970 = static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
-    return static_cast<std::int32_t>(daysSince1970 + 25569);
+std::int32_t dayCountOf(const DateTime& date) {
+    return static_cast<std::int32_t>(accessDayNumber(sysDaysOf(date)));
 }
 
 namespace {
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
 
 struct DateNumber {
     long long value = 0;
@@ -68,8 +53,8 @@ std::string fieldOrder(const std::string& shortDateFormat) {
 
 }  // namespace
 
-std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings& settings,
-                                  const TodayFunction& today) {
+std::optional<DateTime> readDate(std::string_view text, const RegionalSettings& settings,
+                                 const TodayFunction& today) {
     if (text.empty()) return std::nullopt;
     const char separator = settings.dateSeparator;
 
@@ -119,15 +104,17 @@ std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings&
         month = numbers[dayFirst ? 1 : 0].value;
         year = today().year;
     } else {
-        const CivilDate now = today();
+        const DateTime now = today();
         day = numbers[0].value;
         month = now.month;
         year = now.year;
     }
 
-    if (year < 1 || year > 9999 || month < 1 || month > 12) return std::nullopt;
-    if (day < 1 || day > daysInMonth(static_cast<int>(year), static_cast<int>(month))) return std::nullopt;
-    return CivilDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+        return std::nullopt;
+    if (!isValidDate(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)))
+        return std::nullopt;
+    return DateTime{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
 }
 
 std::string RemoveSimbolosMoeda(std::string_view text, const RegionalSettings& settings) {
@@ -187,7 +174,7 @@ std::string lookupKey(std::string_view text, const RegionalSettings& settings) {
 
 std::string dateTextOf(const Field& field, const RegionalSettings& settings) {
     if (field.kind != ColumnKind::DateTime || field.isNull()) return field.asText();
-    Timestamp day = field.timestamp;
+    DateTime day = field.timestamp;
     day.hour = day.minute = day.second = 0;
     return formatTimestamp(day, settings);
 }

@@ -9,29 +9,25 @@
 #include <string_view>
 
 #include "db/field.h"
+#include "platform/civil_date.h"
 #include "platform/regional_settings.h"
 
 namespace carrelo {
 
-struct CivilDate {
-    int year = 1899, month = 12, day = 30;
-    friend bool operator==(const CivilDate&, const CivilDate&) = default;
-};
-
 // Today's date. Injectable so that the current-year readings of dates and the
 // products' entry dates can be tested on any day.
-using TodayFunction = std::function<CivilDate()>;
-CivilDate systemToday();
+using TodayFunction = std::function<DateTime()>;
+DateTime systemToday();
 
 // Whole days since 30 December 1899 (negative before it).
-std::int32_t dayCountOf(const CivilDate& date);
+std::int32_t dayCountOf(const DateTime& date);
 
 // Reads `text` as a date in the regional short date format (the date editor's
 // rules): one to three numbers split by the date separator, blanks skipped,
 // two-digit years in the 50-years-back window. Anything else is no date.
 // `today` is asked only when the text needs it.
-std::optional<CivilDate> readDate(std::string_view text, const RegionalSettings& settings,
-                                  const TodayFunction& today);
+std::optional<DateTime> readDate(std::string_view text, const RegionalSettings& settings,
+                                 const TodayFunction& today);
 
 // Drops "R", "$" and the regional thousands separator (the "." of the Brazilian
 // settings). Under a decimal point the "." is the decimal separator and stays.

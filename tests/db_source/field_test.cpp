@@ -134,9 +134,9 @@ TEST(FormatCurrency, ExactTenThousandthsInGeneralForm) {
     EXPECT_EQ(formatCurrency(125000, '.'), "12.5");
 }
 
-TEST(DayCount, DaysSinceTheEndOf1899WithTheTimeAsAFraction) {
+TEST(DayCount, ADateColumnAsANumberIsDaysSinceTheEndOf1899WithTheTimeAsAFraction) {
     struct Case {
-        Timestamp t;
+        DateTime t;
         double days;
     };
     const Case cases[] = {
@@ -150,7 +150,10 @@ TEST(DayCount, DaysSinceTheEndOf1899WithTheTimeAsAFraction) {
         {{1800, 1, 1}, -36522},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(dayCount(c.t), c.days) << c.t.year << "-" << c.t.month << "-" << c.t.day;
+        const Field field =
+            dateTime(c.t.year, c.t.month, c.t.day, c.t.hour, c.t.minute, c.t.second);
+        EXPECT_DOUBLE_EQ(under(field, brazil).asNumber(), c.days)
+            << c.t.year << "-" << c.t.month << "-" << c.t.day;
     }
 }
 
@@ -166,7 +169,7 @@ TEST(FormatTimestamp, ShortDateAndLongTimeOfTheSettings) {
 
     struct Case {
         const RegionalSettings* settings;
-        Timestamp t;
+        DateTime t;
         const char* text;
     };
     const Case cases[] = {

@@ -9,8 +9,9 @@ namespace carrelo {
 namespace {
 
 std::string text(const DateTime& t) {
-    return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) + " " +
-           std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second);
+    return std::to_string(t.year) + "-" + std::to_string(t.month) + "-" + std::to_string(t.day) +
+           " " + std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" +
+           std::to_string(t.second);
 }
 
 TEST(CivilDate, TheThreeDayNumbersOfADateAndBack) {
@@ -19,18 +20,18 @@ TEST(CivilDate, TheThreeDayNumbersOfADateAndBack) {
         std::int64_t access, firebird, julian;
     };
     const Case cases[] = {
-        {{1899, 12, 30}, 0, 15018, 2415019},          // Access's day 0
+        {{1899, 12, 30}, 0, 15018, 2415019},  // Access's day 0
         {{1899, 12, 29}, -1, 15017, 2415018},
-        {{1858, 11, 17}, -15018, 0, 2400001},         // Firebird's day 0
+        {{1858, 11, 17}, -15018, 0, 2400001},  // Firebird's day 0
         {{1970, 1, 1}, 25569, 40587, 2440588},
         {{1900, 1, 1}, 2, 15020, 2415021},
-        {{1900, 2, 28}, 60, 15078, 2415079},          // 1900 is no leap year: 1 March follows
+        {{1900, 2, 28}, 60, 15078, 2415079},  // 1900 is no leap year: 1 March follows
         {{1900, 3, 1}, 61, 15079, 2415080},
-        {{1600, 2, 29}, -109512, -94494, 2305507},    // divisible by 400: leap
+        {{1600, 2, 29}, -109512, -94494, 2305507},  // divisible by 400: leap
         {{2000, 2, 29}, 36585, 51603, 2451604},
         {{2024, 2, 29}, 45351, 60369, 2460370},
         {{2024, 3, 1}, 45352, 60370, 2460371},
-        {{100, 1, 1}, -657434, -642416, 1757585},     // the range Access holds
+        {{100, 1, 1}, -657434, -642416, 1757585},  // the range Access holds
         {{9999, 12, 31}, 2958465, 2973483, 5373484},
         {{1, 1, 1}, -693593, -678575, 1721426},
         {{-4713, 11, 24}, -2415019, -2400001, 0},  // Julian day 0, astronomical year -4713
@@ -53,13 +54,14 @@ TEST(CivilDate, ValidDatesAndMonthLengths) {
         bool valid;
     };
     const Case checked[] = {
-        {2023, 2, 28, true},  {2023, 2, 29, false}, {2024, 2, 29, true},  {1900, 2, 29, false},
-        {2000, 2, 29, true},  {2100, 2, 29, false}, {2023, 4, 31, false}, {2023, 12, 31, true},
-        {2023, 0, 1, false},  {2023, 13, 1, false}, {2023, 1, 0, false},  {2023, 1, 32, false},
-        {0, 2, 29, true},     {-100, 2, 29, false}, {-400, 2, 29, true},
+        {2023, 2, 28, true}, {2023, 2, 29, false}, {2024, 2, 29, true},  {1900, 2, 29, false},
+        {2000, 2, 29, true}, {2100, 2, 29, false}, {2023, 4, 31, false}, {2023, 12, 31, true},
+        {2023, 0, 1, false}, {2023, 13, 1, false}, {2023, 1, 0, false},  {2023, 1, 32, false},
+        {0, 2, 29, true},    {-100, 2, 29, false}, {-400, 2, 29, true},
     };
     for (const Case& c : checked) {
-        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
         EXPECT_EQ(isValidDate(c.year, c.month, c.day), c.valid);
     }
     EXPECT_EQ(daysInMonth(1900, 2), 28);

@@ -22,7 +22,9 @@ const RegionalSettings kBrazil = RegionalSettings::brazilian();
 #endif
 const RegionalSettings kPoint = RegionalSettings::decimalPoint();
 
-std::optional<std::int32_t> day(int y, int m, int d) { return dayCountOf(CivilDate{y, m, d}); }
+std::optional<std::int32_t> day(int y, int m, int d) {
+    return dayCountOf(DateTime{y, m, d});
+}
 
 TEST(DayCount, KnownAnchors) {
     EXPECT_EQ(dayCountOf({1899, 12, 30}), 0);
@@ -35,7 +37,7 @@ TEST(DayCount, KnownAnchors) {
 
 struct DateCase {
     const char* text;
-    CivilDate today;
+    DateTime today;
     std::optional<std::int32_t> expected;  // nullopt: no date (value 0)
 };
 
@@ -49,7 +51,7 @@ TEST_P(TextoParaDataBrazil, ReadsUnderBrazilianSettings) {
     EXPECT_EQ(dtcadastro.text(), c.text);
 }
 
-constexpr CivilDate k2015{2015, 6, 15};
+constexpr DateTime k2015{2015, 6, 15};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextoParaDataBrazil,
@@ -59,23 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"29/02/2012", k2015, day(2012, 2, 29)},
         // Two-digit years: a window of 100 years from 50 years before today.
         DateCase{"25/12/10", k2015, 40537}, DateCase{"25/12/70", k2015, day(1970, 12, 25)},
-        DateCase{"25/12/65", k2015, day(1965, 12, 25)}, DateCase{"25/12/64", k2015, day(2064, 12, 25)},
-        DateCase{"25/12/10", CivilDate{2059, 1, 1}, 40537},
-        DateCase{"25/12/10", CivilDate{2061, 1, 1}, day(2110, 12, 25)},
+        DateCase{"25/12/65", k2015, day(1965, 12, 25)},
+        DateCase{"25/12/64", k2015, day(2064, 12, 25)},
+        DateCase{"25/12/10", DateTime{2059, 1, 1}, 40537},
+        DateCase{"25/12/10", DateTime{2061, 1, 1}, day(2110, 12, 25)},
         DateCase{"1/1/0", k2015, day(2000, 1, 1)},
         // Written with more than two digits: taken as it is.
         DateCase{"25/12/0010", k2015, day(10, 12, 25)},
         // Fewer numbers: the current year, then the current month too.
         DateCase{"25/12", k2015, day(2015, 12, 25)}, DateCase{"25/12/", k2015, day(2015, 12, 25)},
-        DateCase{"25", k2015, day(2015, 6, 25)}, DateCase{"29/2", CivilDate{2016, 1, 1}, day(2016, 2, 29)},
+        DateCase{"25", k2015, day(2015, 6, 25)},
+        DateCase{"29/2", DateTime{2016, 1, 1}, day(2016, 2, 29)},
         // No date: 0, that is 30 December 1899.
         DateCase{"", k2015, std::nullopt}, DateCase{"31/02/2010", k2015, std::nullopt},
         DateCase{"29/02/2011", k2015, std::nullopt}, DateCase{"13/13/2010", k2015, std::nullopt},
         DateCase{"0/12/2010", k2015, std::nullopt}, DateCase{"janeiro", k2015, std::nullopt},
         DateCase{"25-12-2010", k2015, std::nullopt}, DateCase{"25//12/2010", k2015, std::nullopt},
         DateCase{"/25/12/2010", k2015, std::nullopt}, DateCase{"1/2/3/4", k2015, std::nullopt},
-        DateCase{"25/12/2010 14:30:00", k2015, std::nullopt}, DateCase{"25/12/2010.", k2015, std::nullopt},
-        DateCase{"   ", k2015, std::nullopt}, DateCase{"30/2", k2015, std::nullopt},
+        DateCase{"25/12/2010 14:30:00", k2015, std::nullopt},
+        DateCase{"25/12/2010.", k2015, std::nullopt}, DateCase{"   ", k2015, std::nullopt},
+        DateCase{"30/2", k2015, std::nullopt},
         DateCase{"99999999999999999999/1/2010", k2015, std::nullopt}));
 
 TEST(TextoParaData, FollowsTheShortDateFormatOfADecimalPointUser) {
@@ -234,12 +239,12 @@ TEST(DateTextOf, ADateTimeColumnGivesItsDateWithoutTheTime) {
     Field at;
     at.kind = ColumnKind::DateTime;
     at.null = false;
-    at.timestamp = Timestamp{2010, 12, 25, 14, 30, 0};
+    at.timestamp = DateTime{2010, 12, 25, 14, 30, 0};
     at.settings = &kBrazil;
     EXPECT_EQ(at.asText(), "25/12/2010 14:30:00");
     EXPECT_EQ(dateTextOf(at, kBrazil), "25/12/2010");
     EXPECT_EQ(dateTextOf(at, kPoint), "12/25/2010");
-    at.timestamp = Timestamp{2010, 12, 25};
+    at.timestamp = DateTime{2010, 12, 25};
     EXPECT_EQ(dateTextOf(at, kBrazil), "25/12/2010");
     at.null = true;
     EXPECT_EQ(dateTextOf(at, kBrazil), "");

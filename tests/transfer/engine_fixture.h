@@ -18,7 +18,7 @@
 namespace carrelo::test {
 
 // The day every test runs on, as far as the engine knows.
-inline constexpr CivilDate kToday{2015, 6, 15};
+inline constexpr DateTime kToday{2015, 6, 15};
 
 // Whether this run of the suite sends the rows in batches (a run of the
 // suite with CARRELO_TEST_COMMIT_EVERY set commits every that many rows).
