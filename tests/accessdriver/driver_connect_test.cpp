@@ -117,8 +117,10 @@ TEST(DriverConnect, FilesThatCannotBeOpenedGiveAClearMessage) {
 }
 
 TEST(DriverConnect, TheSampleMadeByAccessOpens) {
+    const auto sample = test::findAccessSample();
+    if (!sample.found()) GTEST_SKIP() << sample.missing;
     OdbcSession session;
-    session.connect(OdbcSession::connectionString(accessSample().string()));
+    session.connect(OdbcSession::connectionString(sample.file.string()));
     EXPECT_EQ(session.query("select * from DateTest").size(), 6u);
 }
 

@@ -157,9 +157,11 @@ TEST(DriverReadsLikeMdbExport, TheTransferTables) {
 }
 
 TEST(DriverReadsLikeMdbExport, TheSampleMadeByAccess) {
+    const auto sample = test::findAccessSample();
+    if (!sample.found()) GTEST_SKIP() << sample.missing;
     OdbcSession session;
-    session.connect(OdbcSession::connectionString(accessSample().string()));
-    expectSameAsMdbExport(session, accessSample(), "DateTest");
+    session.connect(OdbcSession::connectionString(sample.file.string()));
+    expectSameAsMdbExport(session, sample.file, "DateTest");
     // The dates mdb-export cannot print, as the driver reads them.
     Rows rows = session.query("select IDCol, DateTimeCol, DateCol, TimeCol, ShortTextCol from DateTest order by IDCol");
     ASSERT_EQ(rows.size(), 6u);

@@ -156,12 +156,23 @@ TEST(JetHeader, FindsThePasswordOfAFileThatHasOne) {
     EXPECT_EQ(a.version, JetVersion::Jet4);
     EXPECT_EQ(a.password, std::optional<std::string>("Ab3 ção"));
     EXPECT_EQ(readJetHeader(without, without.size(), "without.mdb").password, std::nullopt);
-    auto sample = bytesOf(test::accessSample());
-    EXPECT_EQ(readJetHeader(sample, sample.size(), "sample").password, std::nullopt);
+}
+
+TEST(JetHeader, TheSampleMadeByAccessHasNoPassword) {
+    const auto sample = test::findAccessSample();
+    if (!sample.found()) GTEST_SKIP() << sample.missing;
+    auto bytes = bytesOf(sample.file);
+    const JetHeader header = readJetHeader(bytes, bytes.size(), "sample");
+    EXPECT_EQ(header.version, JetVersion::Jet4);
+    EXPECT_EQ(header.password, std::nullopt);
 }
 
 TEST(JetHeader, RefusesWhatIsNoJetDatabase) {
-    auto sample = bytesOf(test::accessSample());
+    TempFolder folder;
+    const std::vector<testkit::Table> tables = {
+        {"t", {{"a", testkit::ColumnType::LongInteger, 0}}, {}}};
+    auto sample = bytesOf(test::writeDatabase(folder, "sound.mdb", tables, std::nullopt));
+    ASSERT_GT(sample.size(), 4096u * 2 + 100);
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;

@@ -1,8 +1,5 @@
 #include "tests/accessdriver/fixtures.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace carrelo::accessdriver::test {
@@ -14,19 +11,6 @@ using testkit::DateTime;
 using testkit::Row;
 using testkit::Table;
 using testkit::Value;
-
-TempFolder::TempFolder() {
-    static std::atomic<unsigned> counter{0};
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    path_ = std::filesystem::temp_directory_path() /
-            ("carrelo-driver-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::filesystem::path writeDatabase(const TempFolder& folder, const std::string& name,
                                     const std::vector<Table>& tables, std::optional<std::string> password) {
@@ -218,17 +202,6 @@ const std::vector<TransferSelect>& transferSelects() {
          10},
     };
     return selects;
-}
-
-std::filesystem::path accessSample() {
-    const char* samples = std::getenv("CARRELO_SAMPLES_DIR");
-    if (!samples) throw std::runtime_error("CARRELO_SAMPLES_DIR is not set");
-    std::filesystem::path sample = std::filesystem::path(samples) / "DateTestDatabase.mdb";
-    if (!std::filesystem::exists(sample)) {
-        throw std::runtime_error("The Access-made sample " + sample.string() +
-                                 " is missing; configure with -DCARRELO_SAMPLES_DIR=<folder>");
-    }
-    return sample;
 }
 
 }  // namespace carrelo::accessdriver::test

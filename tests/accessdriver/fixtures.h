@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "testkit/mdb_writer.h"
+#include "tests/support/access_sample.h"
+#include "tests/support/temp_folder.h"
 
 namespace carrelo::accessdriver::test {
 
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path file(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using carrelo::test::findAccessSample;
+using carrelo::test::TempFolder;
 
 // Writes `tables` to `folder/name` with the database password `password`.
 std::filesystem::path writeDatabase(const TempFolder& folder, const std::string& name,
@@ -39,8 +31,5 @@ struct TransferSelect {
     std::size_t columns;
 };
 const std::vector<TransferSelect>& transferSelects();
-
-// The sample database made by Access itself.
-std::filesystem::path accessSample();
 
 }  // namespace carrelo::accessdriver::test

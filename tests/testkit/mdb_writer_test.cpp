@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "testkit/mdb_writer.h"
+#include "tests/support/access_sample.h"
 #include "tests/testkit/mdbtools.h"
 
 namespace carrelo::testkit::test {
@@ -288,13 +289,16 @@ TEST(MdbWriterPassword, IsStoredInTheHeaderTheJet4Way) {
             EXPECT_EQ(mdbtool("mdb-export", file, "-H t"), "1\n");
         }
     }
-    // The decoder agrees with Access: its sample file has no password.
-    EXPECT_EQ(readMdbPassword(testData("DateTestDatabase.mdb")), "");
-
     MdbOptions tooLong;
     tooLong.password = std::string(21, 'k');
     EXPECT_THROW(writeMdb(folder.file("long.mdb"), {}, tooLong), std::runtime_error);
     EXPECT_FALSE(std::filesystem::exists(folder.file("long.mdb")));
+}
+
+TEST(MdbWriterPassword, TheDecoderAgreesWithAccessWhoseSampleHasNone) {
+    const auto sample = carrelo::test::findAccessSample();
+    if (!sample.found()) GTEST_SKIP() << sample.missing;
+    EXPECT_EQ(readMdbPassword(sample.file), "");
 }
 
 TEST(MdbWriterDates, AgreeWithTheDayNumbersAccessWrites) {

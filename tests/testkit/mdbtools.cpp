@@ -1,33 +1,11 @@
 #include "tests/testkit/mdbtools.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace carrelo::testkit::test {
-
-namespace {
-
-std::filesystem::path uniquePath(const std::string& stem) {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    return std::filesystem::temp_directory_path() /
-           (stem + "-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-}
-
-}  // namespace
-
-TempFolder::TempFolder() : path_(uniquePath("carrelo-testkit-test")) {
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,17 +21,15 @@ std::string quote(const std::filesystem::path& path) {
 }
 
 CommandResult run(const std::string& command) {
-    const std::filesystem::path out = uniquePath("carrelo-testkit-out");
-    const std::filesystem::path err = uniquePath("carrelo-testkit-err");
+    const TempFolder outputs("carrelo-testkit-run");
+    const std::filesystem::path out = outputs.file("out");
+    const std::filesystem::path err = outputs.file("err");
     CommandResult result;
     const int status = std::system((command + " >" + quote(out) + " 2>" + quote(err)).c_str());
     // The shell's wait status keeps the exit code in its second byte.
     result.status = status > 255 ? status >> 8 : status;
     result.out = readFile(out);
     result.err = readFile(err);
-    std::error_code ignored;
-    std::filesystem::remove(out, ignored);
-    std::filesystem::remove(err, ignored);
     return result;
 }
 
@@ -131,12 +107,6 @@ Export exportTable(const std::filesystem::path& file, const std::string& table) 
 }
 
 std::filesystem::path testData(const std::string& name) {
-    if (name == "DateTestDatabase.mdb") {
-        // The Access-made sample lives beside the repository, not in it.
-        const char* samples = std::getenv("CARRELO_SAMPLES_DIR");
-        if (!samples) throw std::runtime_error("CARRELO_SAMPLES_DIR is not set");
-        return std::filesystem::path(samples) / name;
-    }
     const char* source = std::getenv("CARRELO_SOURCE_DIR");
     if (!source) throw std::runtime_error("CARRELO_SOURCE_DIR is not set");
     return std::filesystem::path(source) / "tests/testkit/data" / name;
