@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accessdriver/driver_error.h"
+#include "platform/sql_name.h"
 
 namespace carrelo::accessdriver {
 
@@ -110,20 +111,8 @@ void appendJet4TextAsUtf8(std::span<const std::uint8_t> bytes, std::string& out)
 }
 
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() == b.size()) {
-        bool equal = true;
-        for (std::size_t i = 0; i < a.size() && equal; ++i) {
-            unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-            if (x >= 0x80 || y >= 0x80) {
-                equal = false;
-                break;
-            }
-            if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-            if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-            equal = x == y;
-        }
-        if (equal) return true;
-    }
+    // Most names differ at most in the case of ASCII letters: no need for ICU.
+    if (sameSqlName(a, b)) return true;
     icu::UnicodeString ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())));
     icu::UnicodeString ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), static_cast<int32_t>(b.size())));
     return ua.caseCompare(ub, U_FOLD_CASE_DEFAULT) == 0;

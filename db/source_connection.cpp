@@ -7,6 +7,7 @@
 
 #include "db/odbc_api.h"
 #include "platform/code_page.h"
+#include "platform/sql_name.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -30,13 +31,6 @@ std::string attributeText(std::string_view text) {
     }
     braced += '}';
     return braced;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 void replaceAll(std::string& text, const std::string& what, std::string_view with) {
@@ -131,7 +125,7 @@ void SourceConnection::connect() {
             const auto equals = line.find('=');
             if (equals == std::string::npos) continue;
             const std::string_view name = std::string_view(line).substr(0, equals);
-            if (!equalsIgnoringCase(name, "pwd") && !equalsIgnoringCase(name, "password")) continue;
+            if (!sameSqlName(name, "pwd") && !sameSqlName(name, "password")) continue;
             const std::string value = line.substr(equals + 1);
             replaceAll(details, attributeText(value), "****");
             replaceAll(details, value, "****");

@@ -10,6 +10,7 @@
 
 #include "db/odbc_api.h"
 #include "db/source_connection.h"
+#include "platform/sql_name.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -167,22 +168,6 @@ std::optional<std::int64_t> tenThousandthsOf(std::string_view text) {
     return value;
 }
 
-// Every column read of every row finds its column by name: plain ASCII
-// letters are folded inline, only other bytes go through the locale.
-bool sameLetter(char x, char y) {
-    if (x == y) return true;
-    const auto a = static_cast<unsigned char>(x), b = static_cast<unsigned char>(y);
-    if (a < 0x80 && b < 0x80) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        return lower(a) == lower(b);
-    }
-    return std::tolower(a) == std::tolower(b);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
-}
-
 Field fieldOf(const Column& column, const Cell& cell, const RegionalSettings& settings) {
     Field field;
     field.kind = column.kind;
@@ -221,9 +206,9 @@ std::string wordAfter(std::string_view sql, std::string_view first, std::string_
         if (at > begin) words.push_back(sql.substr(begin, at - begin));
     }
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-        if (!sameName(words[i], first)) continue;
+        if (!sameSqlName(words[i], first)) continue;
         if (second.empty()) return std::string(words[i + 1]);
-        if (sameName(words[i + 1], second) && i + 2 < words.size()) return std::string(words[i + 2]);
+        if (sameSqlName(words[i + 1], second) && i + 2 < words.size()) return std::string(words[i + 2]);
     }
     return {};
 }
@@ -272,7 +257,7 @@ struct SourceQuery::State {
         const std::string order = wordAfter(sqlText, "order", "by");
         const std::size_t readSoFar = cells.size() - rowCount * columns.size();
         for (std::size_t i = 0; i < readSoFar && !order.empty(); ++i) {
-            if (!sameName(columns[i].name, order)) continue;
+            if (!sameSqlName(columns[i].name, order)) continue;
             const Field value = fieldOf(columns[i], cells[rowCount * columns.size() + i], settings);
             where += " (" + columns[i].name + " " + (value.isNull() ? "NULL" : value.asText()) + ")";
             break;
@@ -598,7 +583,7 @@ Field SourceQuery::field(std::string_view columnName) const {
     const State& s = *state_;
     s.requireActive(name_);
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
-        if (sameName(s.columns[i].name, columnName)) return field(static_cast<int>(i));
+        if (sameSqlName(s.columns[i].name, columnName)) return field(static_cast<int>(i));
     }
     throw std::runtime_error(name_ + " : Field not found : \"" + std::string(columnName) + "\"");
 }

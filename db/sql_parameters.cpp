@@ -1,5 +1,7 @@
 #include "db/sql_parameters.h"
 
+#include "platform/sql_name.h"
+
 namespace carrelo {
 
 namespace {
@@ -9,9 +11,6 @@ bool nameStart(char c) {
 }
 bool namePart(char c) {
     return nameStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Copies a quoted run ('...' or "..."; a doubled quote stays inside) and
@@ -36,11 +35,7 @@ std::size_t copyQuoted(std::string_view sql, std::size_t i, std::string& out) {
 
 std::size_t findName(const std::vector<std::string>& names, std::string_view name) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto& candidate = names[i];
-        if (candidate.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size() && same; ++k) same = candidate[k] == upper(name[k]);
-        if (same) return i;
+        if (sameSqlName(names[i], name)) return i;
     }
     return names.size();
 }
@@ -69,9 +64,7 @@ PositionalSql toPositional(std::string_view sql) {
             auto name = sql.substr(i + 1, end - i - 1);
             auto index = findName(result.names, name);
             if (index == result.names.size()) {
-                std::string upperName;
-                for (char n : name) upperName += upper(n);
-                result.names.push_back(std::move(upperName));
+                result.names.push_back(asciiUppercase(name));
             }
             result.slots.push_back(index);
             result.text += '?';
