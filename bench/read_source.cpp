@@ -9,65 +9,46 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/source_connection.h"
 #include "db/source_query.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
+#include "transfer/transfer_pattern.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct SourceTable {
-    const char* name;
-    std::vector<const char*> select;
-    std::vector<const char*> columns;  // read as text on every row
-};
-
-// The SELECTs of the six transfers, as they send them.
-const std::vector<SourceTable>& sourceTables() {
-    static const std::vector<SourceTable> tables = {
+// The columns each transfer reads as text on every row, by source table.
+const std::map<std::string_view, std::vector<const char*>>& columnsRead() {
+    static const std::map<std::string_view, std::vector<const char*>> columns = {
         {"cliente",
-         {"select codcliente,nomecliente,endereco,numero,complemento,",
-          " bairro,cep,cidade,estado,telefone,telfax,celular,cnpjcpf,",
-          "rgie,email,siteblog,datacadastro,codcliaut from cliente order by codcliente"},
          {"codcliente", "nomecliente", "endereco", "numero", "complemento", "bairro", "cep", "cidade", "estado",
           "telefone", "telfax", "celular", "email", "siteblog", "datacadastro"}},
         {"produto",
-         {"select codpeca,codean13,codncm,descricao,equivalente,armazenado,",
-          "quantidademinima,quantidadeestoque,quantidadeembalagem,unidade,",
-          "precocusto,precovenda,precominimo,valordesconto,excluidos from produto order by codpeca"},
          {"codean13", "codncm", "descricao", "equivalente", "armazenado", "quantidademinima", "quantidadeestoque",
           "quantidadeembalagem", "unidade", "precocusto", "precovenda", "precominimo", "valordesconto",
           "excluidos"}},
-        {"porcentecnico", {"select codtipo,tipo from porcentecnico order by tipo"}, {"tipo"}},
-        {"marcaproduto", {"select codmarca,marcaaparelho from marcaproduto order by marcaaparelho"},
-         {"marcaaparelho"}},
+        {"porcentecnico", {"tipo"}},
+        {"marcaproduto", {"marcaaparelho"}},
         {"ordemservico",
-         {"select codcliente,nomecliente,codos,codfabrica,tipo,marca,modelo,",
-          "numeroserie,certificado,notafiscal,datanota,revendedor,estadoaparelho,",
-          "acessorio,sintoma,armazenado,dataentrada,datasaida,fabrica,servicoexecutado,",
-          "consertado,orcamento,aguardapeca,devolver,aprovado,recusado,saida,",
-          "valorpagar,maoobra,valorpecas,garantia,contato,datacontato,observacao,",
-          "corproduto,excluidos,servicoreal,codosaut,ordembloqueada,defeitoreal",
-          " from ordemservico order by codos"},
          {"codcliente", "codos", "codfabrica", "tipo", "marca", "modelo", "numeroserie", "estadoaparelho",
           "acessorio", "sintoma", "armazenado", "dataentrada", "datasaida", "servicoexecutado", "consertado",
           "orcamento", "aguardapeca", "devolver", "aprovado", "recusado", "saida", "valorpagar", "maoobra",
           "valorpecas", "garantia", "contato", "datacontato", "observacao", "excluidos", "servicoreal",
           "ordembloqueada", "defeitoreal"}},
         {"pecasaplicadas",
-         {"select codos,codpeca,quantidade,descricao,valorcusto,valorvenda,",
-          "valortotal,valordesconto,valorminimo,baixaestoque", "from pecasaplicadas order by codos"},
          {"codos", "codpeca", "quantidade", "descricao", "valorcusto", "valorvenda", "valortotal", "valordesconto",
           "valorminimo", "baixaestoque"}},
     };
-    return tables;
+    return columns;
 }
 
 int run(int argc, char** argv) {
@@ -86,23 +67,25 @@ int run(int argc, char** argv) {
     connection.connect();
     carrelo::SourceQuery query(connection, regional);
     bool first = true;
-    for (const auto& table : sourceTables()) {
+    // The SELECTs of the chain's links, as they send them.
+    for (const carrelo::TableTransfer* link : carrelo::chainLinks()) {
+        const std::vector<const char*>& columns = columnsRead().at(link->sourceTable);
         const auto tableStart = Clock::now();
         query.clearSql();
-        for (const char* line : table.select) query.addLine(line);
+        for (std::string_view line : link->selectLines) query.addLine(line);
         query.open();
         query.last();
         const int rows = query.recordCount();
         const double fetched = std::chrono::duration<double>(Clock::now() - tableStart).count();
         query.first();
         while (!query.eof()) {
-            for (const char* column : table.columns) textBytes += query.field(column).asText().size();
+            for (const char* column : columns) textBytes += query.field(column).asText().size();
             query.next();
         }
         query.close();
         const double seconds = std::chrono::duration<double>(Clock::now() - tableStart).count();
         totalRows += rows;
-        tables << (first ? "" : ", ") << "\"" << table.name << "\": {\"rows\": " << rows
+        tables << (first ? "" : ", ") << "\"" << link->sourceTable << "\": {\"rows\": " << rows
                << ", \"seconds\": " << seconds << ", \"fetch_seconds\": " << fetched << "}";
         first = false;
     }

@@ -227,11 +227,15 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     return LinkEnd::Done;
 }
 
+std::span<const TableTransfer* const> chainLinks() {
+    static const TableTransfer* const links[] = {&TransfereClientes,     &TransfereProdutos,
+                                                 &TransfereTipoProduto,  &TransfereMarcas,
+                                                 &TransfereOrdemServico, &TransferePecasAplicadas};
+    return links;
+}
+
 LinkEnd runChain(TransferContext& context) {
-    const TableTransfer* const links[] = {&TransfereClientes,     &TransfereProdutos,
-                                          &TransfereTipoProduto,  &TransfereMarcas,
-                                          &TransfereOrdemServico, &TransferePecasAplicadas};
-    for (const TableTransfer* link : links) {
+    for (const TableTransfer* link : chainLinks()) {
         LinkEnd end = runTransfer(*link, context);
         if (end != LinkEnd::Done) return end;
     }

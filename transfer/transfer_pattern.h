@@ -203,6 +203,9 @@ extern const TableTransfer TransfereMarcas;
 extern const TableTransfer TransfereOrdemServico;
 extern const TableTransfer TransferePecasAplicadas;
 
+// The links in the order of the chain.
+std::span<const TableTransfer* const> chainLinks();
+
 // The chain: each link runs when the one before has finished its table.
 LinkEnd runChain(TransferContext& context);
 
