@@ -17,6 +17,7 @@
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
 #include "app/password_edit.h"
+#include "platform/defaults.h"
 #include "platform/program_launcher.h"
 
 namespace carrelo {
@@ -24,12 +25,6 @@ namespace {
 
 // The target's default place; on systems without drive letters the same
 // folders under /opt.
-#ifdef _WIN32
-constexpr const char* kDefaultTarget = "C:\\TAROVE\\Dados\\BancoTarove.fdb";
-#else
-constexpr const char* kDefaultTarget = "/opt/TAROVE/Dados/BancoTarove.fdb";
-#endif
-
 template <class T>
 T* place(QWidget* parent, const char* name, int left, int top, int width, int height)
 {
@@ -184,7 +179,7 @@ void TfrmCarrelo::FormShow()
     } catch (const std::exception& e) {
         reportUncaught(e.what());
     }
-    Ed_Firebird->setText(QString::fromLatin1(kDefaultTarget));
+    Ed_Firebird->setText(QString::fromStdString(defaultTargetPath()));
 }
 
 void TfrmCarrelo::setPaths(const std::optional<QString>& accessPath,

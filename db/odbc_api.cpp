@@ -5,6 +5,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/defaults.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -32,11 +34,7 @@ void resolve(const SharedLibrary& library, const char* name, Function& target) {
 }  // namespace
 
 std::vector<std::string> OdbcApi::defaultNames() {
-#ifdef _WIN32
-    return {"odbc32.dll"};
-#else
-    return {"libodbc.so.2", "libodbc.so"};
-#endif
+    return odbcDriverManagerNames();
 }
 
 OdbcApi& OdbcApi::shared(const std::vector<std::string>& names) {

@@ -7,6 +7,7 @@
 #include "db/firebird_attachment.h"
 #include "db/firebird_columns.h"
 #include "db/firebird_statement.h"
+#include "platform/defaults.h"
 #include "platform/utf8_file_names.h"
 
 namespace carrelo {
@@ -58,14 +59,7 @@ std::string defaultCharacterSet(FirebirdAttachment& attachment) {
 }  // namespace
 
 std::vector<std::string> defaultClientLibraryNames() {
-#ifdef _WIN32
-    return {"fbclientd25.dll", "fbclientd.dll", "fbclient25.dll", "fbclient.dll"};
-#elif defined(__APPLE__)
-    return {"libfbembed.dylib", "libfbclient.dylib",
-            "/Library/Frameworks/Firebird.framework/Firebird"};
-#else
-    return {"libfbembed.so.2.5", "libfbembed.so", "libfbclient.so.2", "libfbclient.so"};
-#endif
+    return firebirdClientLibraryNames();
 }
 
 std::string attachmentString(const TargetParameters& p) {
