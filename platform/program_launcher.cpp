@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/utf8_path.h"
@@ -82,22 +83,32 @@ bool launchProgram(const std::string& bareName) {
     if (bareName.empty() || bareName.find('/') != std::string::npos) return false;
     for (const auto& candidate : searchOrder(bareName)) {
         if (!isExecutable(candidate)) continue;
-        // Started through an intermediate child that exits at once, so the
-        // program is never left as a zombie of ours and we never wait for it.
-        pid_t child = fork();
-        if (child < 0) return false;
-        if (child == 0) {
-            setsid();
-            pid_t grandchild = 0;
-            std::string program = candidate.string();
-            char* argv[] = {program.data(), nullptr};
-            int rc = posix_spawn(&grandchild, program.c_str(), nullptr, nullptr, argv, environ);
-            _exit(rc == 0 ? 0 : 1);
+        // posix_spawn alone, with everything built beforehand: the window's
+        // process has other threads, and a forked copy of such a process may
+        // not allocate before it execs (another thread may hold the lock).
+        std::string program = candidate.string();
+        char* argv[] = {program.data(), nullptr};
+        posix_spawnattr_t attributes;
+        if (posix_spawnattr_init(&attributes) != 0) return false;
+        // A session of its own, as if started from the desktop.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        pid_t child = 0;
+        const int failed =
+            posix_spawn(&child, program.c_str(), nullptr, &attributes, argv, environ);
+        posix_spawnattr_destroy(&attributes);
+        if (failed) return false;
+        // Reaped when it ends, so it never stays a zombie of ours; nobody waits
+        // for it here.
+        try {
+            std::thread([child] {
+                int status = 0;
+                while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: the program runs all the same.
         }
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return true;
     }
     return false;
 }
