@@ -23,8 +23,8 @@ constexpr const char* kPasswordVariable = "CARRELO_TARGET_PASSWORD";
 // on a terminal a one-line progress bar on standard error.
 class ConsolePort final : public OperatorPort {
 public:
-    ConsolePort(std::ostream& out, std::ostream& err, bool progress, std::function<bool()> interrupted)
-        : out_(out), err_(err), progress_(progress), interrupted_(std::move(interrupted)) {}
+    ConsolePort(std::ostream& out, std::ostream& err, bool progress, bool append, std::function<bool()> interrupted)
+        : out_(out), err_(err), progress_(progress), append_(append), interrupted_(std::move(interrupted)) {}
 
     void addStatus(const std::string& line) override {
         clearProgress();
@@ -48,6 +48,18 @@ public:
         clearProgress();
         generalError_ = true;
         err_ << message << '\n' << std::flush;
+    }
+
+    // The only question is whether to go on into a target that holds
+    // records: --append answers it.
+    bool askYesNo(const std::string& text, const std::string& caption) override {
+        if (append_) return true;
+        clearProgress();
+        err_ << caption << '\n'
+             << text << '\n'
+             << "Não: nothing was written. Give --append to transfer into it anyway.\n"
+             << std::flush;
+        return false;
     }
 
     bool stopRequested() override {
@@ -114,6 +126,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool progress_;
+    bool append_;
     std::function<bool()> interrupted_;
     std::string table_;
     int maximum_ = 0, position_ = 0;
@@ -146,8 +159,8 @@ bool endsWithHtml(std::string path) {
 }  // namespace
 
 std::string usageText() {
-    return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N]\n"
-           "                   [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
+    return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N | --single-transaction]\n"
+           "                   [--append] [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
            "\n"
            "Migrates the old workshop database SOURCE.mdb (Access) into the new\n"
            "database TARGET.fdb (Firebird), table by table, as the window does.\n"
@@ -156,6 +169,11 @@ std::string usageText() {
            "  --embedded         open TARGET.fdb with the embedded engine, without a server\n"
            "  --commit-every N   commit every N rows instead of after every row; always at the\n"
            "                     end of a table, before an error is shown and before stopping\n"
+           "  --single-transaction\n"
+           "                     the whole run is one transaction, committed at its end; a run\n"
+           "                     that ends early (error, lost connection, Ctrl+C) keeps nothing\n"
+           "  --append           transfer into a target that already holds records (duplicating\n"
+           "                     them); without it such a target is refused\n"
            "  --report PATH.html write the run report (every row not written, and why) to\n"
            "                     PATH.html and PATH.csv instead of the documents folder\n"
            "  --no-report        write no run report\n"
@@ -166,14 +184,18 @@ std::string usageText() {
            "the settings file. Passwords are never accepted on the command line.\n"
            "\n"
            "Status lines go to standard output; failed rows and errors to standard error.\n"
-           "Exit status: 0 complete; 1 the run ended early; 2 usage error;\n"
-           "3 complete, but some rows failed; 130 stopped by Ctrl+C.\n";
+           "Ctrl+C, SIGTERM and SIGHUP stop the run after the row in hand, with what was\n"
+           "written committed. The summary's \"written\" counts committed rows only.\n"
+           "\n"
+           "Exit status: 0 complete; 1 the run ended early (or was refused); 2 usage error;\n"
+           "3 complete, but some rows failed; 4 --single-transaction run ended early, nothing\n"
+           "kept; 130 stopped by Ctrl+C, SIGTERM or SIGHUP.\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     std::vector<std::string> positional;
-    bool hostGiven = false, embedded = false, optionsEnded = false;
+    bool hostGiven = false, embedded = false, optionsEnded = false, commitEveryGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
@@ -207,12 +229,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             hostGiven = true;
         } else if (name == "--commit-every") {
             line.commitEvery = parseCount(name, takeValue());
+            commitEveryGiven = true;
         } else if (name == "--report") {
             line.report = takeValue();
             if (!endsWithHtml(line.report)) throw std::invalid_argument("--report needs a file name ending in .html");
         } else if (name == "--no-report") {
             if (hasValue) throw std::invalid_argument("--no-report takes no value");
             line.noReport = true;
+        } else if (name == "--single-transaction" || name == "--append") {
+            if (hasValue) throw std::invalid_argument(name + " takes no value");
+            (name == "--append" ? line.append : line.singleTransaction) = true;
         } else if (name.find("password") != std::string::npos || name == "-p") {
             // Never echo what followed: it may be the password itself.
             throw std::invalid_argument(
@@ -225,6 +251,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (embedded && hostGiven) throw std::invalid_argument("--embedded and --host exclude each other");
     if (line.noReport && !line.report.empty()) throw std::invalid_argument("--report and --no-report exclude each other");
     if (embedded) line.host.clear();
+    if (commitEveryGiven && line.singleTransaction) {
+        throw std::invalid_argument("--commit-every and --single-transaction exclude each other");
+    }
     if (positional.size() != 2) {
         throw std::invalid_argument("expected the source .mdb file and the target .fdb database");
     }
@@ -254,10 +283,12 @@ std::string summaryTable(const std::vector<TableSummary>& summary) {
         total.written += t.written;
         total.failed += t.failed;
         total.skipped += t.skipped;
+        total.notCommitted += t.notCommitted;
         total.seconds += t.seconds;
     }
     row(total.table, std::to_string(total.read), std::to_string(total.written), std::to_string(total.failed),
         std::to_string(total.skipped), fixed(total.seconds));
+    if (total.notCommitted > 0) s << "not committed: " << total.notCommitted << '\n';
     return s.str();
 }
 
@@ -295,18 +326,24 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     options.commitEvery = line.commitEvery;
     options.writeReport = !line.noReport;
     if (!line.report.empty()) options.reportPath = line.report;
-    ConsolePort port(out, err, environment.progressOnTerminal, environment.interrupted);
-    bool complete = false;
+    options.singleTransaction = line.singleTransaction;
+    ConsolePort port(out, err, environment.progressOnTerminal, line.append, environment.interrupted);
+    bool complete = false, rolledBack = false;
     std::vector<TableSummary> summary;
     {
         Migration migration(port, settings, environment.regional, options);
         complete = migration.start(inputs);
         summary = migration.summary();
+        rolledBack = migration.rolledBack();
     }
     port.finish();
     out << '\n' << summaryTable(summary) << std::flush;
     port.tellReport();
 
+    if (rolledBack) {
+        err << "Nothing was kept: the run was one transaction and it was rolled back.\n" << std::flush;
+        return kRolledBack;
+    }
     if (port.stopped() && !port.generalError()) {
         err << "Stopped; every row written so far is committed.\n" << std::flush;
         return kInterrupted;

@@ -17,10 +17,12 @@ namespace carrelo::cli {
 // Exit codes.
 enum ExitCode : int {
     kComplete = 0,        // every table migrated, no row failed
-    kRunError = 1,        // the run ended early: an error, or a failed service order
+    kRunError = 1,        // the run ended early: an error, a lost connection, a failed service order,
+                          // a target that already holds records, or one that another run is writing
     kUsageError = 2,      // the command line was wrong; nothing was touched
     kRowsFailed = 3,      // every table migrated, but some rows failed (see standard error)
-    kInterrupted = 130,   // stopped by Ctrl+C after committing what was written
+    kRolledBack = 4,      // --single-transaction: the run ended early and nothing of it was kept
+    kInterrupted = 130,   // stopped by Ctrl+C, SIGTERM or SIGHUP after committing what was written
 };
 
 struct CliEnvironment {
@@ -43,6 +45,8 @@ struct CliEnvironment {
 struct CommandLine {
     std::string host = "localhost";  // "" = embedded
     int commitEvery = 1;
+    bool singleTransaction = false;
+    bool append = false;  // go on into a target that already holds records
     std::string source, target;
     std::string report;     // --report: the page's path; empty: the documents folder
     bool noReport = false;  // --no-report
@@ -54,7 +58,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
 
-// The summary table: per table rows read, written, failed, skipped, seconds.
+// The summary table: per table rows read, written (committed), failed,
+// skipped, seconds; then a line "not committed: N" when rows were written
+// after the last successful commit of a run that ended early.
 std::string summaryTable(const std::vector<TableSummary>& summary);
 
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,

@@ -44,6 +44,7 @@ std::vector<long> statusCodes(const std::intptr_t* status);
     X(isc_start_transaction)             \
     X(isc_commit_retaining)              \
     X(isc_rollback_transaction)          \
+    X(isc_rollback_retaining)            \
     X(isc_dsql_allocate_statement)       \
     X(isc_dsql_prepare)                  \
     X(isc_dsql_describe)                 \

@@ -84,9 +84,14 @@ std::vector<std::uint8_t> databaseParameterBlock(const std::string& user,
     return block;
 }
 
-std::vector<std::uint8_t> transactionParameterBlock() {
+std::vector<std::uint8_t> transactionParameterBlock(const std::vector<std::string>& reservedTables) {
     // Write access is the server's default and is not named.
-    return {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    std::vector<std::uint8_t> block{isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    for (const std::string& table : reservedTables) {
+        appendItem(block, isc_tpb_lock_write, table, "reserved table name");
+        block.push_back(isc_tpb_protected);
+    }
+    return block;
 }
 
 struct TargetConnection::State {
@@ -138,8 +143,8 @@ void TargetConnection::attach(const std::string& characterSet) {
     ++a.serial;
 }
 
-void TargetConnection::startTransaction() {
-    auto tpb = transactionParameterBlock();
+void TargetConnection::startTransaction(const std::vector<std::string>& reservedTables) {
+    auto tpb = transactionParameterBlock(reservedTables);
     FirebirdAttachment& a = state_->attachment;
     ISC_STATUS_ARRAY status{};
     FIREBIRD(*a.api, isc_start_transaction, status, &a.tr, 1, &a.db,
@@ -192,6 +197,29 @@ void TargetConnection::commit() {
     ISC_STATUS_ARRAY status{};
     FIREBIRD(*a.api, isc_commit_retaining, status, &a.tr);
     a.api->check(status, "Could not commit");
+}
+
+void TargetConnection::rollBack() {
+    if (!connected()) throw std::runtime_error("The target database is not connected");
+    FirebirdAttachment& a = state_->attachment;
+    ISC_STATUS_ARRAY status{};
+    FIREBIRD(*a.api, isc_rollback_retaining, status, &a.tr);
+    a.api->check(status, "Could not roll back");
+}
+
+void TargetConnection::reserve(const std::vector<std::string>& tables) {
+    if (!connected()) throw std::runtime_error("The target database is not connected");
+    FirebirdAttachment& a = state_->attachment;
+    ISC_STATUS_ARRAY status{};
+    FIREBIRD(*a.api, isc_rollback_transaction, status, &a.tr);
+    a.api->check(status, "Could not end the transaction");
+    a.tr = 0;
+    try {
+        startTransaction(tables);
+    } catch (...) {
+        if (!tables.empty()) startTransaction();
+        throw;
+    }
 }
 
 void createDatabaseFile(const TargetParameters& target, const std::string& characterSet,

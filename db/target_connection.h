@@ -32,8 +32,9 @@ std::string attachmentString(const TargetParameters& p);
 std::vector<std::uint8_t> databaseParameterBlock(const std::string& user,
                                                  const std::string& password,
                                                  const std::string& characterSet);
-// TPB version 3: read committed, record versions, no wait.
-std::vector<std::uint8_t> transactionParameterBlock();
+// TPB version 3: read committed, record versions, no wait; each reserved
+// table for protected write (others may read it, none may write it).
+std::vector<std::uint8_t> transactionParameterBlock(const std::vector<std::string>& reservedTables = {});
 
 // Creates the database file that `target` names (through the client library,
 // dialect 3) with the given default character set and page size, then
@@ -59,6 +60,15 @@ public:
     bool connected() const;
     // Commit retaining: the work so far becomes permanent, the transaction goes on.
     void commit();
+    // Rollback retaining: the work since the last commit is undone, the
+    // transaction (and what it reserved) goes on.
+    void rollBack();
+    // Ends the transaction, undoing what it did not commit, and starts one that
+    // reserves these tables for protected write until it ends; none: a plain
+    // transaction. A reservation that another connection holds is refused at
+    // once (no wait): the plain transaction is started again and the error
+    // thrown.
+    void reserve(const std::vector<std::string>& tables);
     // "UTF8" or "NONE": the character set of the attachment.
     const std::string& characterSet() const;
     // Statements prepared on this attachment since it was made (for the benchmark).
@@ -69,7 +79,7 @@ public:
 
 private:
     void attach(const std::string& characterSet);
-    void startTransaction();
+    void startTransaction(const std::vector<std::string>& reservedTables = {});
 
     struct State;
     std::unique_ptr<State> state_;

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <csignal>
+#include <initializer_list>
 
 #ifdef _WIN32
 #include <io.h>
@@ -33,15 +34,20 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void onInterrupt(int signal) {
-    interrupted = 1;
-    // The next interrupt ends the program.
-    std::signal(signal, SIG_DFL);
-}
+extern "C" void onInterrupt(int) { interrupted = 1; }
 
 }  // namespace
 
-void catchInterrupt() { std::signal(SIGINT, onInterrupt); }
+void catchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Restarted calls: a signal must not cut the client library's reads and
+    // writes short. Reset to the default after the first: the next request
+    // ends the program.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 bool interruptRequested() { return interrupted != 0; }
 #endif

@@ -1,5 +1,6 @@
 #pragma once
-// The console the headless runner writes to.
+// The console the headless runner writes to, and the requests to stop that
+// reach a program from outside.
 
 namespace carrelo {
 
@@ -12,11 +13,15 @@ bool isTerminal(StandardStream stream);
 // would read them in the console's own code page). Nothing elsewhere.
 void useUtf8Console();
 
-// Makes an interrupt (Ctrl+C) set a flag instead of ending the program, so
-// that a run stops at its next row boundary with everything written committed.
-// A second interrupt ends the program as usual. On Windows closing the
-// console window (or logging off) stops the run the same way, within the few
-// seconds the system allows before it ends the program.
+// Makes a request to stop set a flag instead of ending the program, so that a
+// run stops at its next row boundary with everything written committed: an
+// interrupt (Ctrl+C), a termination request (SIGTERM) or a hang-up (SIGHUP).
+// A second request of the same kind ends the program as usual. On Windows
+// Ctrl+C and Ctrl+Break, and closing the console window (or logging off),
+// stop the run the same way, within the few seconds the system allows before
+// it ends the program. Called before the Firebird client library is loaded,
+// whose own handlers would otherwise shut its connections down first (it
+// keeps handlers that it finds in place).
 void catchInterrupt();
 bool interruptRequested();
 

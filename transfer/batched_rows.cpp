@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "db/target_failure.h"
 #include "db/source_query.h"
 #include "db/target_batch.h"
 #include "db/target_statement.h"
@@ -119,7 +120,10 @@ private:
         if (batch_.size() > 0) {
             try {
                 outcomes = batch_.send();
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // A database or a connection that fails as a whole ends the
+                // run; no row of the block would fare better alone.
+                if (targetFailureOf(error) != TargetFailure::Row) throw;
                 // The block as a whole was refused and wrote nothing: its rows
                 // go one by one, each to its own outcome.
                 batch_.clear();
@@ -130,7 +134,7 @@ private:
         int settledByBlock = 0;
         for (auto outcome : outcomes)
             if (outcome == TargetBatch::Outcome::Written) ++settledByBlock;
-        if (settledByBlock) context_.commits.rowsDone(settledByBlock);
+        if (settledByBlock) context_.commits.rowsDone(settledByBlock, 0);
 
         const SourceQuery::Bookmark here = context_.Sql_Access.bookmark();
         const EditorState now = EditorState::of(context_);

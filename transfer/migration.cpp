@@ -8,6 +8,7 @@
 #include "db/source_connection.h"
 #include "db/source_query.h"
 #include "db/target_connection.h"
+#include "db/target_failure.h"
 #include "db/target_statement.h"
 #include "platform/utf8_path.h"
 #include "transfer/converters.h"
@@ -50,6 +51,32 @@ RunEnd runEnd(LinkEnd end, bool error, const std::vector<TableSummary>& summary)
     return RunEnd::Complete;
 }
 
+// The tables a run writes, in the order of the chain.
+const std::vector<std::string> kTargetTables = {"CLIENTES",     "PRODUTOS",    "TIPOPRODUTO", "MARCAS",
+                                                "ORDEMSERVICO", "PECASMANUAL", "PECASESTOQUE"};
+
+constexpr const char* kRecordsHeldCaption = "Banco de dados já contém registros";
+
+std::string recordsHeldText(const std::vector<std::pair<std::string, std::int64_t>>& held) {
+    std::string text = "O banco de dados de destino já contém registros:\n";
+    for (const auto& [table, rows] : held) {
+        if (rows > 0) text += table + ": " + std::to_string(rows) + "\n";
+    }
+    text += "\nTransferir novamente duplicará estes registros.\n\nDeseja continuar mesmo assim?";
+    return text;
+}
+
+std::string withFullStop(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
+int notCommitted(const std::vector<TableSummary>& summary) {
+    int rows = 0;
+    for (const TableSummary& t : summary) rows += t.notCommitted;
+    return rows;
+}
+
 }  // namespace
 
 struct Migration::State {
@@ -89,6 +116,7 @@ struct Migration::State {
     std::int32_t ContadorCodigo = 0;
 
     std::vector<TableSummary> summary;
+    bool rolledBack = false;
     std::uint64_t preparedAtStart = 0;
     std::uint64_t prepared = 0;
     bool running = false;
@@ -193,7 +221,8 @@ struct Migration::State {
         port.addStatus("Conectando ao banco de dados Firebird 2.5");
         connectTarget(inputs);
         preparedAtStart = target.statementsPrepared();
-        commits.emplace(target, options.commitEvery);
+        reserveTargetTables(inputs);
+        commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
         port.addStatus("Conectado ao Firebird 2.5");
         port.addStatus("Conectando ao banco de dados MS Acces");
         port.processPendingMessages();
@@ -202,6 +231,7 @@ struct Migration::State {
         port.addStatus("Conectado Ms Access");
         port.processPendingMessages();
         if (stopRequested()) return LinkEnd::Stopped;
+        if (!goOnWithRecordsHeld()) return LinkEnd::Stopped;
 
         TransferContext context{
             .port = port,
@@ -227,6 +257,100 @@ struct Migration::State {
         return runChain(context);
     }
 
+    // Two runs into one database would both write every row: the run holds
+    // its tables for protected write until it ends, so a second run is
+    // refused at its start while the database stays readable.
+    void reserveTargetTables(const RunInputs& inputs) {
+        try {
+            target.reserve(kTargetTables);
+        } catch (const std::exception& e) {
+            if (!reservedElsewhere(e)) throw;
+            throw std::runtime_error("The database " + inputs.firebirdPath +
+                                     " is being written by another run (or another program) right now; "
+                                     "nothing was written. Start again when it has ended");
+        }
+    }
+
+    // Rows already in the target would be duplicated by a new run: the
+    // operator decides, No being the answer when nobody does.
+    bool goOnWithRecordsHeld() {
+        const auto held = rowsHeld();
+        const bool any = std::any_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; });
+        if (!any || port.askYesNo(recordsHeldText(held), kRecordsHeldCaption)) return true;
+        port.addStatus("Transferência cancelada: o banco de dados já contém registros.");
+        return false;
+    }
+
+    std::vector<std::pair<std::string, std::int64_t>> rowsHeld() {
+        TargetQuery query(target, regional, "ZConexao_Firebird");
+        query.addLine("select");
+        for (std::size_t i = 0; i < kTargetTables.size(); ++i) {
+            query.addLine("(select count(*) from " + kTargetTables[i] + ") as " + kTargetTables[i] +
+                          (i + 1 < kTargetTables.size() ? "," : ""));
+        }
+        query.addLine("from RDB$DATABASE");
+        query.open();
+        std::vector<std::pair<std::string, std::int64_t>> held;
+        for (const std::string& table : kTargetTables) {
+            held.emplace_back(table, static_cast<std::int64_t>(query.field(table).asNumber()));
+        }
+        return held;
+    }
+
+    // The end of a run: its rows committed, or undone when it was one
+    // transaction that ended early; the reservation released, or the
+    // attachment dropped when the connection is gone, so that the next run
+    // attaches anew. Returns what the general error says, if anything.
+    std::optional<std::string> endRun(std::optional<CommitPolicy>& commits, bool complete,
+                                      std::optional<std::string> error, TargetFailure failure) {
+        bool connectionGone = failure == TargetFailure::Connection;
+        if (commits) {
+            const bool keep = !commits->singleTransaction() || (complete && !error);
+            if (connectionGone) {
+                // Nothing more is asked of a connection that is gone: the
+                // server undoes what it did not commit.
+                commits->abandon();
+            } else if (!keep) {
+                commits->rollBack();
+            } else {
+                try {
+                    commits->finish();
+                } catch (const std::exception& e) {
+                    connectionGone = targetFailureOf(e) == TargetFailure::Connection;
+                    if (!error) {
+                        error = e.what();
+                        failure = targetFailureOf(e);
+                    }
+                    commits->abandon();
+                }
+            }
+            rolledBack = commits->singleTransaction() && !keep && !summary.empty();
+        }
+        if (connectionGone) {
+            target.forget();
+            dropTargetStatements();
+        } else if (target.connected()) {
+            try {
+                target.reserve({});
+            } catch (...) {
+            }
+        }
+        if (!error) return std::nullopt;
+        std::string message = *error;
+        if (failure == TargetFailure::Connection) {
+            message = "The connection to the target database was lost (" + message + ")";
+        }
+        if (rolledBack) {
+            message = withFullStop(message) +
+                      " Nothing of this run was kept: it was one transaction, and it was rolled back.";
+        } else if (failure == TargetFailure::Connection || notCommitted(summary) > 0) {
+            message = withFullStop(message) +
+                      " The rows written before the last commit are kept; rows written after it, not committed: " +
+                      std::to_string(notCommitted(summary)) + ".";
+        }
+        return message;
+    }
+
     void disconnectAll() noexcept {
         dropTargetStatements();
         target.disconnect();
@@ -246,29 +370,23 @@ bool Migration::start(const RunInputs& inputs) {
     s.running = true;
     s.closeRequested = false;
     s.summary.clear();
+    s.rolledBack = false;
     s.prepared = 0;
     s.openReport(inputs);
     std::optional<CommitPolicy> commits;
     LinkEnd end = LinkEnd::Stopped;
     std::optional<std::string> error;
+    TargetFailure failure = TargetFailure::Row;
     try {
         end = s.run(inputs, commits);
-        // A row that ended the chain, or a stop, has committed already; this
-        // is for a run that ended any other way.
-        if (commits) commits->flush();
     } catch (const std::exception& e) {
         error = e.what();
+        failure = targetFailureOf(e);
     } catch (...) {
         error = "Unknown error";
     }
-    if (error && commits && commits->pending()) {
-        // Keep what the rows before the error wrote.
-        try {
-            commits->flush();
-        } catch (...) {
-        }
-    }
     if (s.target.connected()) s.prepared = s.target.statementsPrepared() - s.preparedAtStart;
+    error = s.endRun(commits, end == LinkEnd::Done, std::move(error), failure);
     s.running = false;
     if (s.closeRequested) {
         s.disconnectAll();
@@ -294,6 +412,8 @@ void Migration::disconnect() noexcept {
 }
 
 const std::vector<TableSummary>& Migration::summary() const { return state_->summary; }
+
+bool Migration::rolledBack() const { return state_->rolledBack; }
 
 std::uint64_t Migration::statementsPrepared() const { return state_->prepared; }
 

@@ -24,6 +24,9 @@ struct RunInputs {
 struct MigrationOptions {
     // Commit retaining every N rows instead of after every row (1 = every row).
     int commitEvery = 1;
+    // The whole run is one transaction, committed only when the chain ran to
+    // its end: a run that ends early in any way leaves the target as it was.
+    bool singleTransaction = false;
     // Client-library and driver-manager names; empty: the platform defaults.
     std::vector<std::string> clientLibraryNames;
     std::vector<std::string> driverManagerNames;
@@ -39,8 +42,12 @@ struct MigrationOptions {
 
 struct TableSummary {
     std::string table;  // the source table
+    // written: rows whose commit succeeded.
     int read = 0, written = 0, failed = 0, skipped = 0;
     double seconds = 0;
+    // Rows inserted after the last successful commit of a run that ended
+    // early (a lost connection, a single transaction rolled back).
+    int notCommitted = 0;
 };
 
 class Migration {
@@ -62,6 +69,8 @@ public:
 
     // Per table, for the runner's summary, of the last run.
     const std::vector<TableSummary>& summary() const;
+    // The last run was one transaction and ended early: nothing of it was kept.
+    bool rolledBack() const;
     // Statements prepared on the target in the last run (benchmark).
     std::uint64_t statementsPrepared() const;
 

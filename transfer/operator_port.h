@@ -20,6 +20,9 @@ public:
     virtual void processPendingMessages() = 0;
     // An error that no guard caught ended the run (or a connect failed).
     virtual void showGeneralError(const std::string& message) = 0;
+    // A question with Yes and No, No being the default and the answer of
+    // Escape: true for Yes. A shell that cannot ask answers No.
+    virtual bool askYesNo(const std::string& /*text*/, const std::string& /*caption*/) { return false; }
     // Checked at row boundaries, after the row's commit: true stops the run.
     virtual bool stopRequested() { return false; }
     // Called as each row ends, so a shell can repaint now and then without

@@ -5,27 +5,10 @@
 
 #include "db/source_query.h"
 #include "db/target_connection.h"
+#include "db/target_failure.h"
 #include "db/target_statement.h"
 
 namespace carrelo {
-
-CommitPolicy::CommitPolicy(TargetConnection& connection, int every)
-    : connection_(&connection), every_(every < 1 ? 1 : every) {}
-
-void CommitPolicy::rowDone() {
-    if (++pending_ >= every_) flush();
-}
-
-void CommitPolicy::rowsDone(int rows) {
-    pending_ += rows;
-    if (pending_ >= every_) flush();
-}
-
-void CommitPolicy::flush() {
-    if (pending_ == 0) return;
-    connection_->commit();
-    pending_ = 0;
-}
 
 void addCounts(TableCounts& a, const TableCounts& b) {
     a.read += b.read;
@@ -77,6 +60,7 @@ bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
         command.execute();
         return true;
     } catch (const std::exception& error) {
+        if (targetFailureOf(error) != TargetFailure::Row) throw;
         message = error.what();
     }
     // Outside the guard, as the box text is built after the error.
@@ -87,7 +71,7 @@ bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
 
 RowOutcome insertAndCommit(TransferContext& context, const GuardedInsert& insert) {
     const bool written = guardedInsert(context, insert);
-    context.commits.rowDone();
+    context.commits.rowDone(written);
     return written ? RowOutcome::Written : RowOutcome::Failed;
 }
 
@@ -162,8 +146,8 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     TableCounts counts;
     auto record = [&] {
         TableSummary& s = context.summary[entry];
+        // Written rows count once their commit succeeds (CommitPolicy).
         s.read = counts.read;
-        s.written = counts.written;
         s.failed = counts.failed;
         s.skipped = counts.skipped;
         s.seconds = std::chrono::duration<double>(Clock::now() - started).count();

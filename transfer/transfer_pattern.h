@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/commit_policy.h"
 #include "transfer/converters.h"
 #include "transfer/migration.h"
 #include "transfer/operator_port.h"
@@ -22,27 +23,6 @@ class SourceQuery;
 class TargetCommand;
 class TargetConnection;
 class TargetQuery;
-
-// Commit retaining after every N rows that the transfers commit; everything
-// pending is committed at a table's end, before a box is shown and before a
-// run stops, so nothing written is left uncommitted when the operator looks.
-class CommitPolicy {
-public:
-    CommitPolicy(TargetConnection& connection, int every);
-    // One row that the transfers commit (written or failed).
-    void rowDone();
-    // Rows that a batch settled at once: committed when the count is reached,
-    // so the commits fall between batches.
-    void rowsDone(int rows);
-    // Commits now when anything is pending.
-    void flush();
-    bool pending() const { return pending_ > 0; }
-
-private:
-    TargetConnection* connection_;
-    int every_;
-    int pending_ = 0;
-};
 
 // What the row being transferred ran into, for the run report: set by its box
 // or its skip, read when the row ends.
@@ -188,8 +168,10 @@ struct GuardedInsert {
 // lines, sets the parameters and executes. A command holds no open result
 // after it executes, so there is nothing to close before the text is
 // replaced. An error is reported in a box under the caption, with the row
-// part read after the error (an error there leaves the guard). Returns
-// whether the row was written.
+// part read after the error (an error there leaves the guard). An error of
+// the target as a whole (the database refuses every write, or the connection
+// is gone) is no row's failure: it leaves the guard and ends the run.
+// Returns whether the row was written.
 bool guardedInsert(TransferContext& context, const GuardedInsert& insert);
 
 // The row of the plain transfers: the guarded INSERT, then the commit.

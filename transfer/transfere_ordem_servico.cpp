@@ -211,7 +211,7 @@ RowOutcome orderRow(TransferContext& context, TableCounts& counts) {
                   .setParameters = [&](TargetCommand& command) { setParametersOfOrder(context, command); },
                   .rowPart = [&] { return rowPart(context); }});
     if (!written) return RowOutcome::EndChain;
-    context.commits.rowDone();
+    context.commits.rowDone(true);
     return RowOutcome::Written;
 }
 

@@ -16,6 +16,7 @@ struct GoodLine {
     int commitEvery;
     std::string report = {};
     bool noReport = false;
+    bool singleTransaction = false, append = false;
 };
 
 TEST(CommandLine, AcceptsTheDocumentedForms) {
@@ -30,6 +31,8 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         {{"--report", "/tmp/run.html", "a.mdb", "b.fdb"}, "localhost", 1, "/tmp/run.html"},
         {{"--report=Relatorio.HTM", "a.mdb", "b.fdb"}, "localhost", 1, "Relatorio.HTM"},
         {{"--no-report", "a.mdb", "b.fdb"}, "localhost", 1, "", true},
+        {{"--single-transaction", "a.mdb", "b.fdb"}, "localhost", 1, "", false, true, false},
+        {{"a.mdb", "--append", "--embedded", "b.fdb"}, "", 1, "", false, false, true},
     };
     for (const GoodLine& c : cases) {
         CommandLine line = parseCommandLine(c.arguments);
@@ -39,6 +42,8 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         EXPECT_EQ(line.commitEvery, c.commitEvery);
         EXPECT_EQ(line.report, c.report);
         EXPECT_EQ(line.noReport, c.noReport);
+        EXPECT_EQ(line.singleTransaction, c.singleTransaction);
+        EXPECT_EQ(line.append, c.append);
     }
 }
 
@@ -57,6 +62,8 @@ TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
         {"--report", "run.csv", "a.mdb", "b.fdb"},  // the page is an .html; the .csv goes beside it
         {"--report", "run.html", "--no-report", "a.mdb", "b.fdb"},
         {"--no-report=yes", "a.mdb", "b.fdb"},
+        {"--single-transaction", "--commit-every", "10", "a.mdb", "b.fdb"},
+        {"--append=yes", "a.mdb", "b.fdb"},
     };
     for (const auto& arguments : cases) {
         std::ostringstream out, err;
@@ -92,6 +99,12 @@ TEST(SummaryTable, OneLinePerTableAndTheTotal) {
               "cliente                 5        4        1        0      0.50\n"
               "ordemservico            7        5        0        2      1.25\n"
               "total                  12        9        1        2      1.75\n");
+
+    // Rows inserted after the last commit of a run that lost its connection.
+    const std::vector<TableSummary> lost = {{"cliente", 5, 2, 0, 0, 0.5, 1}};
+    EXPECT_TRUE(summaryTable(lost).ends_with("total                   5        2        0        0      0.50\n"
+                                             "not committed: 1\n"))
+        << summaryTable(lost);
 }
 
 }  // namespace

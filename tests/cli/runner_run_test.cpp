@@ -212,6 +212,46 @@ TEST_F(Runner, PathsWithAccentsBlanksAndPunctuationWorkOnBothSides) {
     }
 }
 
+TEST_F(Runner, ATargetThatHoldsRecordsIsRefusedUnlessAppendIsGiven) {
+    const auto target = newTarget();
+    ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
+
+    EXPECT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kRunError);
+    EXPECT_TRUE(err.str().starts_with("Banco de dados já contém registros\n")) << err.str();
+    for (const char* count : {"CLIENTES: 4\n", "PRODUTOS: 4\n", "ORDEMSERVICO: 4\n", "--append"}) {
+        EXPECT_NE(err.str().find(count), std::string::npos) << count << " in " << err.str();
+    }
+    EXPECT_NE(out.str().find("Transferência cancelada: o banco de dados já contém registros.\n"), std::string::npos);
+    EXPECT_EQ(reader(target).count("CLIENTES"), 4);
+
+    EXPECT_EQ(runCli({"--embedded", "--append", tiny().string(), target.string()}, environment()), cli::kComplete)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(reader(target).count("CLIENTES"), 8);
+}
+
+TEST_F(Runner, ASingleTransactionStoppedByCtrlCKeepsNothingAndSaysSo) {
+    const auto target = newTarget();
+    cli::CliEnvironment e = environment();
+    int polls = 0;
+    e.interrupted = [&] { return ++polls > 5; };
+    ASSERT_EQ(runCli({"--embedded", "--single-transaction", tiny().string(), target.string()}, e),
+              cli::kRolledBack);
+    EXPECT_NE(err.str().find("Nothing was kept"), std::string::npos) << err.str();
+    const auto lines = linesOf(out.str());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("total")) << out.str();
+    EXPECT_EQ(lines[lines.size() - 2].substr(25, 9), "        0") << "nothing written: " << out.str();
+    EXPECT_TRUE(lines.back().starts_with("not committed: ")) << out.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), 0);
+
+    // The target is as it was: a rerun asks nothing and runs whole.
+    EXPECT_EQ(runCli({"--embedded", "--single-transaction", tiny().string(), target.string()}, environment()),
+              cli::kComplete)
+        << err.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), 4);
+}
+
 #ifndef _WIN32
 struct ProcessResult {
     int exitCode;
@@ -338,6 +378,88 @@ TEST_F(Runner, ADamagedSourceFileIsReportedAsSuchWithItsPath) {
     EXPECT_NE(run.err.find("cannot be read"), std::string::npos) << run.err;
     expectNoLibraryChatter(run);
 }
+
+// The "written" of a table in the summary table of `out` (-1 when absent).
+int writtenIn(const std::string& out, const std::string& table) {
+    for (const std::string& line : linesOf(out)) {
+        std::istringstream fields(line);
+        std::string name;
+        int read = 0, written = -1;
+        if (fields >> name >> read >> written && name == table) return written;
+    }
+    return -1;
+}
+
+struct SignalCase {
+    const char* name;
+    const char* signal;
+    bool server;  // through the server, with a second runner started meanwhile
+};
+
+class RunnerSignal : public Runner, public ::testing::WithParamInterface<SignalCase> {};
+
+// The real program, stopped from outside while it writes the products with
+// commits every 1000 rows: it commits, prints its summary and exits 130, and
+// the summary says exactly what the database holds.
+TEST_P(RunnerSignal, StopsAfterTheRowInHandWithASummaryThatMatchesTheDatabase) {
+    const SignalCase& c = GetParam();
+    if (c.server) {
+        ASSERT_TRUE(localServerAnswers());
+    }
+    const auto target = newTarget({.forServer = c.server});
+    const auto source = folder / "scaled.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    options.scale = 10;
+    testkit::writeWorkshop(source, options);
+    const std::string where = c.server ? "--host localhost" : "--embedded";
+    const std::string run = "'" CARRELO_CLI_PROGRAM "' " + where + " %s '" + source.string() + "' '" +
+                            target.string() + "'";
+    auto command = [&](const std::string& options) {
+        std::string line = run;
+        line.replace(line.find("%s"), 2, options);
+        return line;
+    };
+    const std::string f = folder.string() + "/";
+    std::string script = command("--commit-every 1000") + " >'" + f + "a.out' 2>'" + f + "a.err' </dev/null & a=$!\n" +
+                         "i=0; until grep -q 'Iniciando transferência produto' '" + f +
+                         "a.out'; do sleep 0.01; i=$((i+1)); [ $i -gt 12000 ] && break; done\n";
+    if (c.server) {
+        script += command("") + " >'" + f + "b.out' 2>'" + f + "b.err' </dev/null; echo $? >'" + f + "b.rc'\n";
+    }
+    script += std::string("kill -") + c.signal + " $a; wait $a; echo $? >'" + f + "a.rc'\n";
+    std::ofstream(folder / "signal.sh") << script;
+    ASSERT_EQ(std::system(("sh '" + f + "signal.sh'").c_str()), 0);
+
+    auto slurp = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string out = slurp("a.out");
+    EXPECT_EQ(std::stoi(slurp("a.rc")), cli::kInterrupted) << slurp("a.err");
+    EXPECT_NE(slurp("a.err").find("Stopped; every row written so far is committed."), std::string::npos);
+    TargetParameters readBack = targetParameters(target);
+    if (c.server) readBack.host = "localhost";
+    TargetReader db(readBack);
+    EXPECT_GT(writtenIn(out, "cliente"), 0) << out;
+    EXPECT_EQ(db.count("CLIENTES"), writtenIn(out, "cliente"));
+    const int products = writtenIn(out, "produto");
+    EXPECT_GE(products, 0) << out;
+    EXPECT_EQ(db.count("PRODUTOS"), products);
+    EXPECT_EQ(out.find("not committed"), std::string::npos) << out;
+
+    if (c.server) {
+        // The second runner was refused at its start and wrote nothing.
+        EXPECT_EQ(std::stoi(slurp("b.rc")), cli::kRunError);
+        EXPECT_NE(slurp("b.err").find("is being written by another run"), std::string::npos) << slurp("b.err");
+        EXPECT_EQ(writtenIn(slurp("b.out"), "total"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RunnerSignal,
+                         ::testing::Values(SignalCase{"TermThroughTheServerWithASecondRunner", "TERM", true},
+                                           SignalCase{"HangUpEmbedded", "HUP", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 }  // namespace

@@ -24,7 +24,11 @@ public:
     std::vector<std::string> status;
     std::vector<RowBox> boxes;
     std::vector<std::string> generalErrors;
-    // Every event in order: "status: ...", "box: caption | text", "error: ...", "pending".
+    std::vector<RowBox> questions;
+    // The answer to every question: Yes, as an operator who means to append.
+    bool answerYes = true;
+    // Every event in order: "status: ...", "box: caption | text", "question: caption",
+    // "error: ...", "pending".
     std::vector<std::string> events;
     int pendingCalls = 0;
     int rowsDone = 0;
@@ -38,6 +42,8 @@ public:
     std::function<void()> onPendingMessages;
     // Run when a box is shown, before it is closed with OK.
     std::function<void(const RowBox&)> onBox;
+    // Run as each row ends, with the number of rows done so far.
+    std::function<void(int)> onRowDone;
     // Stop after this many rows (0: never).
     int stopAfterRows = 0;
     // A shell that fails when this many rows are done (0: never): an error
@@ -58,6 +64,11 @@ public:
         events.push_back("box: " + caption + " | " + text);
         if (onBox) onBox(boxes.back());
     }
+    bool askYesNo(const std::string& text, const std::string& caption) override {
+        questions.push_back({text, caption});
+        events.push_back("question: " + caption);
+        return answerYes;
+    }
     void processPendingMessages() override {
         ++pendingCalls;
         events.push_back("pending");
@@ -74,12 +85,14 @@ public:
     bool stopRequested() override { return stopAfterRows > 0 && rowsDone >= stopAfterRows; }
     void rowDone() override {
         if (++rowsDone == failAtRow) throw std::runtime_error("The shell failed");
+        if (onRowDone) onRowDone(rowsDone);
     }
 
     void clear() {
         status.clear();
         boxes.clear();
         generalErrors.clear();
+        questions.clear();
         events.clear();
         pendingCalls = 0;
         rowsDone = 0;

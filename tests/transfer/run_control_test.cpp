@@ -9,15 +9,6 @@
 namespace carrelo::test {
 namespace {
 
-SourceFixture clientsOnly(int count, const std::string& refusedName = "") {
-    SourceFixture s;
-    for (int i = 1; i <= count; ++i) {
-        s.row("cliente", {{"codcliente", number(i)},
-                          {"nomecliente", text(i == 2 && !refusedName.empty() ? refusedName : "Cliente")}});
-    }
-    return s;
-}
-
 std::string firstError(const RecorderPort& port) {
     return port.generalErrors.empty() ? "" : port.generalErrors.front();
 }

@@ -150,9 +150,10 @@ TEST_F(SampleRun, WritesEveryRowAsExpectedAndSaysSo) {
     EXPECT_EQ(port.events, expectedEvents);
     EXPECT_EQ(port.maximum, 8);
     EXPECT_EQ(port.position, 8);
-    // Seven INSERTs and two lookups, each prepared once for all its rows (in
-    // batches, blocks are prepared instead: BatchedRows checks them).
-    if (!batchedRuns()) EXPECT_EQ(migration().statementsPrepared(), 9u);
+    // Seven INSERTs and two lookups, each prepared once for all its rows, and
+    // the count of the rows the target held before the run (in batches,
+    // blocks are prepared instead: BatchedRows checks them).
+    if (!batchedRuns()) EXPECT_EQ(migration().statementsPrepared(), 10u);
 
     const std::vector<TableSummary> expectedSummary = {
         {"cliente", 3, 3, 0, 0},       {"produto", 4, 3, 1, 0},      {"porcentecnico", 3, 3, 0, 0},

@@ -113,4 +113,13 @@ void SourceFixture::write(const std::filesystem::path& path) const {
     testkit::writeMdb(path, tables, options);
 }
 
+SourceFixture clientsOnly(int count, const std::string& secondName) {
+    SourceFixture s;
+    for (int i = 1; i <= count; ++i) {
+        s.row("cliente", {{"codcliente", number(i)},
+                          {"nomecliente", text(i == 2 && !secondName.empty() ? secondName : "Cliente")}});
+    }
+    return s;
+}
+
 }  // namespace carrelo::test

@@ -42,4 +42,8 @@ public:
     std::vector<testkit::Table> tables;
 };
 
+// Clients 1 to `count`, all named "Cliente" but the second, which is named
+// `secondName` when given (for a check that refuses it).
+SourceFixture clientsOnly(int count, const std::string& secondName = "");
+
 }  // namespace carrelo::test

@@ -1,0 +1,277 @@
+// A target that is not the empty database a run expects, and a run that is
+// one transaction: rows already there, another run at the same time, a
+// connection that goes, a database that refuses every write, a full disk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <numeric>
+
+#include "testkit/workshop.h"
+#include "tests/transfer/engine_fixture.h"
+
+namespace carrelo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWaitLine = "Isso pode demorar vários minutos,aguarde e não cancele a transferência.";
+
+std::string firstError(const RecorderPort& port) {
+    return port.generalErrors.empty() ? "" : port.generalErrors.front();
+}
+
+int total(const std::vector<TableSummary>& summary, int TableSummary::*column) {
+    return std::accumulate(summary.begin(), summary.end(), 0,
+                           [&](int sum, const TableSummary& t) { return sum + t.*column; });
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class TargetFaults : public EngineTest {
+protected:
+    Migration& withOptions(int commitEvery, bool singleTransaction = false) {
+        MigrationOptions options;
+        options.commitEvery = commitEvery;
+        options.singleTransaction = singleTransaction;
+        return migration(RegionalSettings::brazilian(), options);
+    }
+};
+
+TEST_F(TargetFaults, RowsAlreadyThereAreNamedAndTheOperatorDecides) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        port.clear();
+        const auto target = newTarget();
+        ASSERT_TRUE(run(clientsOnly(3), target)) << firstError(port);
+        EXPECT_TRUE(port.questions.empty()) << "an empty target asks nothing";
+
+        port.clear();
+        port.answerYes = yes;
+        EXPECT_EQ(run(clientsOnly(3), target), yes);
+        ASSERT_EQ(port.questions.size(), 1u);
+        EXPECT_EQ(port.questions[0].caption, "Banco de dados já contém registros");
+        const std::string& text = port.questions[0].text;
+        EXPECT_TRUE(contains(text, "\nCLIENTES: 3\n")) << text;
+        EXPECT_FALSE(contains(text, "PRODUTOS")) << "only the tables that hold rows: " << text;
+        EXPECT_TRUE(contains(text, "duplicará")) << text;
+        EXPECT_TRUE(text.ends_with("Deseja continuar mesmo assim?")) << text;
+        // Asked once both connections are up, before any table starts.
+        EXPECT_EQ(port.status.at(3), "Conectado Ms Access");
+        EXPECT_TRUE(port.generalErrors.empty()) << firstError(port);
+        if (yes) {
+            EXPECT_EQ(reader(target).count("CLIENTES"), 6);
+        } else {
+            EXPECT_EQ(port.status.back(), "Transferência cancelada: o banco de dados já contém registros.");
+            EXPECT_EQ(port.status.size(), 5u);
+            EXPECT_EQ(reader(target).count("CLIENTES"), 3);
+        }
+    }
+}
+
+// Through the embedded engine (two attachments in one process) and through
+// the server.
+class SecondRun : public TargetFaults, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondRun, IsRefusedAtItsStartWhileTheFirstGoesOn) {
+    const bool server = GetParam();
+    if (server) {
+        ASSERT_TRUE(localServerAnswers());
+    }
+    const auto target = newTarget({.forServer = server});
+    const auto source = folder / "source.mdb";
+    clientsOnly(4).write(source);
+    RunInputs in = inputs(source, target);
+    if (server) in.host = "localhost";
+
+    // While the server has the file open, only the server may read it.
+    TargetParameters readBack = targetParameters(target);
+    if (server) readBack.host = "localhost";
+    auto clients = [&] { return TargetReader(readBack).count("CLIENTES"); };
+
+    RecorderPort secondPort;
+    Migration second(secondPort, Settings{}, RegionalSettings::brazilian());
+    bool secondStarted = false, secondComplete = true;
+    int committedWhenRefused = -1;
+    port.onRowDone = [&](int rows) {
+        if (rows != 2 || secondStarted) return;
+        secondStarted = true;
+        secondComplete = second.start(in);
+        committedWhenRefused = clients();
+    };
+    ASSERT_TRUE(migration().start(in)) << firstError(port);
+
+    ASSERT_TRUE(secondStarted);
+    EXPECT_FALSE(secondComplete);
+    ASSERT_EQ(secondPort.generalErrors.size(), 1u);
+    EXPECT_TRUE(contains(secondPort.generalErrors[0], "is being written by another run"))
+        << secondPort.generalErrors[0];
+    EXPECT_EQ(secondPort.status.back(), "Conectando ao banco de dados Firebird 2.5");
+    EXPECT_EQ(committedWhenRefused, 2);
+    EXPECT_EQ(clients(), 4);
+    EXPECT_TRUE(port.boxes.empty());
+
+    // Once the first has ended, the tables are free again.
+    secondPort.clear();
+    EXPECT_TRUE(second.start(in)) << firstError(secondPort);
+    EXPECT_EQ(secondPort.questions.size(), 1u);
+    EXPECT_EQ(clients(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(EmbeddedAndServer, SecondRun, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ThroughTheServer" : "Embedded"; });
+
+TEST_F(TargetFaults, ASingleTransactionKeepsItsRowsOnlyWhenTheRunEnds) {
+    withOptions(1, /*singleTransaction=*/true);
+    const auto target = newTarget();
+    reader(target).execute("alter table CLIENTES add constraint CK_RECUSADO check (CLI_NOME <> 'Recusado')");
+    int visibleAtTheBox = -1;
+    port.onBox = [&](const RowBox&) { visibleAtTheBox = reader(target).count("CLIENTES"); };
+    ASSERT_TRUE(run(clientsOnly(4, "Recusado"), target)) << firstError(port);
+
+    // The refused row failed alone; nothing was committed before the end.
+    EXPECT_EQ(port.boxes.size(), 1u);
+    EXPECT_EQ(visibleAtTheBox, 0);
+    EXPECT_EQ(reader(target).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"), (Rows{{"1"}, {"3"}, {"4"}}));
+    EXPECT_EQ(migration().summary().at(0).written, 3);
+    EXPECT_FALSE(migration().rolledBack());
+}
+
+TEST_F(TargetFaults, ASingleTransactionThatEndsEarlyLeavesTheTargetAsItWas) {
+    struct Case {
+        const char* what;
+        int stopAfterRows, failAtRow;
+    };
+    for (const Case c : {Case{"a stop", 3, 0}, Case{"an error", 0, 3}}) {
+        SCOPED_TRACE(c.what);
+        migration_.reset();
+        port.clear();
+        port.stopAfterRows = c.stopAfterRows;
+        port.failAtRow = c.failAtRow;
+        withOptions(1, /*singleTransaction=*/true);
+        const auto target = newTarget();
+        EXPECT_FALSE(run(clientsOnly(5), target));
+
+        EXPECT_TRUE(migration().rolledBack());
+        EXPECT_EQ(reader(target).count("CLIENTES"), 0);
+        EXPECT_EQ(total(migration().summary(), &TableSummary::written), 0);
+        EXPECT_EQ(total(migration().summary(), &TableSummary::notCommitted), 3);
+        if (c.failAtRow) {
+            ASSERT_EQ(port.generalErrors.size(), 1u);
+            EXPECT_TRUE(contains(port.generalErrors[0], "Nothing of this run was kept")) << port.generalErrors[0];
+        } else {
+            EXPECT_TRUE(port.generalErrors.empty()) << firstError(port);
+        }
+        // The tables are free again, and a rerun asks nothing: the target is empty.
+        port.clear();
+        port.stopAfterRows = port.failAtRow = 0;
+        ASSERT_TRUE(run(clientsOnly(5), target)) << firstError(port);
+        EXPECT_TRUE(port.questions.empty());
+        EXPECT_EQ(reader(target).count("CLIENTES"), 5);
+    }
+}
+
+TEST_F(TargetFaults, ALostConnectionEndsTheRunWithOneErrorAndTellsWhatIsKept) {
+    withOptions(2);
+    const auto target = newTarget();
+    // After the third client, the database ends the run's attachment, as
+    // when the server stops or the database is shut down.
+    port.onRowDone = [&](int rows) {
+        if (rows == 3) {
+            reader(target).execute(
+                "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection and MON$SYSTEM_FLAG = 0");
+        }
+    };
+    EXPECT_FALSE(run(clientsOnly(6), target));
+
+    EXPECT_TRUE(port.boxes.empty()) << port.boxes.front().text;
+    ASSERT_EQ(port.generalErrors.size(), 1u);
+    const std::string& error = port.generalErrors[0];
+    EXPECT_TRUE(contains(error, "The connection to the target database was lost")) << error;
+    EXPECT_TRUE(contains(error, "rows written before the last commit are kept")) << error;
+    EXPECT_TRUE(contains(error, "not committed: 1.")) << error;
+    // The table did not end: no closing lines.
+    EXPECT_EQ(port.status.back(), kWaitLine);
+    const TableSummary& clients = migration().summary().at(0);
+    EXPECT_EQ(clients.written, 2);
+    EXPECT_EQ(clients.notCommitted, 1);
+    EXPECT_EQ(reader(target).count("CLIENTES"), clients.written);
+
+    // The next start attaches anew.
+    port.clear();
+    port.onRowDone = nullptr;
+    ASSERT_TRUE(run(clientsOnly(6), target)) << firstError(port);
+    EXPECT_EQ(reader(target).count("CLIENTES"), 8);
+}
+
+TEST_F(TargetFaults, AReadOnlyDatabaseEndsTheRunAtItsFirstRow) {
+#ifdef _WIN32
+    GTEST_SKIP() << "made read-only with gfix, which the Linux tests have";
+#endif
+    const auto target = newTarget();
+    const std::string command = "gfix -user SYSDBA -mode read_only '" + target.string() + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(run(clientsOnly(5), target));
+
+    EXPECT_TRUE(port.boxes.empty()) << port.boxes.size() << " boxes, the first: " << port.boxes.front().text;
+    ASSERT_EQ(port.generalErrors.size(), 1u);
+    EXPECT_TRUE(contains(port.generalErrors[0], "read-only")) << port.generalErrors[0];
+    EXPECT_EQ(port.status.back(), kWaitLine);
+    EXPECT_EQ(migration().summary().at(0).read, 1);
+}
+
+#ifdef __linux__
+// A small tmpfs of its own, unmounted (lazily: the engine may still hold the
+// file) whatever the test's outcome.
+class SmallDisk {
+public:
+    SmallDisk(const fs::path& where, std::uintmax_t bytes) : where_(where) {
+        fs::create_directories(where);
+        const std::string command = "mount -t tmpfs -o size=" + std::to_string(bytes) + " carrelo-full '" +
+                                    where.string() + "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) std::system(("umount -l '" + where_.string() + "' 2>/dev/null").c_str());
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+TEST_F(TargetFaults, AFullDiskEndsTheRunWithOneErrorAndTheSummaryMatchesTheDatabase) {
+    const auto empty = newTarget();
+    SmallDisk disk(folder / "disk", fs::file_size(empty) + 256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here (root can; CI runs as root)";
+    const fs::path target = folder / "disk" / "target.fdb";
+    fs::copy_file(empty, target);
+
+    const auto source = folder / "small.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    options.scale = 10;
+    testkit::writeWorkshop(source, options);
+    withOptions(100);
+    EXPECT_FALSE(migration().start(inputs(source, target)));
+
+    ASSERT_EQ(port.generalErrors.size(), 1u) << "the first: " << firstError(port);
+    EXPECT_TRUE(contains(port.generalErrors[0], "No space left on device") ||
+                contains(port.generalErrors[0], "I/O error"))
+        << port.generalErrors[0];
+    // Never a row's failure: the rows of the workshop that fail by design fail alone.
+    for (const RowBox& box : port.boxes) {
+        EXPECT_FALSE(contains(box.text, "No space left") || contains(box.text, "I/O error")) << box.text;
+    }
+    std::map<std::string, int> written;
+    for (const TableSummary& t : migration().summary()) written[t.table] = t.written;
+    TargetReader db = reader(target);
+    EXPECT_EQ(db.count("CLIENTES"), written["cliente"]);
+    EXPECT_EQ(db.count("PRODUTOS"), written["produto"]);
+    migration_.reset();
+}
+#endif
+
+}  // namespace
+}  // namespace carrelo::test

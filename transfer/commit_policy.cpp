@@ -1,0 +1,61 @@
+#include "transfer/commit_policy.h"
+
+#include <numeric>
+
+#include "db/target_connection.h"
+
+namespace carrelo {
+
+CommitPolicy::CommitPolicy(TargetConnection& connection, int every, bool singleTransaction,
+                           std::vector<TableSummary>& summary)
+    : connection_(&connection), every_(every < 1 ? 1 : every), single_(singleTransaction), summary_(&summary) {}
+
+void CommitPolicy::rowsDone(int written, int failed) {
+    if (summary_->empty()) return;
+    const std::size_t entry = summary_->size() - 1;
+    if (pendingWritten_.size() <= entry) pendingWritten_.resize(entry + 1, 0);
+    pendingWritten_[entry] += written;
+    pendingRows_ += written + failed;
+    if (!single_ && pendingRows_ >= every_) commitNow();
+}
+
+void CommitPolicy::flush() {
+    if (!single_) commitNow();
+}
+
+void CommitPolicy::finish() { commitNow(); }
+
+void CommitPolicy::commitNow() {
+    if (pendingRows_ == 0) return;
+    // A failed commit leaves everything pending: the rows are not counted.
+    connection_->commit();
+    for (std::size_t i = 0; i < pendingWritten_.size() && i < summary_->size(); ++i) {
+        (*summary_)[i].written += pendingWritten_[i];
+    }
+    pendingWritten_.assign(pendingWritten_.size(), 0);
+    pendingRows_ = 0;
+}
+
+void CommitPolicy::rollBack() noexcept {
+    if (pendingRows_ == 0) return;
+    try {
+        if (connection_->connected()) connection_->rollBack();
+    } catch (...) {
+        // The connection is gone: the server undoes the transaction itself.
+    }
+    abandon();
+}
+
+void CommitPolicy::abandon() noexcept {
+    for (std::size_t i = 0; i < pendingWritten_.size() && i < summary_->size(); ++i) {
+        (*summary_)[i].notCommitted += pendingWritten_[i];
+    }
+    pendingWritten_.assign(pendingWritten_.size(), 0);
+    pendingRows_ = 0;
+}
+
+int CommitPolicy::pendingWritten() const {
+    return std::accumulate(pendingWritten_.begin(), pendingWritten_.end(), 0);
+}
+
+}  // namespace carrelo
