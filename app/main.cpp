@@ -9,9 +9,12 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "platform/terminal.h"
 
 int main(int argc, char* argv[])
 {
+    // Before the Firebird client library loads, so that its handlers leave ours be.
+    carrelo::catchInterrupt();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(carrelo::kApplicationTitle));
     try {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -19,6 +20,7 @@
 #include "app/password_edit.h"
 #include "platform/defaults.h"
 #include "platform/program_launcher.h"
+#include "platform/terminal.h"
 
 namespace carrelo {
 namespace {
@@ -74,12 +76,29 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSea
         seams_.messageBoxes = std::make_unique<QtMessageBoxes>(this);
     if (!seams_.endProgram)
         seams_.endProgram = [] { std::_Exit(EXIT_FAILURE); };
+    if (!seams_.interruptRequested)
+        seams_.interruptRequested = [] { return interruptRequested(); };
 
     buildControls(settings);
 
+    // A request to stop from the system is a close: during a run it stops
+    // the run at the next row boundary, with that row committed.
     port_ = std::make_unique<WindowPort>(
-        *Lv_registro, *Bar, *seams_.messageBoxes, [this] { return closeRequested_; },
+        *Lv_registro, *Bar, *seams_.messageBoxes,
+        [this] {
+            if (seams_.interruptRequested())
+                closeRequested_ = true;
+            return closeRequested_;
+        },
         seams_.endProgram, seams_.repaintIntervalMs);
+    auto* interruptWatch = new QTimer(this);
+    connect(interruptWatch, &QTimer::timeout, this, [this, interruptWatch] {
+        if (!seams_.interruptRequested())
+            return;
+        interruptWatch->stop();
+        close();
+    });
+    interruptWatch->start(200);
     migration_ = std::make_unique<Migration>(*port_, std::move(settings), std::move(regional),
                                              seams_.migrationOptions);
 }

@@ -43,6 +43,18 @@ std::unique_ptr<QMessageBox> makeGeneralErrorBox(const QString& message, QWidget
     return box;
 }
 
+std::unique_ptr<QMessageBox> makeQuestionBox(const QString& text, const QString& caption,
+                                             QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, text,
+                                             QMessageBox::Yes | QMessageBox::No, parent);
+    box->setWindowModality(Qt::ApplicationModal);
+    // Enter or Escape without a choice must not duplicate anything.
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    return box;
+}
+
 void QtMessageBoxes::rowError(const QString& text, const QString& caption)
 {
     makeRowErrorBox(text, caption, parent_)->exec();
@@ -56,6 +68,15 @@ void QtMessageBoxes::openError()
 bool QtMessageBoxes::generalError(const QString& message)
 {
     return makeGeneralErrorBox(message, parent_)->exec() != QMessageBox::Cancel;
+}
+
+}  // namespace carrelo
+
+namespace carrelo {
+
+bool QtMessageBoxes::question(const QString& text, const QString& caption)
+{
+    return makeQuestionBox(text, caption, parent_)->exec() == QMessageBox::Yes;
 }
 
 }  // namespace carrelo

@@ -20,6 +20,8 @@ std::unique_ptr<QMessageBox> makeRowErrorBox(const QString& text, const QString&
                                              QWidget* parent);
 std::unique_ptr<QMessageBox> makeOpenErrorBox(QWidget* parent);
 std::unique_ptr<QMessageBox> makeGeneralErrorBox(const QString& message, QWidget* parent);
+std::unique_ptr<QMessageBox> makeQuestionBox(const QString& text, const QString& caption,
+                                             QWidget* parent);
 
 // Shows the boxes above modally and waits for the operator.
 class QtMessageBoxes final : public MessageBoxes {
@@ -28,6 +30,7 @@ public:
     void rowError(const QString& text, const QString& caption) override;
     void openError() override;
     bool generalError(const QString& message) override;
+    bool question(const QString& text, const QString& caption) override;
 
 private:
     QWidget* parent_;

@@ -53,6 +53,12 @@ void WindowPort::showGeneralError(const std::string& message)
         endProgram_();
 }
 
+bool WindowPort::askYesNo(const std::string& text, const std::string& caption)
+{
+    PointerForOperator pointer;
+    return boxes_.question(QString::fromStdString(text), QString::fromStdString(caption));
+}
+
 bool WindowPort::stopRequested()
 {
     return stopRequested_();

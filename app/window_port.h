@@ -24,6 +24,7 @@ public:
     void showRowError(const std::string& text, const std::string& caption) override;
     void processPendingMessages() override;
     void showGeneralError(const std::string& message) override;
+    bool askYesNo(const std::string& text, const std::string& caption) override;
     bool stopRequested() override;
     void rowDone() override;
     void reportWritten(const std::string& htmlPath) override;

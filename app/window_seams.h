@@ -33,6 +33,8 @@ public:
     virtual void openError() = 0;
     // The general error box; true for OK (go on), false for Cancel (end).
     virtual bool generalError(const QString& message) = 0;
+    // A question with Yes and No, No the default and Escape; true for Yes.
+    virtual bool question(const QString& text, const QString& caption) = 0;
 };
 
 struct WindowSeams {
@@ -41,6 +43,9 @@ struct WindowSeams {
     std::unique_ptr<FileChooser> fileChooser;                // empty: OPD_AbreArquivo
     std::unique_ptr<MessageBoxes> messageBoxes;              // empty: Qt message boxes
     std::function<void()> endProgram;                        // empty: exit at once
+    // Whether the system asked the program to stop (SIGTERM, SIGHUP, Ctrl+C,
+    // the console's close or log-off); empty: the platform's flag.
+    std::function<bool()> interruptRequested;
     std::string host = "localhost";                          // empty: embedded engine
     // During a table's row loop, the first row boundary after this many
     // milliseconds repaints the window (0: every row boundary).

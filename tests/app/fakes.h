@@ -37,7 +37,7 @@ public:
 };
 
 struct ShownBox {
-    QString kind;  // "row", "open" or "general"
+    QString kind;  // "row", "open", "general" or "question"
     QString text;
     QString caption;
     bool busyPointer = false;  // whether the busy pointer was up while it showed
@@ -47,6 +47,7 @@ class FakeBoxes final : public MessageBoxes {
 public:
     std::vector<ShownBox> shown;
     bool generalAnswer = true;                 // OK
+    bool questionAnswer = true;                // Yes
     std::function<void(const ShownBox&)> onShow;  // runs while the box is "open"
 
     void rowError(const QString& text, const QString& caption) override
@@ -58,6 +59,12 @@ public:
     {
         record({QStringLiteral("general"), message, {}});
         return generalAnswer;
+    }
+
+    bool question(const QString& text, const QString& caption) override
+    {
+        record({QStringLiteral("question"), text, caption});
+        return questionAnswer;
     }
 
 private:

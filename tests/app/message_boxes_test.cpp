@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QTimer>
@@ -66,6 +67,9 @@ TEST(MessageBoxes, CaptionTextIconAndButtons)
         {"general error", [] { return makeGeneralErrorBox("Falha de conexão", nullptr); }, "Carrelo",
          "Falha de conexão." + kInstructions, QMessageBox::Critical,
          QMessageBox::Ok | QMessageBox::Cancel},
+        {"question", [] { return makeQuestionBox("CLIENTES: 4\nDeseja continuar mesmo assim?", "Banco de dados já contém registros", nullptr); },
+         "Banco de dados já contém registros", "CLIENTES: 4\nDeseja continuar mesmo assim?",
+         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No},
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +113,29 @@ TEST(MessageBoxes, ShownModallyAndAnswered)
     boxes.rowError("ERRO  : \"x\" ;", "Erro Marcas");
     EXPECT_TRUE(answered);
     EXPECT_EQ(shown, "ERRO  : \"x\" ;");
+
+    answer(QMessageBox::Yes);
+    EXPECT_TRUE(boxes.question("Deseja continuar mesmo assim?", "Banco de dados já contém registros"));
+    EXPECT_TRUE(answered);
+    answer(QMessageBox::No);
+    EXPECT_FALSE(boxes.question("Deseja continuar mesmo assim?", "Banco de dados já contém registros"));
+    EXPECT_TRUE(answered);
+}
+
+// Enter and Escape without a choice answer No: nothing is duplicated by accident.
+TEST(MessageBoxes, TheQuestionAnswersNoUnlessYesIsChosen)
+{
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        auto box = makeQuestionBox("Deseja continuar mesmo assim?", "Banco de dados já contém registros", nullptr);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::No));
+        QTimer::singleShot(0, [&box, key] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box.get(), &press);
+        });
+        EXPECT_EQ(box->exec(), QMessageBox::No);
+    }
 }
 
 class Port : public ::testing::Test {

@@ -256,6 +256,54 @@ TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
               (Rows{{"1"}, {"2"}}));
 }
 
+TEST_F(WindowRun, InterruptFromTheSystemDuringTheRunIsAClose)
+{
+    refuseClient(3);
+    WindowSeams seams = fakeSeams(op_);
+    bool interrupted = false;
+    seams.interruptRequested = [&] { return interrupted; };
+    TfrmCarrelo& window = open(std::move(seams), target_);
+    // SIGTERM, SIGHUP or the console's close while the third client's box is up.
+    op_.boxes->onShow = [&](const ShownBox&) { interrupted = true; };
+    press();
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.migration().running());
+    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7));
+    EXPECT_EQ(clients(target_), 2);
+}
+
+TEST_F(WindowRun, SecondPressIntoTheSameDatabaseAsksFirst)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        TemporaryTargetDatabase target;
+        TfrmCarrelo& window = open(fakeSeams(op_), target);
+        press();
+        ASSERT_TRUE(op_.boxes->shown.empty());
+        op_.boxes->questionAnswer = yes;
+        press();
+
+        ASSERT_EQ(op_.boxes->shown.size(), 1u);
+        const ShownBox& box = op_.boxes->shown[0];
+        EXPECT_EQ(box.kind, "question");
+        EXPECT_EQ(box.caption, "Banco de dados já contém registros");
+        EXPECT_TRUE(box.text.contains("CLIENTES: 4\n")) << box.text.toStdString();
+        EXPECT_TRUE(box.text.endsWith("Deseja continuar mesmo assim?")) << box.text.toStdString();
+        EXPECT_FALSE(box.busyPointer);
+        const QStringList lines = statusLines(window);
+        if (yes) {
+            EXPECT_EQ(lines, kTinyLog + kTinyLog);
+            EXPECT_EQ(clients(target), 8);
+        } else {
+            EXPECT_EQ(lines, kTinyLog + kTinyLog.mid(0, 4) +
+                                 QStringList{"Transferência cancelada: o banco de dados já contém registros."});
+            EXPECT_EQ(clients(target), 4);
+        }
+        window_.reset();
+    }
+}
+
 TEST_F(WindowRun, SecondPressAfterChangingTheTargetWritesIntoTheNewDatabase)
 {
     TemporaryTargetDatabase second;
