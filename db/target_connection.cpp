@@ -191,6 +191,12 @@ void TargetConnection::disconnect() noexcept {
     ++a.serial;
 }
 
+void TargetConnection::forget() noexcept {
+    state_->tr = 0;
+    state_->db = 0;
+    ++state_->serial;
+}
+
 void TargetConnection::commit() {
     if (!connected()) throw std::runtime_error("The target database is not connected");
     FirebirdAttachment& a = state_->attachment;

@@ -57,6 +57,11 @@ public:
     void connect();
     // Rolls back what is uncommitted, then detaches. Never throws.
     void disconnect() noexcept;
+    // For a connection that is gone: lets go of the attachment without
+    // asking the server anything more (a request on it may never be
+    // answered); the server undoes what was not committed. Its statements'
+    // handles are void.
+    void forget() noexcept;
     bool connected() const;
     // Commit retaining: the work so far becomes permanent, the transaction goes on.
     void commit();

@@ -34,7 +34,16 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void onInterrupt(int) { interrupted = 1; }
+extern "C" void onInterrupt(int signal) {
+    interrupted = 1;
+    // The next request ends the program. Set here rather than by the flags:
+    // the client library puts a handler of its own in front of ours, which
+    // calls ours.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(signal, &byDefault, nullptr);
+}
 
 }  // namespace
 
@@ -43,9 +52,8 @@ void catchInterrupt() {
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     // Restarted calls: a signal must not cut the client library's reads and
-    // writes short. Reset to the default after the first: the next request
-    // ends the program.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    // writes short.
+    action.sa_flags = SA_RESTART;
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 

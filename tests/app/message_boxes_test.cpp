@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -128,7 +129,7 @@ TEST(MessageBoxes, TheQuestionAnswersNoUnlessYesIsChosen)
     for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
         SCOPED_TRACE(key);
         auto box = makeQuestionBox("Deseja continuar mesmo assim?", "Banco de dados já contém registros", nullptr);
-        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
         EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::No));
         QTimer::singleShot(0, [&box, key] {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
