@@ -192,9 +192,10 @@ void TargetConnection::disconnect() noexcept {
 }
 
 void TargetConnection::forget() noexcept {
-    state_->tr = 0;
-    state_->db = 0;
-    ++state_->serial;
+    FirebirdAttachment& a = state_->attachment;
+    a.tr = 0;
+    a.db = 0;
+    ++a.serial;
 }
 
 void TargetConnection::commit() {

@@ -3,7 +3,6 @@
 #include <ibase.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "db/target_connection.h"
 
@@ -39,14 +38,12 @@ TargetFailure targetFailureOf(std::span<const long> codes) {
 
 TargetFailure targetFailureOf(const std::exception& error) {
     const auto* firebird = dynamic_cast<const FirebirdError*>(&error);
-    if (!firebird) return TargetFailure::Row;
-    const std::vector<long> codes{firebird->gdsCode()};
-    return targetFailureOf(codes);
+    return firebird ? targetFailureOf(firebird->codes()) : TargetFailure::Row;
 }
 
 bool reservedElsewhere(const std::exception& error) {
     const auto* firebird = dynamic_cast<const FirebirdError*>(&error);
-    return firebird && firebird->gdsCode() == isc_lock_conflict;
+    return firebird && firebird->hasCode(isc_lock_conflict);
 }
 
 }  // namespace carrelo
