@@ -8,7 +8,11 @@
 #include <stdio.h>
 #include <windows.h>
 #else
+#include <pthread.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <thread>
 #endif
 
 namespace carrelo {
@@ -34,27 +38,39 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void onInterrupt(int signal) {
-    interrupted = 1;
-    // The next request ends the program. Set here rather than by the flags:
-    // the client library puts a handler of its own in front of ours, which
-    // calls ours.
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(signal, &byDefault, nullptr);
-}
-
 }  // namespace
 
 void catchInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    // Restarted calls: a signal must not cut the client library's reads and
-    // writes short.
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sigset_t requests;
+        sigemptyset(&requests);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&requests, signal);
+        // Blocked in every thread (the client library's threads start later
+        // and inherit the mask) and taken by a thread of ours: the handlers
+        // that the client library installs, which shut its connections down,
+        // never run.
+        pthread_sigmask(SIG_BLOCK, &requests, nullptr);
+        std::thread([requests] {
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&requests, &signal) != 0) continue;
+                if (interrupted) {
+                    // The second request ends the program as the signal does.
+                    struct sigaction byDefault {};
+                    byDefault.sa_handler = SIG_DFL;
+                    sigemptyset(&byDefault.sa_mask);
+                    sigaction(signal, &byDefault, nullptr);
+                    sigset_t one;
+                    sigemptyset(&one);
+                    sigaddset(&one, signal);
+                    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+                    raise(signal);
+                }
+                interrupted = 1;
+            }
+        }).detach();
+    });
 }
 
 bool interruptRequested() { return interrupted != 0; }

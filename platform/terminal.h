@@ -16,12 +16,12 @@ void useUtf8Console();
 // Makes a request to stop set a flag instead of ending the program, so that a
 // run stops at its next row boundary with everything written committed: an
 // interrupt (Ctrl+C), a termination request (SIGTERM) or a hang-up (SIGHUP).
-// A second request of the same kind ends the program as usual. On Windows
+// A second request ends the program as usual. On Windows
 // Ctrl+C and Ctrl+Break, and closing the console window (or logging off),
 // stop the run the same way, within the few seconds the system allows before
-// it ends the program. Called before the Firebird client library is loaded,
-// whose own handlers would otherwise shut its connections down first (it
-// keeps handlers that it finds in place).
+// it ends the program. Called before the Firebird client library is loaded
+// and starts its threads: its own handlers would shut its connections down
+// before the run could commit.
 void catchInterrupt();
 bool interruptRequested();
 

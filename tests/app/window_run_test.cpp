@@ -269,7 +269,7 @@ TEST_F(WindowRun, InterruptFromTheSystemDuringTheRunIsAClose)
 
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.migration().running());
-    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7));
+    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7) + kReportLine);
     EXPECT_EQ(clients(target_), 2);
 }
 
@@ -293,11 +293,12 @@ TEST_F(WindowRun, SecondPressIntoTheSameDatabaseAsksFirst)
         EXPECT_FALSE(box.busyPointer);
         const QStringList lines = statusLines(window);
         if (yes) {
-            EXPECT_EQ(lines, kTinyLog + kTinyLog);
+            EXPECT_EQ(lines, kTinyLog + kReportLine + kTinyLog + kReportLine);
             EXPECT_EQ(clients(target), 8);
         } else {
-            EXPECT_EQ(lines, kTinyLog + kTinyLog.mid(0, 4) +
-                                 QStringList{"Transferência cancelada: o banco de dados já contém registros."});
+            EXPECT_EQ(lines, kTinyLog + kReportLine + kTinyLog.mid(0, 4) +
+                                 QStringList{"Transferência cancelada: o banco de dados já contém registros."} +
+                                 kReportLine);
             EXPECT_EQ(clients(target), 4);
         }
         window_.reset();

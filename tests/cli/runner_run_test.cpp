@@ -57,6 +57,17 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The "written" of a table in the summary table of `out` (-1 when absent).
+int writtenIn(const std::string& out, const std::string& table) {
+    for (const std::string& line : linesOf(out)) {
+        std::istringstream fields(line);
+        std::string name;
+        int read = 0, written = -1;
+        if (fields >> name >> read >> written && name == table) return written;
+    }
+    return -1;
+}
+
 TEST_F(Runner, ACompleteRunWritesTheStatusLinesAndTheSummary) {
     const auto target = newTarget();
     ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
@@ -238,11 +249,8 @@ TEST_F(Runner, ASingleTransactionStoppedByCtrlCKeepsNothingAndSaysSo) {
     ASSERT_EQ(runCli({"--embedded", "--single-transaction", tiny().string(), target.string()}, e),
               cli::kRolledBack);
     EXPECT_NE(err.str().find("Nothing was kept"), std::string::npos) << err.str();
-    const auto lines = linesOf(out.str());
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_TRUE(lines[lines.size() - 2].starts_with("total")) << out.str();
-    EXPECT_EQ(lines[lines.size() - 2].substr(25, 9), "        0") << "nothing written: " << out.str();
-    EXPECT_TRUE(lines.back().starts_with("not committed: ")) << out.str();
+    EXPECT_EQ(writtenIn(out.str(), "total"), 0) << out.str();
+    EXPECT_NE(out.str().find("\nnot committed: "), std::string::npos) << out.str();
     EXPECT_EQ(reader(target).count("CLIENTES"), 0);
 
     // The target is as it was: a rerun asks nothing and runs whole.
@@ -377,17 +385,6 @@ TEST_F(Runner, ADamagedSourceFileIsReportedAsSuchWithItsPath) {
         << run.err;
     EXPECT_NE(run.err.find("cannot be read"), std::string::npos) << run.err;
     expectNoLibraryChatter(run);
-}
-
-// The "written" of a table in the summary table of `out` (-1 when absent).
-int writtenIn(const std::string& out, const std::string& table) {
-    for (const std::string& line : linesOf(out)) {
-        std::istringstream fields(line);
-        std::string name;
-        int read = 0, written = -1;
-        if (fields >> name >> read >> written && name == table) return written;
-    }
-    return -1;
 }
 
 struct SignalCase {
