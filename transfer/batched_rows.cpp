@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "db/target_failure.h"
 #include "db/source_query.h"
 #include "db/target_batch.h"
+#include "db/target_failure.h"
 #include "db/target_statement.h"
 #include "transfer/transfer_pattern.h"
 
