@@ -44,10 +44,12 @@ struct Field {
 std::string formatGeneral(double value, char decimalSeparator);
 // Exact text of a count of ten-thousandths in the general form ("12,5", "0").
 std::string formatCurrency(std::int64_t tenThousandths, char decimalSeparator);
-// Text of a date/time column as the Parts describe it.
+// Text of a date/time column: the short date of the settings, then a blank and
+// the long time unless the time of day is midnight.
 std::string formatTimestamp(const DateTime& t, const RegionalSettings& settings);
-// Reads a text as a number (the rules of TextoParaValor step 2). Returns false
-// when it is no number.
+// Reads a text as a number under the regional settings: blanks before it, a
+// sign, digits around the decimal separator, an exponent; no thousands
+// separators. Returns false when it is no number.
 bool parseNumber(std::string_view text, const RegionalSettings& settings, long double& value);
 // Rounds to the nearest integer, ties to even.
 std::int64_t roundHalfEven(long double value);
