@@ -60,7 +60,7 @@ public:
 
 class Connection : public Handle {
 public:
-    explicit Connection(Environment& environment) : Handle(HandleKind::Connection), environment(environment) {}
+    explicit Connection(Environment& owner) : Handle(HandleKind::Connection), environment(owner) {}
     ~Connection() override;
 
     // Opens the database named by the connection string (UTF-8 after
