@@ -16,7 +16,7 @@ WindowPort::WindowPort(QTreeWidget& list, QProgressBar& bar, MessageBoxes& boxes
 {
 }
 
-void WindowPort::addStatus(const std::string& line)
+void WindowPort::AdicionaStatus(const std::string& line)
 {
     // Appended only; the list is not scrolled to it, the operator scrolls.
     new QTreeWidgetItem(&list_, QStringList{QString::fromStdString(line)});
@@ -78,12 +78,12 @@ void WindowPort::rowDone()
 // The run's last status line says where its report is, or that there is none.
 void WindowPort::reportWritten(const std::string& htmlPath)
 {
-    addStatus("Relatório da transferência: " + htmlPath);
+    AdicionaStatus("Relatório da transferência: " + htmlPath);
 }
 
 void WindowPort::reportFailed(const std::string& path, const std::string& reason)
 {
-    addStatus("Não foi possível gravar o relatório da transferência em " + path + ": " + reason);
+    AdicionaStatus("Não foi possível gravar o relatório da transferência em " + path + ": " + reason);
 }
 
 }  // namespace carrelo

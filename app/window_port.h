@@ -19,7 +19,7 @@ public:
                std::function<bool()> stopRequested, std::function<void()> endProgram,
                int repaintIntervalMs = 50);
 
-    void addStatus(const std::string& line) override;
+    void AdicionaStatus(const std::string& line) override;
     void progressChanged(int maximum, int position) override;
     void showRowError(const std::string& text, const std::string& caption) override;
     void processPendingMessages() override;

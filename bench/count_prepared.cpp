@@ -22,7 +22,7 @@ namespace {
 // Keeps quiet, and answers every row-error box at once (as OK would).
 class QuietPort final : public carrelo::OperatorPort {
 public:
-    void addStatus(const std::string&) override {}
+    void AdicionaStatus(const std::string&) override {}
     void progressChanged(int, int) override {}
     void showRowError(const std::string& text, const std::string&) override {
         if (++rowErrors <= 3) std::cerr << text << "\n";

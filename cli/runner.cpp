@@ -26,7 +26,7 @@ public:
     ConsolePort(std::ostream& out, std::ostream& err, bool progress, bool append, std::function<bool()> interrupted)
         : out_(out), err_(err), progress_(progress), append_(append), interrupted_(std::move(interrupted)) {}
 
-    void addStatus(const std::string& line) override {
+    void AdicionaStatus(const std::string& line) override {
         clearProgress();
         out_ << line << '\n' << std::flush;
     }

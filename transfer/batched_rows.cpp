@@ -178,7 +178,7 @@ private:
         // The bar moves once for the batch; the row that ended the chain does
         // not move it.
         const std::size_t ended = end ? done - 1 : done;
-        context_.Bar.advanceBy(static_cast<int>(ended));
+        context_.progress.advanceBy(static_cast<int>(ended));
         for (std::size_t i = 0; i < ended; ++i) context_.port.rowDone();
         pending_.clear();
         return end;

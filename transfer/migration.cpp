@@ -91,7 +91,7 @@ struct Migration::State {
           dtcadastro(regional, today),
           maoobra(regional),
           totalpagar(regional),
-          Bar(port) {}
+          progress(port) {}
 
     OperatorPort& port;
     Settings settings;
@@ -111,7 +111,7 @@ struct Migration::State {
     DateConverter dtcadastro;
     CurrencyConverter maoobra;
     CurrencyConverter totalpagar;
-    ProgressBar Bar;
+    ProgressBar progress;
     std::int32_t TotalRegistros = 0;
     std::int32_t ContadorCodigo = 0;
 
@@ -172,8 +172,8 @@ struct Migration::State {
         ZQryBusca.reset();
     }
 
-    // Step 2 of the start. Connecting a connected target does nothing, unless
-    // the operator changed what it should attach to: then it attaches anew.
+    // Attaches to the target as SYSDBA. A connected target stays attached
+    // unless the operator changed what it should attach to: then it attaches anew.
     void connectTarget(const RunInputs& inputs) {
         TargetParameters wanted;
         wanted.database = inputs.firebirdPath;
@@ -193,7 +193,8 @@ struct Migration::State {
         }
     }
 
-    // Step 6, the same for the source.
+    // Opens the source the same way: a connected source stays open unless the
+    // file or the password changed.
     void connectSource(const RunInputs& inputs) {
         std::vector<std::string> wanted = {"DBQ=" + inputs.accessPath, "pwd=" + settings.sourceDatabasePassword};
         if (source.connected() && source.params != wanted) {
@@ -215,20 +216,21 @@ struct Migration::State {
 
     bool stopRequested() { return closeRequested || port.stopRequested(); }
 
-    // Button1Click, steps 1 to 9: how far the chain went.
+    // Button1Click: both connections with their status lines, then the
+    // transfer chain; how far the chain went.
     LinkEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
         closeLeftovers();
-        port.addStatus("Conectando ao banco de dados Firebird 2.5");
+        port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
         connectTarget(inputs);
         preparedAtStart = target.statementsPrepared();
         reserveTargetTables(inputs);
         commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
-        port.addStatus("Conectado ao Firebird 2.5");
-        port.addStatus("Conectando ao banco de dados MS Acces");
+        port.AdicionaStatus("Conectado ao Firebird 2.5");
+        port.AdicionaStatus("Conectando ao banco de dados MS Acces");
         port.processPendingMessages();
         if (stopRequested()) return LinkEnd::Stopped;
         connectSource(inputs);
-        port.addStatus("Conectado Ms Access");
+        port.AdicionaStatus("Conectado Ms Access");
         port.processPendingMessages();
         if (stopRequested()) return LinkEnd::Stopped;
         if (!goOnWithRecordsHeld()) return LinkEnd::Stopped;
@@ -241,7 +243,7 @@ struct Migration::State {
             .ZQry_Firebird = *ZQry_Firebird,
             .ZQryBusca = *ZQryBusca,
             .commits = *commits,
-            .Bar = Bar,
+            .progress = progress,
             .dtcadastro = dtcadastro,
             .maoobra = maoobra,
             .totalpagar = totalpagar,
@@ -277,7 +279,7 @@ struct Migration::State {
         const auto held = rowsHeld();
         const bool any = std::any_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; });
         if (!any || port.askYesNo(recordsHeldText(held), kRecordsHeldCaption)) return true;
-        port.addStatus("Transferência cancelada: o banco de dados já contém registros.");
+        port.AdicionaStatus("Transferência cancelada: o banco de dados já contém registros.");
         return false;
     }
 

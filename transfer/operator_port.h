@@ -9,8 +9,8 @@ class OperatorPort {
 public:
     virtual ~OperatorPort() = default;
 
-    // AdicionaStatus: appends one line to the status log.
-    virtual void addStatus(const std::string& line) = 0;
+    // Appends one line to the status log.
+    virtual void AdicionaStatus(const std::string& line) = 0;
     // Bar changed: its maximum and its (already clamped) position.
     virtual void progressChanged(int maximum, int position) = 0;
     // A failed row: a box with the caption and the text and one OK button;

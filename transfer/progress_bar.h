@@ -1,7 +1,8 @@
 #pragma once
-// Bar: the progress of the current table. Its minimum stays 0; a position above
-// the maximum becomes the maximum, and a new maximum below the position pulls
-// the position down. Every change is reported to the operator port.
+// The range and position of the window's progress bar Bar, kept by the engine
+// (the window only shows them). Its minimum stays 0; a position above the
+// maximum becomes the maximum, and a new maximum below the position pulls the
+// position down. Every change is reported to the operator port.
 #include "transfer/operator_port.h"
 
 namespace carrelo {

@@ -159,7 +159,7 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     } recordOnExit{record};
 
     context.port.tableStarted(std::string(transfer.sourceTable));
-    if (transfer.resetsBar) context.Bar.setPosition(0);
+    if (transfer.resetsBar) context.progress.setPosition(0);
     context.AdicionaStatus(std::string(transfer.startLine));
     if (transfer.processesMessagesAfterStart) {
         context.port.processPendingMessages();
@@ -171,7 +171,7 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     for (std::string_view line : transfer.selectLines) source.addLine(line);
     source.open();
     source.last();
-    context.Bar.setMaximum(source.recordCount());
+    context.progress.setMaximum(source.recordCount());
     context.TotalRegistros = source.recordCount();
     context.AdicionaStatus("Foram encontrados " + std::to_string(context.TotalRegistros) +
                            std::string(transfer.foundSuffix));
@@ -189,7 +189,7 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
         if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
         if (transfer.restartsCounter) ++context.ContadorCodigo;
         source.next();
-        context.Bar.advance();
+        context.progress.advance();
         context.port.rowDone();
         if (stopNow(context)) return LinkEnd::Stopped;
     }

@@ -40,8 +40,12 @@ struct TransferContext {
     TargetCommand& ZQry_Firebird;
     TargetQuery& ZQryBusca;
     CommitPolicy& commits;
-    ProgressBar& Bar;
+    ProgressBar& progress;  // Bar's range and position
     DateConverter& dtcadastro;
+    // Named after the labour amount, but the window converts every amount
+    // except an order's total through this one editor: the parts' value of a
+    // service order and all amounts of the applied parts too. What it holds
+    // carries from one amount to the next.
     CurrencyConverter& maoobra;
     CurrencyConverter& totalpagar;
     std::int32_t& TotalRegistros;
@@ -57,7 +61,7 @@ struct TransferContext {
     RunReport* report = nullptr;
     RowNote rowNote;
 
-    void AdicionaStatus(const std::string& line) { port.addStatus(line); }
+    void AdicionaStatus(const std::string& line) { port.AdicionaStatus(line); }
 };
 
 // What became of one source row.

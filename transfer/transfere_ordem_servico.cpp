@@ -168,7 +168,8 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
     setParameters(context, command, kCodes);
     setParameters(context, command, kTexts);
     // The amounts go as the editors' texts: the source text without currency
-    // symbols, or zero with two decimals when nothing is left.
+    // symbols, or zero with two decimals when nothing is left. The parts'
+    // value goes through maoobra as well (see TransferContext).
     context.maoobra.put(RemoveSimbolosMoeda(row.field("valorpecas").asText(), context.regional));
     command.setText("OS_VALESTOQUE", context.maoobra.text());
     context.maoobra.put(RemoveSimbolosMoeda(row.field("maoobra").asText(), context.regional));

@@ -65,7 +65,8 @@ constexpr Amount kStockAmounts[] = {
     {"PEE_VALTOTAL", "valortotal"},   {"PEE_VALMINIMO", "valorminimo"},
 };
 
-// Every amount goes through the editor maoobra, the empty text included (0).
+// Every amount goes through the editor maoobra (see TransferContext), the empty
+// text included (0).
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {
         const std::string cleaned = RemoveSimbolosMoeda(context.Sql_Access.field(a.column).asText(), context.regional);

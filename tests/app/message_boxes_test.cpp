@@ -179,8 +179,8 @@ TEST_F(Port, BoxesShowTheOrdinaryPointerDuringARun)
 
 TEST_F(Port, StatusLinesAndProgress)
 {
-    port.addStatus("Conectando ao banco de dados Firebird 2.5");
-    port.addStatus("Isso pode demorar vários minutos,aguarde e não cancele a transferência.");
+    port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
+    port.AdicionaStatus("Isso pode demorar vários minutos,aguarde e não cancele a transferência.");
     ASSERT_EQ(list.topLevelItemCount(), 2);
     EXPECT_EQ(list.topLevelItem(1)->text(0),
               "Isso pode demorar vários minutos,aguarde e não cancele a transferência.");

@@ -298,14 +298,14 @@ TEST(RowErrorText, JoinsTheMessageAndTheRowPartInQuotes) {
 
 struct ProgressRecorder : OperatorPort {
     std::vector<std::pair<int, int>> reports;
-    void addStatus(const std::string&) override {}
+    void AdicionaStatus(const std::string&) override {}
     void progressChanged(int maximum, int position) override { reports.emplace_back(maximum, position); }
     void showRowError(const std::string&, const std::string&) override {}
     void processPendingMessages() override {}
     void showGeneralError(const std::string&) override {}
 };
 
-TEST(Bar, PositionStaysWithinTheRange) {
+TEST(ProgressBar, PositionStaysWithinTheRange) {
     ProgressRecorder port;
     ProgressBar bar(port);
     bar.setMaximum(3);

@@ -50,7 +50,7 @@ public:
     // outside every guard.
     int failAtRow = 0;
 
-    void addStatus(const std::string& line) override {
+    void AdicionaStatus(const std::string& line) override {
         status.push_back(line);
         events.push_back("status: " + line);
     }
