@@ -184,12 +184,12 @@ TEST_F(DriverStatement, FunctionsItDoesNotOfferAreRefusedCleanly) {
 TEST_F(DriverStatement, AnOpenResultMustBeClosedBeforeTheNextStatement) {
     SQLHSTMT stmt = session_.newStatement();
     const char* sql = "select tipo from porcentecnico";
-    ASSERT_EQ(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_SUCCESS);
-    EXPECT_EQ(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_ERROR);
+    ASSERT_EQ(SQLExecDirect(stmt, odbcText(sql), SQL_NTS), SQL_SUCCESS);
+    EXPECT_EQ(SQLExecDirect(stmt, odbcText(sql), SQL_NTS), SQL_ERROR);
     EXPECT_NE(diagnostics(SQL_HANDLE_STMT, stmt).find("24000"), std::string::npos);
     ASSERT_EQ(SQLCloseCursor(stmt), SQL_SUCCESS);
     EXPECT_EQ(SQLFetch(stmt), SQL_ERROR);  // nothing open
-    ASSERT_EQ(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLExecDirect(stmt, odbcText(sql), SQL_NTS), SQL_SUCCESS);
     SQLLEN rows = 0;
     ASSERT_EQ(SQLRowCount(stmt, &rows), SQL_SUCCESS);
     EXPECT_EQ(rows, 11);

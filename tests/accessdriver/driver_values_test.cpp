@@ -55,7 +55,7 @@ protected:
     SQLHSTMT onRow(int row) {
         SQLHSTMT stmt = session_.newStatement();
         const char* sql = "select * from tipos";
-        EXPECT_EQ(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_SUCCESS);
+        EXPECT_EQ(SQLExecDirect(stmt, odbcText(sql), SQL_NTS), SQL_SUCCESS);
         for (int i = 0; i < row; ++i) EXPECT_EQ(SQLFetch(stmt), SQL_SUCCESS);
         statements_.push_back(stmt);
         return stmt;
@@ -215,7 +215,7 @@ TEST_F(DriverValues, BoundColumnsAreFilledByEachFetch) {
     ASSERT_EQ(SQLBindCol(stmt, 1, SQL_C_CHAR, text, sizeof text, &textLength), SQL_SUCCESS);
     ASSERT_EQ(SQLBindCol(stmt, 2, SQL_C_SLONG, &longValue, 0, &longLength), SQL_SUCCESS);
     const char* sql = "select texto, longo from tipos";
-    ASSERT_EQ(SQLExecDirect(stmt, (SQLCHAR*)sql, SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLExecDirect(stmt, odbcText(sql), SQL_NTS), SQL_SUCCESS);
     ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS_WITH_INFO);  // "Ação é ótima" does not fit in 8 bytes
     EXPECT_EQ(textLength, static_cast<SQLLEN>(std::strlen("Ação é ótima")));
     EXPECT_EQ(longValue, 2147483647);

@@ -60,7 +60,7 @@ std::string OdbcSession::connectionString(const std::string& file, const std::st
 void OdbcSession::connect(const std::string& connectionString) {
     SQLCHAR out[2048];
     SQLSMALLINT outLength = 0;
-    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, out, sizeof out,
+    SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, odbcText(connectionString), SQL_NTS, out, sizeof out,
                                     &outLength, SQL_DRIVER_NOPROMPT);
     check(rc, SQL_HANDLE_DBC, dbc_, "SQLDriverConnect");
     connected_ = true;
@@ -84,7 +84,7 @@ struct StatementGuard {
 Rows OdbcSession::query(const std::string& sql, std::size_t pieceSize) {
     StatementGuard guard{newStatement()};
     SQLHSTMT stmt = guard.stmt;
-    check(SQLExecDirect(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
+    check(SQLExecDirect(stmt, odbcText(sql), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLExecDirect");
     SQLSMALLINT columns = 0;
     check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
     Rows rows;
@@ -119,7 +119,7 @@ Rows OdbcSession::query(const std::string& sql, std::size_t pieceSize) {
 std::vector<ColumnInfo> OdbcSession::describe(const std::string& sql) {
     StatementGuard guard{newStatement()};
     SQLHSTMT stmt = guard.stmt;
-    check(SQLPrepare(stmt, (SQLCHAR*)sql.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLPrepare");
+    check(SQLPrepare(stmt, odbcText(sql), SQL_NTS), SQL_HANDLE_STMT, stmt, "SQLPrepare");
     SQLSMALLINT columns = 0;
     check(SQLNumResultCols(stmt, &columns), SQL_HANDLE_STMT, stmt, "SQLNumResultCols");
     std::vector<ColumnInfo> result;

@@ -17,6 +17,13 @@ struct OdbcFailure : std::runtime_error {
     std::string allMessages;  // every record, for checks that nothing leaks
 };
 
+// A statement or connection text as the ODBC calls take it (SQLCHAR*, which
+// they do not write through).
+inline unsigned char* odbcText(const char* text) {
+    return const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(text));
+}
+inline unsigned char* odbcText(const std::string& text) { return odbcText(text.c_str()); }
+
 using Cell = std::optional<std::string>;  // NULL is empty
 using Rows = std::vector<std::vector<Cell>>;
 

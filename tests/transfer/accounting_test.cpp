@@ -42,7 +42,9 @@ TEST_F(Accounting, EveryRowOfTheSmallWorkshopIsAccountedFor) {
         SCOPED_TRACE(t.table);
         EXPECT_EQ(t.read, t.written + t.failed + t.skipped);
         failed += t.failed;
-        if (complete) EXPECT_EQ(t.read, generated.at(t.table));
+        if (complete) {
+            EXPECT_EQ(t.read, generated.at(t.table));
+        }
     }
     // One box per failed row.
     EXPECT_EQ(static_cast<int>(port.boxes.size()), failed);
