@@ -35,7 +35,7 @@ td.key { white-space: nowrap; }
 svg text { font-family: inherit; font-size: 13px; fill: #1d2330; }
 )";
 
-struct Bar {
+struct ChartBar {
     std::string_view label;
     int count;
     std::string_view colour;
@@ -75,7 +75,7 @@ void factRow(std::string& out, std::string_view label, std::string_view value) {
 
 // Written, failed and skipped as three bars on one scale: the rows read.
 void barChart(std::string& out, const TableSummary& t, std::string_view title) {
-    const std::array<Bar, 3> bars{{{"Gravados", t.written, "#2e7d32"},
+    const std::array<ChartBar, 3> bars{{{"Gravados", t.written, "#2e7d32"},
                                    {"Com falha", t.failed, "#c62828"},
                                    {"Ignorados", t.skipped, "#e08a00"}}};
     constexpr int labelWidth = 90, barWidth = 360, height = 20, gap = 6;
