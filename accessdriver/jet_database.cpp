@@ -160,7 +160,8 @@ struct JetDatabase::State {
     // files have been seen with such maps); a page of no known kind is damage.
     std::uint64_t nextDataPage(MdbTableDef* table, std::uint64_t page, const std::string& tableName) {
         for (;;) {
-            gint32 next = mdb_map_find_next(mdb, table->usage_map, table->map_sz, static_cast<guint32>(page));
+            gint32 next = mdb_map_find_next(mdb, table->usage_map, static_cast<guint32>(table->map_sz),
+                                           static_cast<guint32>(page));
             if (next <= 0) return 0;
             page = static_cast<std::uint64_t>(next);
             const std::string what = "a page of the table '" + tableName + "'";

@@ -332,20 +332,20 @@ std::int64_t roundHalfEven(long double value) {
 
 std::string Field::asText() const {
     if (null) return {};
-    const RegionalSettings& settings = settingsOf(*this);
+    const RegionalSettings& regional = settingsOf(*this);
     switch (kind) {
         case ColumnKind::Text:
             return std::string(text);
         case ColumnKind::Integer:
             return std::to_string(integer);
         case ColumnKind::Floating:
-            return formatGeneral(floating, settings.decimalSeparator);
+            return formatGeneral(floating, regional.decimalSeparator);
         case ColumnKind::Currency:
-            return formatCurrency(integer, settings.decimalSeparator);
+            return formatCurrency(integer, regional.decimalSeparator);
         case ColumnKind::YesNo:
             return integer != 0 ? "True" : "False";
         case ColumnKind::DateTime:
-            return formatTimestamp(timestamp, settings);
+            return formatTimestamp(timestamp, regional);
     }
     return {};
 }

@@ -117,12 +117,12 @@ struct TargetBatch::State {
             if (text.empty()) return;
             const PositionalSql sql = toPositional(text);
             PreparedStatement prepared(attachment(), sql.text, sql.slots.size(), name);
-            const auto& described = prepared.parameters();
+            const auto& parameters = prepared.parameters();
             for (std::size_t slot = 0; slot < sql.slots.size(); ++slot) {
                 const std::string& n = sql.names[sql.slots[slot]];
                 if (isLocal(n)) continue;
                 if (std::any_of(inputs.begin(), inputs.end(), [&](const Input& i) { return i.name == n; })) continue;
-                const XSQLVAR& v = described[slot];
+                const XSQLVAR& v = parameters[slot];
                 inputs.push_back({n, lookup});
                 typed.push_back({n, {v.sqltype & ~1, v.sqlscale, v.sqllen, v.sqlsubtype}});
             }

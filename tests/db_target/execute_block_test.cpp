@@ -56,7 +56,9 @@ TEST(BlockText, RowsThatFitStayWithinTheLongestTextTheServerTakes) {
         const int rows = rowsThatFit(p, 1000);
         ASSERT_GE(rows, 1);
         EXPECT_LE(blockText(p, rows).size(), kLongestStatementText);
-        if (rows < 1000) EXPECT_GT(blockText(p, rows + 1).size(), kLongestStatementText);
+        if (rows < 1000) {
+            EXPECT_GT(blockText(p, rows + 1).size(), kLongestStatementText);
+        }
     }
     EXPECT_EQ(rowsThatFit(wideRow(3), 10), 10);
 }

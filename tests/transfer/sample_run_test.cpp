@@ -153,7 +153,9 @@ TEST_F(SampleRun, WritesEveryRowAsExpectedAndSaysSo) {
     // Seven INSERTs and two lookups, each prepared once for all its rows, and
     // the count of the rows the target held before the run (in batches,
     // blocks are prepared instead: BatchedRows checks them).
-    if (!batchedRuns()) EXPECT_EQ(migration().statementsPrepared(), 10u);
+    if (!batchedRuns()) {
+        EXPECT_EQ(migration().statementsPrepared(), 10u);
+    }
 
     const std::vector<TableSummary> expectedSummary = {
         {"cliente", 3, 3, 0, 0},       {"produto", 4, 3, 1, 0},      {"porcentecnico", 3, 3, 0, 0},
