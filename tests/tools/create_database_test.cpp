@@ -1,6 +1,7 @@
 // carrelo-createdb as a program: what it makes, what it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,21 @@ class CreateDatabaseProgram : public ::testing::Test {
 
     Outcome createdb(const std::string& arguments) {
         return shell(std::string("'") + CARRELO_CREATEDB_PROGRAM + "' " + arguments);
+    }
+
+    // The tables a made database holds, counted through an attachment of its own
+    // (host empty: the embedded engine).
+    static std::int64_t userTables(const std::string& host, const std::string& path) {
+        TargetConnection connection;
+        connection.parameters.host = host;
+        connection.parameters.database = path;
+        connection.parameters.password = test::targetPassword();
+        connection.connect();
+        auto settings = RegionalSettings::brazilian();
+        TargetQuery count(connection, settings);
+        count.addLine("select count(*) as N from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0");
+        count.open();
+        return count.field("N").integer;
     }
 
     std::string folder = test::makeTemporaryFolder();
@@ -119,17 +135,7 @@ TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
     auto made = createdb("--host localhost '" + path + "'");
     EXPECT_EQ(made.status, 0) << made.err;
 
-    TargetConnection connection;
-    connection.parameters.host = "localhost";
-    connection.parameters.database = path;
-    connection.parameters.password = test::targetPassword();
-    connection.connect();
-    auto settings = RegionalSettings::brazilian();
-    TargetQuery count(connection, settings);
-    count.addLine("select count(*) as N from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0");
-    count.open();
-    EXPECT_EQ(count.field("N").integer, 7);
-    connection.disconnect();
+    EXPECT_EQ(userTables("localhost", path), 7);
     std::error_code ignored;
     fs::remove_all(serverFolder, ignored);
 }
@@ -153,17 +159,7 @@ TEST_F(CreateDatabaseProgram, CreatesAtPathsWithAccentsBlanksAndPunctuation) {
         EXPECT_EQ(made.status, 0) << c.path << ": " << made.err;
         ASSERT_TRUE(fs::exists(fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.path.c_str())))))
             << c.path;
-
-        TargetConnection connection;
-        connection.parameters.host = c.server ? "localhost" : "";
-        connection.parameters.database = c.path;
-        connection.parameters.password = test::targetPassword();
-        connection.connect();
-        auto settings = RegionalSettings::brazilian();
-        TargetQuery count(connection, settings);
-        count.addLine("select count(*) as N from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0");
-        count.open();
-        EXPECT_EQ(count.field("N").integer, 7) << c.path;
+        EXPECT_EQ(userTables(c.server ? "localhost" : "", c.path), 7) << c.path;
     }
     std::error_code ignored;
     fs::remove_all(serverFolder, ignored);
