@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/civil_date.h"
+#include "platform/sql_name.h"
 
 namespace carrelo {
 
@@ -33,17 +34,6 @@ void fillTime(Timestamp& t, ISC_TIME time) {
     t.hour = static_cast<int>(seconds / 3600);
     t.minute = static_cast<int>(seconds / 60 % 60);
     t.second = static_cast<int>(seconds % 60);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // A scaled integer as the field kinds of db/field.h: currency (ten-thousandths)
@@ -80,7 +70,7 @@ ISC_DATE firebirdDate(std::int32_t dayCount) {
 int findColumn(const XSQLDA& columns, std::string_view name) {
     for (int i = 0; i < columns.sqld; ++i) {
         const XSQLVAR& var = columns.sqlvar[i];
-        if (sameName(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)),
+        if (sameSqlName(std::string_view(var.aliasname, static_cast<std::size_t>(var.aliasname_length)),
                      name)) {
             return i;
         }
