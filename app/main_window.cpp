@@ -99,8 +99,11 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSea
         close();
     });
     interruptWatch->start(200);
+    // The commit interval is the technician's choice, in the settings file.
+    MigrationOptions options = seams_.migrationOptions;
+    options.commitEvery = settings.commitEvery;
     migration_ = std::make_unique<Migration>(*port_, std::move(settings), std::move(regional),
-                                             seams_.migrationOptions);
+                                             std::move(options));
 }
 
 TfrmCarrelo::~TfrmCarrelo() = default;

@@ -95,10 +95,10 @@ protected:
     }
 
     // The window over the workshop and `target`, shown and ready for a press.
-    TfrmCarrelo& open(WindowSeams seams, const TemporaryTargetDatabase& target)
+    TfrmCarrelo& open(WindowSeams seams, const TemporaryTargetDatabase& target, Settings settings = {})
     {
         seams.host = "";  // the embedded engine
-        window_ = std::make_unique<TfrmCarrelo>(Settings{}, RegionalSettings::brazilian(),
+        window_ = std::make_unique<TfrmCarrelo>(std::move(settings), RegionalSettings::brazilian(),
                                                 std::move(seams));
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -254,6 +254,27 @@ TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
     // The two clients before it are committed; the fourth was never read.
     EXPECT_EQ(TargetReader(target_.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
               (Rows{{"1"}, {"2"}}));
+}
+
+// With commit_every set in the settings file the rows go in batches: a close
+// is heard after the batch in hand, which here holds every client (the one
+// refused aside), where a run row by row stops after the second.
+TEST_F(WindowRun, TheSettingsCommitIntervalSendsTheRowsInBatches)
+{
+    refuseClient(3);
+    WindowSeams seams = fakeSeams(op_);
+    seams.repaintIntervalMs = 0;
+    Settings settings;
+    settings.commitEvery = 1000;
+    TfrmCarrelo& window = open(std::move(seams), target_, settings);
+    op_.boxes->onShow = [&](const ShownBox&) { QCoreApplication::postEvent(&window, new QCloseEvent); };
+    press();
+
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(op_.boxes->shown.size(), 1u);
+    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7) + kReportLine);
+    EXPECT_EQ(TargetReader(target_.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
+              (Rows{{"1"}, {"2"}, {"5"}}));
 }
 
 TEST_F(WindowRun, InterruptFromTheSystemDuringTheRunIsAClose)
