@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "db/execute_block.h"
@@ -13,6 +14,7 @@
 #include "db/firebird_statement.h"
 #include "db/sql_parameters.h"
 #include "db/target_connection.h"
+#include "db/target_failure.h"
 #include "db/target_statement.h"
 #include "platform/sql_name.h"
 
@@ -48,6 +50,17 @@ CharacterSets parseCharacterSets(std::string_view list, int defaultId) {
     return sets;
 }
 
+// A block too big for one request: with fewer rows it may prepare.
+bool beyondTheServersLimits(const FirebirdError& error) {
+    return error.hasCode(isc_too_many_contexts) || error.hasCode(isc_blktoobig) || error.hasCode(isc_imp_exc);
+}
+
+// The form for a server: Firebird 2.5 (and an unknown server) prepares only
+// the inline one.
+BlockForm formFor(const TargetServer& server) {
+    return server.major >= 3 ? BlockForm::Procedure : BlockForm::Inline;
+}
+
 }  // namespace
 
 struct TargetBatch::State {
@@ -66,7 +79,9 @@ struct TargetBatch::State {
     std::vector<Input> inputs;
     bool hasKindInput = false;
     RowProcedure procedure;
+    BlockForm form = BlockForm::Procedure;
     int capacity = 1;
+    bool ready = false;  // the block of `capacity` rows is prepared
 
     // The blocks prepared, by number of rows, for the attachment they belong to.
     std::uint64_t serial = 0;
@@ -123,8 +138,16 @@ struct TargetBatch::State {
         auto learn = [&](const std::string& text, bool lookup) {
             if (text.empty()) return;
             const PositionalSql sql = toPositional(text);
-            PreparedStatement prepared(attachment(), sql.text, sql.slots.size(), name);
-            const auto& parameters = prepared.parameters();
+            // A statement that does not prepare alone cannot go in a block
+            // either; one by one, each row meets its error as it would.
+            std::optional<PreparedStatement> prepared;
+            try {
+                prepared.emplace(attachment(), sql.text, sql.slots.size(), name);
+            } catch (const FirebirdError& e) {
+                if (targetFailureOf(e) != TargetFailure::Row) throw;
+                throw BlockRefused(e.what());
+            }
+            const auto& parameters = prepared->parameters();
             for (std::size_t slot = 0; slot < sql.slots.size(); ++slot) {
                 const std::string& n = sql.names[sql.slots[slot]];
                 if (isLocal(n)) continue;
@@ -140,13 +163,40 @@ struct TargetBatch::State {
         hasKindInput = kinds > 1;
 
         const CharacterSets sets = readCharacterSets();
-        if (hasKindInput) procedure.inputs.push_back({"ROW_KIND", "SMALLINT"});
-        for (const auto& [n, type] : typed) procedure.inputs.push_back({n, declarationOf(type, sets)});
+        if (hasKindInput) procedure.inputs.push_back({"ROW_KIND", "SMALLINT", messageBytesOf({SQL_SHORT, 0, 2, 0})});
+        for (const auto& [n, type] : typed) {
+            try {
+                procedure.inputs.push_back({n, declarationOf(type, sets), messageBytesOf(type)});
+            } catch (const std::exception& e) {
+                throw BlockRefused(name + ": " + e.what());
+            }
+        }
         procedure.locals = statements.locals;
         procedure.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts);
         procedure.stopsAtFailure = statements.stopsAtFailure;
-        capacity = rowsThatFit(procedure, wanted);
+        const TargetServer& server = attachment().server;
+        form = formFor(server);
+        capacity = rowsThatFit(procedure, wanted, form, blockLimitsOf(server.major));
         described = true;
+    }
+
+    // The block of `capacity` rows, prepared now: a server whose limits the
+    // reckoning missed gets fewer rows, and one that prepares none says why.
+    void prepareFull() {
+        describe();
+        while (!ready) {
+            try {
+                block(capacity);
+                ready = true;
+            } catch (const FirebirdError& e) {
+                if (targetFailureOf(e) != TargetFailure::Row) throw;
+                if (capacity > 1 && beyondTheServersLimits(e)) {
+                    capacity = std::max(capacity / 2, 1);
+                    continue;
+                }
+                throw BlockRefused(e.what());
+            }
+        }
     }
 
     PreparedStatement& block(int count) {
@@ -157,7 +207,7 @@ struct TargetBatch::State {
         auto& slot = blocks[count];
         if (!slot || !slot->current()) {
             slot.reset();
-            slot = std::make_unique<PreparedStatement>(attachment(), blockText(procedure, count),
+            slot = std::make_unique<PreparedStatement>(attachment(), blockText(procedure, count, form),
                                                        static_cast<std::size_t>(count) * procedure.inputs.size(),
                                                        name);
         }
@@ -177,7 +227,7 @@ TargetBatch::TargetBatch(TargetConnection& connection, BatchStatements statement
 TargetBatch::~TargetBatch() = default;
 
 int TargetBatch::capacity() {
-    state_->describe();
+    state_->prepareFull();
     return state_->capacity;
 }
 
@@ -219,20 +269,41 @@ void TargetBatch::start() {
     // Prepared and bound here: only the execution leaves this thread, and the
     // values it reads stay in outValues until it is done.
     PreparedStatement* prepared = nullptr;
+    auto refuse = [&s](std::exception_ptr error) {
+        std::promise<void> refused;
+        refused.set_exception(std::move(error));
+        s.out = refused.get_future();
+    };
     try {
-        prepared = &s.block(static_cast<int>(s.outRows));
+        try {
+            prepared = &s.block(static_cast<int>(s.outRows));
+        } catch (const FirebirdError& e) {
+            if (targetFailureOf(e) != TargetFailure::Row) throw;
+            throw BlockRefused(e.what());
+        }
         const std::size_t n = s.procedure.inputs.size();
         for (std::size_t i = 0; i < s.outValues.size(); ++i)
             prepared->bind(i, s.outValues[i], s.procedure.inputs[i % n].name, s.name);
     } catch (...) {
-        std::promise<void> refused;
-        refused.set_exception(std::current_exception());
-        s.out = refused.get_future();
+        refuse(std::current_exception());
         return;
     }
     PreparedStatement& block = *prepared;
+    FirebirdAttachment& attachment = s.attachment();
     s.outBlock = &block;
-    s.out = std::async(std::launch::async, [&block, name = s.name] { block.executeSingleton(name); });
+    // The attachment is the block's until it is back: lent before the thread
+    // starts, so that nothing slips in between.
+    BorrowedAttachment::lend(attachment);
+    try {
+        s.out = std::async(std::launch::async, [&block, &attachment, name = s.name] {
+            BorrowedAttachment borrowed(attachment);
+            block.executeSingleton(name);
+        });
+    } catch (...) {
+        BorrowedAttachment::giveBack(attachment);
+        s.outBlock = nullptr;
+        refuse(std::current_exception());
+    }
 }
 
 bool TargetBatch::started() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/firebird_api.h"  // FirebirdError, which connect() and commit() throw
+#include "db/target_server.h"
 
 namespace carrelo {
 
@@ -76,6 +77,9 @@ public:
     void reserve(const std::vector<std::string>& tables);
     // "UTF8" or "NONE": the character set of the attachment.
     const std::string& characterSet() const;
+    // The server's version and the database's ODS, read when it attached
+    // (unknown when not connected).
+    const TargetServer& server() const;
     // Statements prepared on this attachment since it was made (for the benchmark).
     std::uint64_t statementsPrepared() const;
 
