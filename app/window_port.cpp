@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "app/busy_pointer.h"
+#include "transfer/run_report.h"
 
 namespace carrelo {
 
@@ -79,6 +80,11 @@ void WindowPort::rowDone()
 void WindowPort::reportWritten(const std::string& htmlPath)
 {
     AdicionaStatus("Relatório da transferência: " + htmlPath);
+}
+
+void WindowPort::rowsGoOneByOne(const std::string& sourceTable, const std::string& reason)
+{
+    AdicionaStatus(oneByOneText(sourceTable, reason));
 }
 
 void WindowPort::reportFailed(const std::string& path, const std::string& reason)

@@ -4,7 +4,9 @@
 // source, the converters and the running code as they were before it. After a
 // batch is sent, its rows are settled in source order; a row the block did
 // not write is run again alone along the row-by-row path, so its box shows
-// the target's own message (and, if it now goes in, it is written).
+// the target's own message (and, if it now goes in, it is written). When the
+// server prepares no block for the table, the operator is told, and the
+// row-by-row loop takes the table.
 #include <exception>
 #include <optional>
 #include <vector>
@@ -76,6 +78,12 @@ public:
 
     LinkEnd run() {
         try {
+            capacity_ = static_cast<std::size_t>(batch_.capacity());
+        } catch (const BlockRefused& refused) {
+            tellOneByOne(refused);
+            return LinkEnd::Done;  // the source still stands on its first row
+        }
+        try {
             return loop();
         } catch (...) {
             // What a block still out wrote is settled, and so counted, before
@@ -92,7 +100,7 @@ private:
     // While the server runs one batch, the next one is read and set up.
     LinkEnd loop() {
         SourceQuery& source = context_.Sql_Access;
-        const std::size_t capacity = static_cast<std::size_t>(batch_.capacity());
+        const std::size_t capacity = capacity_;
         while (!source.eof()) {
             if (stopAsked()) return stop();
             PendingRow row{BatchStep::Send, source.bookmark(), EditorState::of(context_), {}, {}};
@@ -155,6 +163,10 @@ private:
                 outcomes = batch_.finish();
             } catch (const BlockAnswerError&) {
                 throw;
+            } catch (const BlockRefused& error) {
+                // A block of this size did not prepare: nothing was sent.
+                tellOneByOne(error);
+                refused = true;
             } catch (const std::exception& error) {
                 // A database or a connection that fails as a whole ends the
                 // run; no row of the block would fare better alone.
@@ -192,6 +204,11 @@ private:
                     continue;
                 }
                 if (outcome == TargetBatch::Outcome::LeftOut) {
+                    // Only a table whose block may leave a row out knows how
+                    // to count one; for any other the answer cannot be right.
+                    if (!rows_.leftOut)
+                        throw BlockAnswerError(context_.ZQry_Firebird.name() +
+                                               ": the block left out a row of a table whose rows it never leaves out");
                     addCounts(counts_, row.counted);
                     ++counts_.skipped;
                     context_.rowNote = {};
@@ -239,6 +256,18 @@ private:
 
     bool stopAsked() const { return context_.stopRequested && context_.stopRequested(); }
 
+    // Once per table: the operator, and the report, hear that its rows go one by one.
+    void tellOneByOne(const std::exception& refused) {
+        if (told_) return;
+        told_ = true;
+        // The server's message on one line.
+        std::string reason;
+        for (char c : std::string_view(refused.what())) reason += c == '\n' ? std::string("; ") : std::string(1, c);
+        const std::string table(transfer_.sourceTable);
+        context_.port.rowsGoOneByOne(table, reason);
+        if (context_.report) context_.report->note(oneByOneText(table, reason));
+    }
+
     // The batch in hand (the one out and the rows read meanwhile) is sent,
     // settled and committed before the run stops.
     LinkEnd stop() {
@@ -252,6 +281,8 @@ private:
     TransferContext& context_;
     TableCounts& counts_;
     TargetBatch batch_;
+    std::size_t capacity_ = 1;
+    bool told_ = false;
     std::vector<PendingRow> pending_;  // read and set up, not sent yet
     std::vector<PendingRow> out_;      // in the batch that is out
 };

@@ -92,7 +92,7 @@ struct BatchedRows {
     Lines lookup;                  // the row's lookup on ZQryBusca (empty: none)
     std::string_view lookupInto;   // the locals its first row goes into
     std::span<const std::string_view> locals;  // "NAME <type>"
-    std::string_view prelude;      // PSQL between the lookup and the INSERT
+    std::string_view prelude;      // PSQL between the lookup and the INSERT; OUTCOME = 1 leaves the row out
     std::span<const Lines> inserts;  // the INSERT of each kind of row
     bool stopsAtFailure;           // a failed row ends the chain
     // Sets the parameters of the row's INSERT (of kind `kind`) on

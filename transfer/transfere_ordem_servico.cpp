@@ -246,7 +246,7 @@ constexpr BatchedRows kBatched{
     .lookup = kLookup,
     .lookupInto = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
     .locals = kBlockLocals,
-    .prelude = "IF (FOUND_CLI_ID IS NULL) THEN BEGIN OUTCOME = 1; EXIT; END\n"
+    .prelude = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;\n"
                "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
     .inserts = kInserts,
     .stopsAtFailure = true,

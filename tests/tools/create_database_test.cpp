@@ -132,10 +132,10 @@ TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
     ASSERT_TRUE(test::localServerAnswers());
     auto serverFolder = test::makeTemporaryFolder(true);
     auto path = serverFolder + "/servidor.fdb";
-    auto made = createdb("--host localhost '" + path + "'");
+    auto made = createdb("--host " + test::serverHost() + " '" + path + "'");
     EXPECT_EQ(made.status, 0) << made.err;
 
-    EXPECT_EQ(userTables("localhost", path), 7);
+    EXPECT_EQ(userTables(test::serverHost(), path), 7);
     std::error_code ignored;
     fs::remove_all(serverFolder, ignored);
 }

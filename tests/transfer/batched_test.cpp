@@ -1,10 +1,13 @@
-// Rows sent in batches (a run that commits every N rows) against the same
-// data sent row by row: the same target rows, status lines, boxes and counts,
-// with refused rows anywhere in a batch, a failed service order in the middle
-// of one, and a stop between batches.
+// Rows sent in batches (a run that commits every N rows, or one transaction)
+// against the same data sent row by row: the same target rows, status lines,
+// boxes and counts, with refused rows anywhere in a batch, a failed service
+// order in the middle of one, a block the server does not prepare, and a stop
+// between batches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "testkit/workshop.h"
@@ -24,6 +27,8 @@ struct RunResult {
     std::vector<std::string> errors;
     std::vector<TableSummary> summary;
     std::map<std::string, Rows> tables;
+    std::vector<std::string> oneByOne;  // tables whose rows went one by one, told
+    std::string reportPage;
 };
 
 // The keys the target gives, by table, and the columns that link to them.
@@ -84,6 +89,8 @@ std::map<std::string, Rows> comparableTables(TargetReader& db) {
 class BatchedRows : public EngineTest {
 protected:
     // A run of `source` into a new target, committing every `commitEvery` rows.
+    // A run of `source` into a new target, committing every `commitEvery`
+    // rows (0: the whole run one transaction).
     RunResult runWith(const std::filesystem::path& source, int commitEvery,
                       const std::function<void(const std::filesystem::path&)>& prepareTarget = {},
                       TemporaryTargetDatabase::Options targetOptions = {}) {
@@ -91,8 +98,11 @@ protected:
         if (prepareTarget) prepareTarget(target);
         RecorderPort recorder;
         MigrationOptions options;
-        options.commitEvery = commitEvery;
+        options.commitEvery = std::max(commitEvery, 1);
+        options.singleTransaction = commitEvery == 0;
         options.today = [] { return kToday; };
+        const auto page = folder / ("report-" + std::to_string(++runs_) + ".html");
+        options.reportPath = page.string();
         RunResult r;
         {
             Migration m(recorder, Settings{}, RegionalSettings::brazilian(), options);
@@ -102,6 +112,9 @@ protected:
         r.status = recorder.status;
         r.boxes = recorder.boxes;
         r.errors = recorder.generalErrors;
+        r.oneByOne = recorder.oneByOne;
+        std::ifstream in(page, std::ios::binary);
+        r.reportPage.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         TargetReader db = reader(target);
         r.tables = comparableTables(db);
         return r;
@@ -133,6 +146,8 @@ protected:
             EXPECT_EQ(batched.tables.at(table), rows);
         }
     }
+
+    int runs_ = 0;
 };
 
 SourceFixture clients(int count, int refused) {
@@ -154,10 +169,13 @@ TEST_F(BatchedRows, TheSmallWorkshopGoesInAsRowByRow) {
     const RunResult rowByRow = runWith(source, 1);
     ASSERT_TRUE(rowByRow.complete);
     ASSERT_FALSE(rowByRow.boxes.empty()) << "the set has refused rows";
-    // Batches of a few rows (many boundaries) and of as many as fit.
-    for (int every : {7, 1000}) {
+    // Batches of a few rows (many boundaries), of as many as fit, and the
+    // whole run as one transaction.
+    for (int every : {7, 1000, 0}) {
         SCOPED_TRACE(every);
-        expectSame(runWith(source, every), rowByRow);
+        const RunResult batched = runWith(source, every);
+        expectSame(batched, rowByRow);
+        EXPECT_TRUE(batched.oneByOne.empty()) << batched.oneByOne.front();
     }
 }
 
@@ -206,6 +224,53 @@ TEST_F(BatchedRows, AFailedServiceOrderInTheMiddleOfABatchEndsTheChainThere) {
     // Orders 1 and 3 (the second has no client); nothing after the failed one.
     EXPECT_EQ(batched.tables.at("ORDEMSERVICO").size(), 2u);
     EXPECT_TRUE(batched.tables.at("PECASMANUAL").empty());
+}
+
+// A block that the server does not prepare: the operator hears it once for
+// the table (and the report keeps it), and the rows go one by one to what a
+// run row by row gives.
+TEST_F(BatchedRows, ABlockTheServerDoesNotPrepareIsSaidOnceAndTheRowsGoOneByOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> changes;  // to the target
+        const char* table;                 // whose rows go one by one
+        bool onlyFb25;
+    };
+    const Case cases[] = {
+        // The INSERT does not prepare, alone or in a block: every client fails.
+        {"a column the INSERT cannot write",
+         {"alter table CLIENTES drop CLI_SITE", "alter table CLIENTES add CLI_SITE computed by ('x')"}, "cliente",
+         false},
+        // An order's values and its lookup's are more than the 64 KB message
+        // of a 2.5 server, even for a block of one row; alone, each order
+        // goes in.
+        {"rows wider than a block's message",
+         {"alter table ORDEMSERVICO alter OS_MODELO type varchar(8000)",
+          "alter table ORDEMSERVICO alter OS_NSERIE type varchar(6000)"},
+         "ordemservico", true},
+    };
+    SourceFixture source = clients(7, 0);
+    source.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível")}});
+    for (int os = 1; os <= 5; ++os)
+        source.row("ordemservico", {{"codcliente", number(os)}, {"codos", number(os)}, {"modelo", text("TV")}});
+    const auto path = write(source, "clients.mdb");
+    for (const Case& c : cases) {
+        if (c.onlyFb25 && !againstFb25()) continue;
+        SCOPED_TRACE(c.what);
+        auto change = [&](const std::filesystem::path& t) {
+            TargetReader db = reader(t);
+            for (const std::string& sql : c.changes) db.execute(sql);
+        };
+        const RunResult batched = runWith(path, 3, change);
+        const RunResult rowByRow = runWith(path, 1, change);
+        expectSame(batched, rowByRow);
+        ASSERT_EQ(batched.oneByOne.size(), 1u);
+        EXPECT_TRUE(batched.oneByOne[0].starts_with(std::string(c.table) + ": ")) << batched.oneByOne[0];
+        EXPECT_NE(batched.reportPage.find("Os registros da tabela " + std::string(c.table) + " seguiram um a um"),
+                  std::string::npos);
+        EXPECT_TRUE(rowByRow.oneByOne.empty());
+        EXPECT_EQ(batched.summary.at(1).written, 1);
+    }
 }
 
 TEST_F(BatchedRows, BlocksArePreparedOncePerNumberOfRowsWhateverTheRows) {
