@@ -50,6 +50,22 @@ CharacterSets parseCharacterSets(std::string_view list, int defaultId) {
     return sets;
 }
 
+// The bytes a value takes in the message it is sent in, as it is bound
+// (db/firebird_statement.cpp): a text at its length, NULL as the parameter
+// is declared (`declared`).
+std::size_t messageBytesOf(const ParameterValue& value, std::size_t declared) {
+    switch (value.kind) {
+        case ParameterValue::Kind::Null: return declared;
+        case ParameterValue::Kind::Text:
+            return messageBytesOf(DescribedType{SQL_VARYING, 0, static_cast<int>(value.text.size() - 2), 0});
+        case ParameterValue::Kind::Float: return messageBytesOf(DescribedType{SQL_DOUBLE, 0, 8, 0});
+        case ParameterValue::Kind::SmallInt: return messageBytesOf(DescribedType{SQL_SHORT, 0, 2, 0});
+        case ParameterValue::Kind::Date: return messageBytesOf(DescribedType{SQL_TYPE_DATE, 0, 4, 0});
+        case ParameterValue::Kind::Currency: return messageBytesOf(DescribedType{SQL_INT64, -4, 8, 0});
+    }
+    return declared;
+}
+
 // A block too big for one request: with fewer rows it may prepare.
 bool beyondTheServersLimits(const FirebirdError& error) {
     return error.hasCode(isc_too_many_contexts) || error.hasCode(isc_blktoobig) || error.hasCode(isc_imp_exc);
@@ -80,6 +96,7 @@ struct TargetBatch::State {
     bool hasKindInput = false;
     RowProcedure procedure;
     BlockForm form = BlockForm::Procedure;
+    BlockLimits limits;
     int capacity = 1;
     bool ready = false;  // the block of `capacity` rows is prepared
 
@@ -176,7 +193,8 @@ struct TargetBatch::State {
         procedure.stopsAtFailure = statements.stopsAtFailure;
         const TargetServer& server = attachment().server;
         form = formFor(server);
-        capacity = rowsThatFit(procedure, wanted, form, blockLimitsOf(server.major));
+        limits = blockLimitsOf(server.major);
+        capacity = rowsThatFit(procedure, wanted, form, limits);
         described = true;
     }
 
@@ -253,6 +271,18 @@ bool TargetBatch::add(int kind, const TargetStatement& insert, const TargetState
             return false;
         }
         s.values.push_back(value ? *value : ParameterValue{});
+    }
+    // The message the rows are sent in carries each text at its length, a
+    // text for a blob column too: where the server takes a message of
+    // limited size, a row may take its share of it and no more.
+    if (s.limits.message > 0) {
+        std::size_t bytes = 0;
+        for (std::size_t i = start; i < s.values.size(); ++i)
+            bytes += messageBytesOf(s.values[i], s.procedure.inputs[i - start].bytes);
+        if (bytes > s.limits.message / static_cast<std::size_t>(std::max(s.capacity, 1))) {
+            s.values.resize(start);
+            return false;
+        }
     }
     ++s.rows;
     return true;

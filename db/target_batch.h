@@ -73,7 +73,9 @@ class TargetBatch {
 
     // Takes the row's values as they are set on `insert` (the INSERT of kind
     // `kind`) and on `lookup`. False when a value cannot travel in a block
-    // (a text too long for a parameter): the row must go on its own.
+    // (a text too long for a parameter), or, on a server whose messages are
+    // of limited size, when the row's texts take more than its share of the
+    // block's message: the row must go on its own.
     bool add(int kind, const TargetStatement& insert, const TargetStatement* lookup);
 
     // Sends the rows added, in one block, and empties the batch at once, so

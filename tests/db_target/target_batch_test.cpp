@@ -5,6 +5,7 @@
 // sent, and the connection the block's alone while it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "db/target_batch.h"
@@ -141,6 +142,37 @@ TEST_F(TargetBlocks, AShapeTheServerDoesNotPrepareIsRefusedWithNothingSent) {
         }
     }
     EXPECT_TRUE(column("select OS_MODELO as V from ORDEMSERVICO").empty());
+}
+
+// The rows of a block travel in one message, each text at its length (a
+// text for a blob column too), and a 2.5 server takes 64 KB of it: there a
+// row whose texts take more than its share goes on its own; a 3.0 server
+// takes it in the block.
+TEST_F(TargetBlocks, ARowWhoseTextsPassItsShareOfThe25ServersMessageGoesAlone) {
+    BatchStatements statements;
+    statements.inserts = {"Insert into ORDEMSERVICO (OS_CODORDEM, OS_MODELO, OS_OBS) Values (:OS_CODORDEM, :OS_MODELO, "
+                          ":OS_OBS)"};
+    TargetBatch batch(connection, statements, 10);
+    const int capacity = batch.capacity();
+    TargetCommand insert(connection, settings);
+    auto add = [&](double order, std::size_t observation) {
+        insert.clearSql();
+        insert.addLine(statements.inserts[0]);
+        insert.setFloat("OS_CODORDEM", order);
+        insert.setText("OS_MODELO", "TV");
+        insert.setText("OS_OBS", std::string(observation, 'o'));
+        return batch.add(0, insert, nullptr);
+    };
+    // Three long texts together would be more than 64 KB.
+    EXPECT_TRUE(add(1, 100));
+    for (double order : {2, 3, 4}) EXPECT_EQ(add(order, 30000), !test::againstFb25()) << capacity << " rows a block";
+    EXPECT_TRUE(add(5, 200));
+    batch.start();
+    const auto outcomes = batch.finish();
+    connection.commit();
+    EXPECT_EQ(outcomes.size(), test::againstFb25() ? 2u : 5u);
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), Outcome::Written),
+              static_cast<std::ptrdiff_t>(outcomes.size()));
 }
 
 // While a block runs on its own thread, the connection is that thread's: a
