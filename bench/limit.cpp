@@ -233,6 +233,7 @@ public:
                              isc_tpb_nowait,   isc_tpb_no_auto_undo};
         isc_start_transaction(status, &transaction_, 1, &database_, static_cast<unsigned short>(sizeof tpb), tpb);
         check(status, "starting the transaction");
+        readServerVersion();
         if (method_ == Method::Block || method_ == Method::Autonomous) readCharacterSets();
     }
 
@@ -351,11 +352,27 @@ public:
     }
 
     // The rows of one table that fit in one block: within the server's limit
-    // of the statement's text and of 255 tables (contexts) a request names.
-    int rowsPerBlock(const Insert& ins, int wanted) {
+    // of the statement's text and of 255 tables (contexts) a request names;
+    // on a Firebird 2.5 server, within a message of 64 KB, the one the rows
+    // are sent in as well as the block's own (prepared here: a tenth fewer
+    // rows until the server takes it).
+    int rowsPerBlock(Insert& ins, int wanted) {
         int rows = std::clamp(wanted, 1, 255);
         while (rows > 1 && blockText(ins, rows).size() > kLongestStatementText) rows = rows * 9 / 10;
-        return rows;
+        if (serverMajor_ > 0 && serverMajor_ < 3) {
+            std::size_t perRow = 0;
+            for (const auto& p : ins.parameters) perRow += p.buffer.size() + 2 + 8;  // the NULL flag, alignment
+            rows = std::clamp(static_cast<int>(65535 / std::max<std::size_t>(perRow, 1)), 1, rows);
+        }
+        for (;;) {
+            try {
+                block(ins, rows);
+                return rows;
+            } catch (const std::runtime_error&) {
+                if (rows == 1) throw;
+                rows = std::max(rows * 9 / 10, 1);
+            }
+        }
     }
 
     // Sends the pending rows of `ins` in one block (prepared once per number
@@ -464,6 +481,18 @@ private:
             if (isDefault && nulls[3] >= 0) characterSets_.defaultId = id;
         }
         isc_dsql_free_statement(status, &statement, DSQL_drop);
+    }
+
+    // The server's major version ("LI-V2.5.9.27156 Firebird 2.5": 2); 0 when it does not say.
+    void readServerVersion() {
+        const char items[] = {isc_info_firebird_version, isc_info_end};
+        char buffer[256] = {};
+        ISC_STATUS_ARRAY status;
+        isc_database_info(status, &database_, sizeof items, items, sizeof buffer, buffer);
+        if ((status[0] == 1 && status[1] != 0) || buffer[0] != isc_info_firebird_version) return;
+        const std::string version(buffer + 5, static_cast<unsigned char>(buffer[4]));
+        const auto dash = version.find('-');
+        if (dash != std::string::npos && dash + 2 < version.size()) serverMajor_ = std::atoi(version.c_str() + dash + 2);
     }
 
     std::string blockText(const Insert& ins, int rows) const {
@@ -679,6 +708,7 @@ private:
     CharacterSets characterSets_;
     Method method_ = Method::Block;
     std::uint64_t blocksRefused_ = 0;
+    int serverMajor_ = 0;
     Keys keys_;
     ISC_DATE today_ = 0;
     std::uint64_t prepared_ = 0;
