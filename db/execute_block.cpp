@@ -54,43 +54,23 @@ std::string recordOutcome(int row, bool stopsAtFailure) {
                           : "IF(OUTCOME<>0)THEN OUTCOMES=OUTCOMES||'" + number + ":'||OUTCOME||';';\n";
 }
 
-// The head of a block: every row's parameters, the answer and OUTCOME.
-std::string blockHead(const RowProcedure& procedure, int rows) {
-    const std::size_t n = procedure.inputs.size();
-    std::string head = "EXECUTE BLOCK (";
+}  // namespace
+
+std::string blockText(const BlockRow& row, int rows) {
+    const std::size_t n = row.inputs.size();
+    std::string text = "EXECUTE BLOCK (";
     for (int j = 0; j < rows; ++j) {
         for (std::size_t i = 0; i < n; ++i) {
-            if (j || i) head += ",";
-            head += shortName(static_cast<std::size_t>(j) * n + i) + " " + procedure.inputs[i].declaration + "=?";
+            if (j || i) text += ",";
+            text += shortName(static_cast<std::size_t>(j) * n + i) + " " + row.inputs[i].declaration + "=?";
         }
     }
     // A row's entry is at most its number, a colon, ten digits and a semicolon.
-    return head + ")RETURNS(OUTCOMES VARCHAR(" + std::to_string(std::max(rows, 1) * 17) +
-           "))AS\nDECLARE OUTCOME INTEGER;\n";
-}
-
-std::string procedureBlock(const RowProcedure& procedure, int rows) {
-    const std::size_t n = procedure.inputs.size();
-    std::string text = blockHead(procedure, rows) + "DECLARE PROCEDURE ROW_OF_BLOCK(";
-    for (std::size_t i = 0; i < n; ++i)
-        text += (i ? "," : "") + procedure.inputs[i].name + " " + procedure.inputs[i].declaration;
-    text += ")RETURNS(OUTCOME INTEGER)AS\n";
-    for (const std::string& local : procedure.locals) text += "DECLARE " + local + " = NULL;\n";
-    text += "BEGIN\nOUTCOME = 0;\n" + procedure.body + "END\nBEGIN\nOUTCOMES='';\n";
-    for (int j = 0; j < rows; ++j) {
-        text += "EXECUTE PROCEDURE ROW_OF_BLOCK(";
-        for (std::size_t i = 0; i < n; ++i) text += (i ? ",:" : ":") + shortName(static_cast<std::size_t>(j) * n + i);
-        text += ")RETURNING_VALUES :OUTCOME;" + recordOutcome(j, procedure.stopsAtFailure);
-    }
-    return text + "SUSPEND;\nEND";
-}
-
-std::string inlineBlock(const RowProcedure& procedure, int rows) {
-    const std::size_t n = procedure.inputs.size();
-    std::string text = blockHead(procedure, rows);
-    for (const auto& input : procedure.inputs) text += "DECLARE " + input.name + " " + input.declaration + ";\n";
-    std::string reset;  // every local NULL again, as each call of a procedure starts
-    for (const std::string& local : procedure.locals) {
+    text += ")RETURNS(OUTCOMES VARCHAR(" + std::to_string(std::max(rows, 1) * 17) +
+            "))AS\nDECLARE OUTCOME INTEGER;\n";
+    for (const auto& input : row.inputs) text += "DECLARE " + input.name + " " + input.declaration + ";\n";
+    std::string reset;  // every local NULL again for every row
+    for (const std::string& local : row.locals) {
         text += "DECLARE " + local + ";\n";
         reset += local.substr(0, local.find(' ')) + "=NULL;";
     }
@@ -98,13 +78,11 @@ std::string inlineBlock(const RowProcedure& procedure, int rows) {
     for (int j = 0; j < rows; ++j) {
         text += "OUTCOME=0;";
         for (std::size_t i = 0; i < n; ++i)
-            text += procedure.inputs[i].name + "=:" + shortName(static_cast<std::size_t>(j) * n + i) + ";";
-        text += reset + "\n" + procedure.body + recordOutcome(j, procedure.stopsAtFailure);
+            text += row.inputs[i].name + "=:" + shortName(static_cast<std::size_t>(j) * n + i) + ";";
+        text += reset + "\n" + row.body + recordOutcome(j, row.stopsAtFailure);
     }
     return text + "SUSPEND;\nEND";
 }
-
-}  // namespace
 
 BlockLimits blockLimitsOf(int serverMajor) {
     BlockLimits limits;
@@ -216,30 +194,24 @@ std::string rowBody(std::string_view lookup, std::string_view into, std::string_
     return body;
 }
 
-std::string blockText(const RowProcedure& procedure, int rows, BlockForm form) {
-    return form == BlockForm::Inline ? inlineBlock(procedure, rows) : procedureBlock(procedure, rows);
-}
-
-int rowsThatFit(const RowProcedure& procedure, int wanted, BlockForm form, const BlockLimits& limits) {
+int rowsThatFit(const BlockRow& row, int wanted, const BlockLimits& limits) {
     int rows = std::max(wanted, 1);
     if (limits.message > 0) {
         std::size_t perRow = 0;
-        for (const auto& input : procedure.inputs) perRow += input.bytes;
-        if (perRow > 0) rows = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(rows), limits.message / perRow));
+        for (const auto& input : row.inputs) perRow += input.bytes;
+        if (perRow > 0)
+            rows = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(rows), limits.message / perRow));
     }
-    if (form == BlockForm::Inline) {
-        const int contexts = contextsNamedIn(procedure.body);
-        if (contexts > 0) rows = std::min(rows, limits.contexts / contexts);
-    }
+    const int contexts = contextsNamedIn(row.body);
+    if (contexts > 0) rows = std::min(rows, limits.contexts / contexts);
     rows = std::max(rows, 1);
     // The text grows by about the same for every row.
-    const std::size_t one = blockText(procedure, 1, form).size();
-    const std::size_t two = blockText(procedure, 2, form).size();
+    const std::size_t one = blockText(row, 1).size();
+    const std::size_t two = blockText(row, 2).size();
     const std::size_t perRow = std::max<std::size_t>(two - one, 1);
     if (one > limits.statementText) return 1;
-    rows = static_cast<int>(
-        std::min(static_cast<std::size_t>(rows), 1 + (limits.statementText - one) / perRow));
-    while (rows > 1 && blockText(procedure, rows, form).size() > limits.statementText) --rows;
+    rows = static_cast<int>(std::min(static_cast<std::size_t>(rows), 1 + (limits.statementText - one) / perRow));
+    while (rows > 1 && blockText(row, rows).size() > limits.statementText) --rows;
     return rows;
 }
 

@@ -3,37 +3,15 @@
 // trip, and what they answer. No ibase.h here.
 //
 // A block takes every row's inputs as its parameters (row 0's, then row 1's,
-// ...), runs each row's statements with that row's values and lists the rows
-// that were not written. It comes in two forms.
-//
-// As procedure, it declares a sub-procedure for one row and calls it once
-// per row (Firebird 3 and later):
+// ...), runs each row's statements with that row's values, each INSERT in a
+// guard of its own, and lists the rows that were not written. Every row's
+// statements are written out in the block's own body; the row's inputs and
+// locals are variables of the block named as the statements name them, so
+// each statement keeps the text it has when it runs alone, and each row
+// first sets them from its own parameters:
 //
 //   EXECUTE BLOCK (q0 <type> = ?, q1 <type> = ?, ...)
 //   RETURNS (OUTCOMES VARCHAR(n)) AS
-//   DECLARE OUTCOME INTEGER;
-//   DECLARE PROCEDURE ROW_OF_BLOCK (<inputs>) RETURNS (OUTCOME INTEGER) AS
-//     <locals>
-//   BEGIN OUTCOME = 0; <body> END
-//   BEGIN
-//     OUTCOMES = '';
-//     EXECUTE PROCEDURE ROW_OF_BLOCK(:q0, :q1, ...) RETURNING_VALUES :OUTCOME;
-//     IF (OUTCOME <> 0) THEN OUTCOMES = OUTCOMES || '0:' || OUTCOME || ';';
-//     ...
-//     SUSPEND;
-//   END
-//
-// Written inside the procedure, each statement keeps the text it has when it
-// runs alone (its ":NAME" parameters are the procedure's inputs and locals),
-// and one procedure keeps the request within the server's 255 contexts
-// whatever the number of rows.
-//
-// Inline, every row's statements are written out in the block's own body
-// (Firebird 2.5 has no sub-routines). The inputs and locals are variables of
-// the block named as the statements name them, so each statement keeps its
-// text here too; each row sets them from its own parameters first:
-//
-//   EXECUTE BLOCK (q0 <type> = ?, ...) RETURNS (OUTCOMES VARCHAR(n)) AS
 //   DECLARE OUTCOME INTEGER;
 //   DECLARE <input> <type>; ...  DECLARE <local>; ...
 //   BEGIN
@@ -45,8 +23,10 @@
 //     SUSPEND;
 //   END
 //
-// Every table a row's statements name is a context of the one request, so
-// the rows of an inline block are fewer: a request holds at most 255.
+// Firebird 2.5 has no sub-routines, so the rows cannot share one procedure
+// called once per row; on Firebird 3, where they could, that form measured
+// slower through the server than this one. Every table the rows' statements
+// name is a context of the one request, which holds at most 255.
 //
 // The block gives exactly one row, so it runs as a singleton: executed and
 // answered in one round trip.
@@ -61,15 +41,13 @@ namespace carrelo {
 // The longest statement text a server prepares.
 constexpr std::size_t kLongestStatementText = 65535;
 
-enum class BlockForm { Procedure, Inline };
-
 // What one request may hold on a server.
 struct BlockLimits {
     std::size_t statementText = kLongestStatementText;
     // Bytes of the block's parameters, which travel as one message: Firebird
     // 2.5 takes at most 64 KB; 0 is no limit.
     std::size_t message = 0;
-    // Tables named by the statements of an inline block, all rows together.
+    // Tables named by the statements of a block, all rows together.
     int contexts = 255;
 };
 
@@ -112,12 +90,12 @@ int contextsNamedIn(std::string_view sql);
 // "q0", "q1", ... "qz", "q10", ...: distinct short names for index 0, 1, ...
 std::string shortName(std::size_t index);
 
-// What the procedure of one row answers (OUTCOME): 0 written, 1 left out by
-// the block's own lookup, any other value the GDSCODE of the error that the
-// row's guard caught.
+// What a row comes to (OUTCOME): 0 written, 1 left out by the block's own
+// lookup, any other value the GDSCODE of the error that the row's guard caught.
 enum : long { kRowWritten = 0, kRowLeftOut = 1 };
 
-struct RowProcedure {
+// What one row of a block takes and runs.
+struct BlockRow {
     struct Input {
         std::string name;         // as the row's statements write it, without the colon
         std::string declaration;  // declarationOf() its type
@@ -133,20 +111,19 @@ struct RowProcedure {
 // The body for rows with a lookup and one INSERT per kind of row: the first
 // row of `lookup` (empty: none) INTO `into`, then `prelude` (which leaves the
 // row out by setting OUTCOME to kRowLeftOut; it holds no EXIT, which would
-// leave the whole of an inline block), then, unless the row was left out, the
-// INSERT of the row's kind (the input ROW_KIND when there are several) in a
-// guard of its own that sets OUTCOME to the GDSCODE of its error.
+// leave the whole block), then, unless the row was left out, the INSERT of
+// the row's kind (the input ROW_KIND when there are several) in a guard of
+// its own that sets OUTCOME to the GDSCODE of its error.
 std::string rowBody(std::string_view lookup, std::string_view into, std::string_view prelude,
                     const std::vector<std::string>& inserts);
 
 // The block of `rows` rows; its parameters are row 0's inputs in order, then
 // row 1's, and so on.
-std::string blockText(const RowProcedure& procedure, int rows, BlockForm form = BlockForm::Procedure);
+std::string blockText(const BlockRow& row, int rows);
 
 // The most rows, up to `wanted`, whose block the server takes: its text, its
-// message and, inline, its contexts within `limits`. At least 1.
-int rowsThatFit(const RowProcedure& procedure, int wanted, BlockForm form = BlockForm::Procedure,
-                const BlockLimits& limits = {});
+// message and its contexts within `limits`. At least 1.
+int rowsThatFit(const BlockRow& row, int wanted, const BlockLimits& limits = {});
 
 struct RowAnswer {
     int row = 0;

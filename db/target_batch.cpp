@@ -71,12 +71,6 @@ bool beyondTheServersLimits(const FirebirdError& error) {
     return error.hasCode(isc_too_many_contexts) || error.hasCode(isc_blktoobig) || error.hasCode(isc_imp_exc);
 }
 
-// The form for a server: Firebird 2.5 (and an unknown server) prepares only
-// the inline one.
-BlockForm formFor(const TargetServer& server) {
-    return server.major >= 3 ? BlockForm::Procedure : BlockForm::Inline;
-}
-
 }  // namespace
 
 struct TargetBatch::State {
@@ -87,15 +81,14 @@ struct TargetBatch::State {
 
     bool described = false;
     int kinds = 1;
-    // The procedure's inputs by name: which statement's value feeds each.
+    // The row's inputs by name: which statement's value feeds each.
     struct Input {
         std::string name;
         bool fromLookup = false;
     };
     std::vector<Input> inputs;
     bool hasKindInput = false;
-    RowProcedure procedure;
-    BlockForm form = BlockForm::Procedure;
+    BlockRow row;  // what each row of a block takes and runs
     BlockLimits limits;
     int capacity = 1;
     bool ready = false;  // the block of `capacity` rows is prepared
@@ -130,10 +123,10 @@ struct TargetBatch::State {
             "where c.RDB$CHARACTER_SET_NAME = d.RDB$CHARACTER_SET_NAME) from RDB$DATABASE d";
         PreparedStatement query(attachment(), sql, 0, name);
         if (!query.execute(true, name)) throw std::runtime_error(name + ": the database has no character sets");
-        const XSQLDA& row = query.columns();
+        const XSQLDA& answer = query.columns();
         const std::string list(query.blobText(0));
         int defaultId = 0;
-        const XSQLVAR& id = row.sqlvar[1];
+        const XSQLVAR& id = answer.sqlvar[1];
         if (*id.sqlind >= 0) {
             ISC_SHORT value = 0;
             std::memcpy(&value, id.sqldata, sizeof value);
@@ -143,7 +136,7 @@ struct TargetBatch::State {
     }
 
     // Prepares each of the row's statements on its own to learn the types of
-    // its parameters; the procedure takes them with those types.
+    // its parameters; the row takes them with those types.
     void describe() {
         if (described) return;
         std::vector<std::string> locals;
@@ -180,21 +173,19 @@ struct TargetBatch::State {
         hasKindInput = kinds > 1;
 
         const CharacterSets sets = readCharacterSets();
-        if (hasKindInput) procedure.inputs.push_back({"ROW_KIND", "SMALLINT", messageBytesOf({SQL_SHORT, 0, 2, 0})});
+        if (hasKindInput) row.inputs.push_back({"ROW_KIND", "SMALLINT", messageBytesOf({SQL_SHORT, 0, 2, 0})});
         for (const auto& [n, type] : typed) {
             try {
-                procedure.inputs.push_back({n, declarationOf(type, sets), messageBytesOf(type)});
+                row.inputs.push_back({n, declarationOf(type, sets), messageBytesOf(type)});
             } catch (const std::exception& e) {
                 throw BlockRefused(name + ": " + e.what());
             }
         }
-        procedure.locals = statements.locals;
-        procedure.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts);
-        procedure.stopsAtFailure = statements.stopsAtFailure;
-        const TargetServer& server = attachment().server;
-        form = formFor(server);
-        limits = blockLimitsOf(server.major);
-        capacity = rowsThatFit(procedure, wanted, form, limits);
+        row.locals = statements.locals;
+        row.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts);
+        row.stopsAtFailure = statements.stopsAtFailure;
+        limits = blockLimitsOf(attachment().server.major);
+        capacity = rowsThatFit(row, wanted, limits);
         described = true;
     }
 
@@ -225,8 +216,8 @@ struct TargetBatch::State {
         auto& slot = blocks[count];
         if (!slot || !slot->current()) {
             slot.reset();
-            slot = std::make_unique<PreparedStatement>(attachment(), blockText(procedure, count, form),
-                                                       static_cast<std::size_t>(count) * procedure.inputs.size(),
+            slot = std::make_unique<PreparedStatement>(attachment(), blockText(row, count),
+                                                       static_cast<std::size_t>(count) * row.inputs.size(),
                                                        name);
         }
         return *slot;
@@ -278,7 +269,7 @@ bool TargetBatch::add(int kind, const TargetStatement& insert, const TargetState
     if (s.limits.message > 0) {
         std::size_t bytes = 0;
         for (std::size_t i = start; i < s.values.size(); ++i)
-            bytes += messageBytesOf(s.values[i], s.procedure.inputs[i - start].bytes);
+            bytes += messageBytesOf(s.values[i], s.row.inputs[i - start].bytes);
         if (bytes > s.limits.message / static_cast<std::size_t>(std::max(s.capacity, 1))) {
             s.values.resize(start);
             return false;
@@ -311,9 +302,9 @@ void TargetBatch::start() {
             if (targetFailureOf(e) != TargetFailure::Row) throw;
             throw BlockRefused(e.what());
         }
-        const std::size_t n = s.procedure.inputs.size();
+        const std::size_t n = s.row.inputs.size();
         for (std::size_t i = 0; i < s.outValues.size(); ++i)
-            prepared->bind(i, s.outValues[i], s.procedure.inputs[i % n].name, s.name);
+            prepared->bind(i, s.outValues[i], s.row.inputs[i % n].name, s.name);
     } catch (...) {
         refuse(std::current_exception());
         return;
@@ -359,7 +350,7 @@ std::vector<TargetBatch::Outcome> TargetBatch::finish() {
     for (const RowAnswer& a : answers) {
         if (a.row < 0 || a.row >= count) throw BlockAnswerError(s.name + ": the block named a row it has not");
         outcomes[static_cast<std::size_t>(a.row)] = a.outcome == kRowLeftOut ? Outcome::LeftOut : Outcome::Failed;
-        if (a.outcome != kRowLeftOut && s.procedure.stopsAtFailure) {
+        if (a.outcome != kRowLeftOut && s.row.stopsAtFailure) {
             std::fill(outcomes.begin() + a.row + 1, outcomes.end(), Outcome::NotRun);
             break;
         }

@@ -3,9 +3,7 @@
 // EXECUTE BLOCK (db/execute_block.h) that runs, for every row, the row's own
 // lookup and INSERT with the row's own parameter values, each INSERT in a
 // guard of its own, and says which rows it did not write. The block is
-// prepared once per number of rows and kept; every value is a parameter. Its
-// form follows the server: inline for Firebird 2.5, which has no
-// sub-routines, and for later servers the one that runs faster there.
+// prepared once per number of rows and kept; every value is a parameter.
 // A block runs on a thread of its own while the caller sets up the next
 // rows; meanwhile the attachment is that thread's alone, and any other use of
 // it throws std::logic_error (a cached statement that gives way to another is

@@ -42,8 +42,8 @@ TEST(BlockDeclaration, TakesWhatTheStatementsParameterTakes) {
     EXPECT_THROW(declarationOf({SQL_VARYING, 0, 10, 99}, utf8Database()), std::runtime_error);
 }
 
-RowProcedure wideRow(int inputs) {
-    RowProcedure p;
+BlockRow wideRow(int inputs) {
+    BlockRow p;
     for (int i = 0; i < inputs; ++i)
         p.inputs.push_back({"COLUMN_" + std::to_string(i), "VARCHAR(255)", messageBytesOf({SQL_VARYING, 0, 1020, 4})});
     p.body = rowBody("", "", "", {"INSERT INTO T (A) VALUES (:COLUMN_0)"});
@@ -51,54 +51,46 @@ RowProcedure wideRow(int inputs) {
 }
 
 TEST(BlockText, RowsThatFitStayWithinTheLongestTextTheServerTakes) {
-    for (BlockForm form : {BlockForm::Procedure, BlockForm::Inline}) {
-        for (int inputs : {3, 40, 400}) {
-            SCOPED_TRACE(std::to_string(inputs) + (form == BlockForm::Inline ? " inline" : " procedure"));
-            const RowProcedure p = wideRow(inputs);
-            const int rows = rowsThatFit(p, 1000, form);
-            ASSERT_GE(rows, 1);
-            EXPECT_LE(blockText(p, rows, form).size(), kLongestStatementText);
-            if (rows < 1000 && rows < 255) {
-                EXPECT_GT(blockText(p, rows + 1, form).size(), kLongestStatementText);
-            }
+    for (int inputs : {3, 40, 400}) {
+        SCOPED_TRACE(inputs);
+        const BlockRow p = wideRow(inputs);
+        const int rows = rowsThatFit(p, 1000);
+        ASSERT_GE(rows, 1);
+        EXPECT_LE(blockText(p, rows).size(), kLongestStatementText);
+        if (rows < 255) {
+            EXPECT_GT(blockText(p, rows + 1).size(), kLongestStatementText);
         }
     }
     EXPECT_EQ(rowsThatFit(wideRow(3), 10), 10);
 }
 
-// Firebird 2.5 takes a message of at most 64 KB, and an inline block's rows
-// share one request's 255 contexts.
+// Firebird 2.5 takes a message of at most 64 KB, and a block's rows share
+// one request's 255 contexts.
 TEST(BlockText, RowsThatFitStayWithinTheMessageAndTheContextsOfTheServer) {
-    RowProcedure orders = wideRow(13);  // 13 texts of 255 characters in UTF8: some 13 KB a row
+    BlockRow orders = wideRow(13);  // 13 texts of 255 characters in UTF8: some 13 KB a row
     orders.body = rowBody("select C.CLI_ID from CLIENTES C left join MARCAS M on M.MA_NOME = :COLUMN_1 "
                           "left join TIPOPRODUTO T on T.TP_DESCRICAO = :COLUMN_2 where C.CLI_COD = :COLUMN_3",
                           ":FOUND", "", {"INSERT INTO T (A) VALUES (:COLUMN_0)"});
-    RowProcedure narrow;
+    BlockRow narrow;
     narrow.inputs.push_back({"CODE", "INTEGER", messageBytesOf({SQL_LONG, 0, 4, 0})});
     narrow.body = rowBody("", "", "", {"INSERT INTO T (A) VALUES (:CODE)"});
     struct Case {
         const char* what;
-        const RowProcedure& procedure;
-        BlockForm form;
+        const BlockRow& row;
         int serverMajor;
         int rows;
     };
     const Case cases[] = {
-        {"wide rows on 2.5: the message", orders, BlockForm::Inline, 2, 4},
-        {"narrow rows on 2.5: one context a row", narrow, BlockForm::Inline, 2, 255},
-        {"narrow rows, inline on 3.0: the contexts", narrow, BlockForm::Inline, 3, 255},
-        {"a lookup of three tables and an INSERT: four contexts a row", orders, BlockForm::Inline, 3, 63},
-        {"the procedure keeps its contexts to itself", orders, BlockForm::Procedure, 3, 0},
+        {"wide rows on 2.5: the message", orders, 2, 4},
+        {"narrow rows on 2.5: one context a row", narrow, 2, 255},
+        {"narrow rows on 3.0: the contexts", narrow, 3, 255},
+        {"a lookup of three tables and an INSERT on 3.0: four contexts a row", orders, 3, 63},
     };
     for (const Case& c : cases) {
-        const int rows = rowsThatFit(c.procedure, 300, c.form, blockLimitsOf(c.serverMajor));
-        if (c.rows > 0) {
-            EXPECT_EQ(rows, c.rows) << c.what;
-        } else {
-            EXPECT_GT(rows, 63) << c.what;
-        }
+        const int rows = rowsThatFit(c.row, 300, blockLimitsOf(c.serverMajor));
+        EXPECT_EQ(rows, c.rows) << c.what;
         std::size_t message = 0;
-        for (const auto& input : c.procedure.inputs) message += input.bytes * static_cast<std::size_t>(rows);
+        for (const auto& input : c.row.inputs) message += input.bytes * static_cast<std::size_t>(rows);
         if (c.serverMajor < 3) {
             EXPECT_LE(message, 65535u) << c.what;
         }
@@ -121,18 +113,18 @@ TEST(BlockText, ContextsAreTheTablesTheTextNames) {
     for (const Case& c : cases) EXPECT_EQ(contextsNamedIn(c.sql), c.contexts) << c.sql;
 }
 
-// Inline, every row's statements keep their text in the block's own body:
-// the block's variables carry the statement's names, each row sets them from
-// its own parameters and starts its locals at NULL, and nothing leaves the
-// block but a failed row of a table whose failure ends the chain.
-TEST(BlockText, InlineRowsSetTheirOwnValuesAndHaveNoSubRoutine) {
-    RowProcedure p;
+// Every row's statements keep their text in the block's own body: the
+// block's variables carry the statement's names, each row sets them from its
+// own parameters and starts its locals at NULL, and nothing leaves the block
+// but a failed row of a table whose failure ends the chain.
+TEST(BlockText, EveryRowSetsItsOwnValuesAndThereIsNoSubRoutine) {
+    BlockRow p;
     p.inputs = {{"ROW_KIND", "SMALLINT", 12}, {"CLI_COD", "DOUBLE PRECISION", 18}};
     p.locals = {"FOUND_ID TYPE OF COLUMN CLIENTES.CLI_ID"};
     p.body = rowBody("select CLI_ID from CLIENTES where CLI_COD = :CLI_COD", ":FOUND_ID",
                      "IF (FOUND_ID IS NULL) THEN OUTCOME = 1;", {"INSERT INTO A (X) VALUES (:CLI_COD)",
                                                                   "INSERT INTO B (X) VALUES (:CLI_COD)"});
-    const std::string text = blockText(p, 2, BlockForm::Inline);
+    const std::string text = blockText(p, 2);
     EXPECT_EQ(text.find("PROCEDURE"), std::string::npos) << text;
     EXPECT_EQ(text.find("EXIT"), std::string::npos) << text;
     EXPECT_TRUE(text.starts_with("EXECUTE BLOCK (q0 SMALLINT=?,q1 DOUBLE PRECISION=?,q2 SMALLINT=?,q3 DOUBLE PRECISION=?)"))
@@ -150,7 +142,7 @@ TEST(BlockText, InlineRowsSetTheirOwnValuesAndHaveNoSubRoutine) {
     EXPECT_NE(text.find("OUTCOMES=OUTCOMES||'1:'||OUTCOME||';';"), std::string::npos) << text;
 
     p.stopsAtFailure = true;
-    EXPECT_NE(blockText(p, 2, BlockForm::Inline).find("IF(OUTCOME>1)THEN BEGIN SUSPEND;EXIT;END"), std::string::npos);
+    EXPECT_NE(blockText(p, 2).find("IF(OUTCOME>1)THEN BEGIN SUSPEND;EXIT;END"), std::string::npos);
 }
 
 TEST(BlockOutcomes, NameTheRowsNotWrittenInOrder) {

@@ -136,6 +136,17 @@ TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
     EXPECT_EQ(made.status, 0) << made.err;
 
     EXPECT_EQ(userTables(test::serverHost(), path), 7);
+    // Made by the server it goes through: a 2.5 server makes ODS 11.2.
+    TargetConnection connection;
+    connection.parameters.host = test::serverHost();
+    connection.parameters.database = path;
+    connection.parameters.password = test::targetPassword();
+    connection.connect();
+    EXPECT_EQ(connection.server().odsMajor, test::againstFb25() ? 11 : 12);
+    if (test::againstFb25()) {
+        EXPECT_EQ(connection.server().odsMinor, 2);
+    }
+    connection.disconnect();
     std::error_code ignored;
     fs::remove_all(serverFolder, ignored);
 }

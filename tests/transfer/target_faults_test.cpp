@@ -224,9 +224,11 @@ TEST_F(TargetFaults, ALostConnectionEndsTheRunWithOneErrorAndTellsWhatIsKept) {
 TEST_F(TargetFaults, ALostConnectionWhileABlockRunsKeepsWhatWasCommitted) {
     struct Case {
         int commitEvery;
-        int written, notCommitted;  // a block of 100 rows, or of 133 (what the clients' text allows)
+        // Blocks of 64 clients (what a block's text allows): the first two
+        // are back before the third, which holds row 150, runs.
+        int written, notCommitted;
     };
-    for (const Case c : {Case{100, 100, 0}, Case{1000, 0, 133}}) {
+    for (const Case c : {Case{100, 128, 0}, Case{1000, 0, 128}}) {
         SCOPED_TRACE("commit every " + std::to_string(c.commitEvery));
         migration_.reset();
         port.clear();
