@@ -277,6 +277,29 @@ TEST_F(WindowRun, TheSettingsCommitIntervalSendsTheRowsInBatches)
               (Rows{{"1"}, {"2"}, {"5"}}));
 }
 
+// A table whose block the server does not prepare: one status line says so,
+// and its rows go one by one, each with its box.
+TEST_F(WindowRun, ATableWhoseBlockDoesNotPrepareIsOneStatusLine)
+{
+    {
+        TargetReader db(target_.embedded());
+        db.execute("alter table CLIENTES drop CLI_SITE");
+        db.execute("alter table CLIENTES add CLI_SITE computed by ('x')");
+    }
+    Settings settings;
+    settings.commitEvery = 1000;
+    open(fakeSeams(op_), target_, settings);
+    press();
+
+    const QStringList lines = statusLines(*window_);
+    const QString said = QStringLiteral("Os registros da tabela cliente seguiram um a um: o servidor Firebird não "
+                                        "preparou o bloco que leva vários registros de uma vez (");
+    ASSERT_GT(lines.size(), 7);
+    EXPECT_TRUE(lines[7].startsWith(said)) << lines[7].toStdString();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(said); }), 1);
+    EXPECT_EQ(op_.boxes->shown.size(), 4u);
+}
+
 TEST_F(WindowRun, InterruptFromTheSystemDuringTheRunIsAClose)
 {
     refuseClient(3);

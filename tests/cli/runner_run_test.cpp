@@ -175,6 +175,29 @@ TEST_F(Runner, FailedRowsGoToStandardErrorAndTheRunGoesOn) {
     EXPECT_NE(out.str().find("Transferência dos registros de peças aplicadas concluída"), std::string::npos);
 }
 
+// A table whose block the server does not prepare: one line on standard
+// error says so, and its rows go one by one, each error as a run row by row
+// gives it.
+TEST_F(Runner, ATableWhoseBlockDoesNotPrepareIsOneLineOnStandardError) {
+    const auto target = newTarget();
+    {
+        TargetReader db = reader(target);
+        db.execute("alter table CLIENTES drop CLI_SITE");
+        db.execute("alter table CLIENTES add CLI_SITE computed by ('x')");
+    }
+    ASSERT_EQ(runCli({targetOption(), "--commit-every", "1000", tiny().string(), target.string()}, environment()),
+              cli::kRowsFailed);
+    int said = 0, boxes = 0;
+    for (const std::string& line : linesOf(err.str())) {
+        if (line.starts_with("carrelo-cli: the Firebird server did not prepare a block of many rows of the table "
+                             "cliente, so they go one by one"))
+            ++said;
+        if (line == "Impossível INCLUIR cliente ") ++boxes;
+    }
+    EXPECT_EQ(said, 1) << err.str();
+    EXPECT_EQ(boxes, 4) << err.str();
+}
+
 TEST_F(Runner, AnErrorThatEndsTheRunIsShownWithoutAnyPassword) {
     const auto target = newTarget();
     const auto missing = folder / "missing.mdb";
