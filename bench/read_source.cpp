@@ -20,7 +20,7 @@
 #include "db/source_query.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/table_transfer.h"
 
 namespace {
 

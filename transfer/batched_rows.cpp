@@ -13,11 +13,23 @@
 #include "db/target_batch.h"
 #include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "transfer/batched_rows.h"
+#include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
 
 namespace carrelo {
 
 namespace {
+
+// Adds what `b` counted to `a`.
+void addCounts(TableCounts& a, const TableCounts& b) {
+    a.read += b.read;
+    a.written += b.written;
+    a.failed += b.failed;
+    a.skipped += b.skipped;
+    a.withoutClientCode += b.withoutClientCode;
+    a.clientNotFound += b.clientNotFound;
+}
 
 // What the converters and the running code hold between rows.
 struct EditorState {

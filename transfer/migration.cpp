@@ -14,6 +14,7 @@
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
 #include "transfer/run_report.h"
+#include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
 
 namespace carrelo {

@@ -5,7 +5,7 @@
 #include "db/source_query.h"
 #include "db/target_statement.h"
 #include "transfer/conversions.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 

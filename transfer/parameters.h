@@ -4,7 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "transfer/transfer_pattern.h"
+#include "transfer/batched_rows.h"
+#include "transfer/row_guard.h"
 
 namespace carrelo {
 

@@ -6,7 +6,9 @@
 #include "db/source_query.h"
 #include "transfer/parameters.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/row_guard.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 

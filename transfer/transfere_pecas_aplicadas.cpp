@@ -10,7 +10,10 @@
 #include "db/target_statement.h"
 #include "transfer/parameters.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/batched_rows.h"
+#include "transfer/row_guard.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 

@@ -5,7 +5,9 @@
 
 #include "transfer/parameters.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/row_guard.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 

@@ -14,7 +14,7 @@
 #include "platform/program_arguments.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/table_transfer.h"
 
 namespace {
 

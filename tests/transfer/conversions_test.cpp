@@ -8,7 +8,7 @@
 #include "transfer/conversions.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/row_guard.h"
 
 namespace carrelo {
 namespace {

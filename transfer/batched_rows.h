@@ -1,0 +1,47 @@
+#pragma once
+// How a table's rows travel to the target in batches: what each row runs in
+// the block, and the row loop of the pattern that sends them.
+#include <span>
+#include <string_view>
+
+#include "transfer/table_transfer.h"
+
+namespace carrelo {
+
+struct TransferContext;
+
+// What the batched path does with a source row.
+enum class BatchStep {
+    Send,     // its values are set (on ZQry_Firebird and ZQryBusca): into the batch
+    Skipped,  // decided on this side (and counted): nothing to send
+    Alone,    // it goes through the row-by-row path (`row`), as it stands
+};
+
+// How a table's rows travel in batches: the statements that each row runs in
+// the block, and the row's values set through the same code as the row-by-row
+// path, but for what the block itself looks up.
+struct BatchedRows {
+    Lines lookup;                  // the row's lookup on ZQryBusca (empty: none)
+    std::string_view lookupInto;   // the locals its first row goes into
+    std::span<const std::string_view> locals;  // "NAME <type>"
+    std::string_view prelude;      // PSQL between the lookup and the INSERT
+    std::span<const Lines> inserts;  // the INSERT of each kind of row
+    bool stopsAtFailure;           // a failed row ends the chain
+    // Sets the parameters of the row's INSERT (of kind `kind`) on
+    // ZQry_Firebird and those of its lookup on ZQryBusca, without running
+    // either; an error it raises sends the row along the row-by-row path.
+    BatchStep (*prepare)(TransferContext&, TableCounts&, int& kind);
+    // Counts a row that the block left out (its lookup found nothing) and
+    // notes why, as the row-by-row path does.
+    void (*leftOut)(TransferContext&, TableCounts&);
+};
+
+// The row loop of the pattern with the rows sent in batches of
+// context.rowsPerBatch: what the operator sees is what the row-by-row loop
+// shows (lines, counts, one box per failed row in source order), the bar moves
+// and a stop is heard after each batch. A row the block does not write goes
+// again through the row-by-row path, which gives its box the target's own
+// message. Leaves `source` at its end unless the chain ended or the run stopped.
+LinkEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts);
+
+}  // namespace carrelo

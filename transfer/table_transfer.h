@@ -1,0 +1,67 @@
+#pragma once
+// A table transfer described: the slots of the transfer pattern that one
+// table fills in (its texts, its statements, its function for a row), as
+// constants in the table's own file; and the chain, the six in their order.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transfer/run_report.h"
+
+namespace carrelo {
+
+struct BatchedRows;
+struct TransferContext;
+
+using Lines = std::span<const std::string_view>;
+
+// What the row being transferred ran into, for the run report: set by its box
+// or its skip, read when the row ends.
+struct RowNote {
+    RowProblem problem = RowProblem::Refused;
+    std::string caption, text;  // of the box, when one was shown
+};
+
+// What became of one source row.
+struct TableCounts {
+    int read = 0, written = 0, failed = 0, skipped = 0;
+    // Service orders: skipped without a client code, or with one no client has.
+    int withoutClientCode = 0, clientNotFound = 0;
+};
+
+enum class RowOutcome { Written, Failed, Skipped, EndChain };
+
+// The slots of one table transfer.
+struct TableTransfer {
+    std::string_view sourceTable;
+    bool resetsBar;                    // Bar to 0 before the start line
+    std::string_view startLine;
+    bool processesMessagesAfterStart;  // service orders and applied parts
+    Lines selectLines;
+    std::string_view foundSuffix;
+    bool restartsCounter;              // ContadorCodigo 1, 2, 3, ... per row
+    RowOutcome (*row)(TransferContext&, TableCounts&);
+    bool closesLookup;                 // ZQryBusca closed after Sql_Access
+    std::string_view transferredSuffix;
+    // Lines between the transferred line and the end line.
+    std::vector<std::string> (*extraClosingLines)(const TableCounts&);
+    std::string_view endLine;
+    // How the rows go when the run sends them in batches (null: row by row).
+    const BatchedRows* batched = nullptr;
+};
+
+enum class LinkEnd { Done, ChainEnded, Stopped };
+
+// The six links in the order of the chain.
+extern const TableTransfer TransfereClientes;
+extern const TableTransfer TransfereProdutos;
+extern const TableTransfer TransfereTipoProduto;
+extern const TableTransfer TransfereMarcas;
+extern const TableTransfer TransfereOrdemServico;
+extern const TableTransfer TransferePecasAplicadas;
+
+// The links in the order of the chain.
+std::span<const TableTransfer* const> chainLinks();
+
+}  // namespace carrelo
