@@ -109,13 +109,13 @@ private:
             if (stopAsked()) return stop();
             PendingRow row{BatchStep::Send, source.bookmark(), EditorState::of(context_), {}, {}};
             row.counted.read = 1;
-            context_.rowNote = {};
-            int kind = 0;
             try {
-                row.step = rows_.prepare(context_, row.counted, kind);
-                row.note = context_.rowNote;
+                const BatchRow prepared = rows_.prepare(context_, row.counted);
+                row.step = prepared.step;
+                row.note.problem = prepared.skipped;
                 if (row.step == BatchStep::Send &&
-                    !batch_.add(kind, context_.ZQry_Firebird, rows_.lookup.empty() ? nullptr : &context_.ZQryBusca))
+                    !batch_.add(prepared.kind, context_.ZQry_Firebird,
+                                rows_.lookup.empty() ? nullptr : &context_.ZQryBusca))
                     row.step = BatchStep::Alone;
             } catch (const std::exception&) {
                 // The row-by-row path meets the same error inside its guard.
@@ -206,16 +206,13 @@ private:
                 if (outcome == TargetBatch::Outcome::LeftOut) {
                     addCounts(counts_, row.counted);
                     ++counts_.skipped;
-                    context_.rowNote = {};
-                    rows_.leftOut(context_, counts_);
-                    reportSkipped(row);
+                    reportSkipped(row, RowNote{rows_.leftOut(counts_), {}, {}});
                     continue;
                 }
             } else if (row.step == BatchStep::Skipped) {
                 addCounts(counts_, row.counted);
                 ++counts_.skipped;
-                context_.rowNote = row.note;
-                reportSkipped(row);
+                reportSkipped(row, row.note);
                 continue;
             }
             // Alone, refused with its block, failed in it, or not run after a
@@ -243,10 +240,10 @@ private:
     }
 
     // A row left out, in the run report as the row-by-row path puts it.
-    void reportSkipped(const PendingRow& row) {
+    void reportSkipped(const PendingRow& row, const RowNote& note) {
         if (!context_.report) return;
         context_.Sql_Access.moveTo(row.at);
-        reportRow(context_, transfer_.sourceTable, counts_.read, true);
+        reportRow(context_, transfer_.sourceTable, counts_.read, note, true);
     }
 
     bool stopAsked() const { return context_.stopRequested && context_.stopRequested(); }

@@ -17,6 +17,13 @@ enum class BatchStep {
     Alone,    // it goes through the row-by-row path (`row`), as it stands
 };
 
+// A source row set up for the batched path.
+struct BatchRow {
+    BatchStep step = BatchStep::Send;
+    int kind = 0;             // Send: the row's kind (its INSERT in `inserts`)
+    RowProblem skipped = {};  // Skipped: the reason the report gives
+};
+
 // How a table's rows travel in batches: the statements that each row runs in
 // the block, and the row's values set through the same code as the row-by-row
 // path, but for what the block itself looks up.
@@ -27,13 +34,13 @@ struct BatchedRows {
     std::string_view prelude;      // PSQL between the lookup and the INSERT
     std::span<const Lines> inserts;  // the INSERT of each kind of row
     bool stopsAtFailure;           // a failed row ends the chain
-    // Sets the parameters of the row's INSERT (of kind `kind`) on
+    // Sets the parameters of the row's INSERT (of the row's kind) on
     // ZQry_Firebird and those of its lookup on ZQryBusca, without running
     // either; an error it raises sends the row along the row-by-row path.
-    BatchStep (*prepare)(TransferContext&, TableCounts&, int& kind);
+    BatchRow (*prepare)(TransferContext&, TableCounts&);
     // Counts a row that the block left out (its lookup found nothing) and
-    // notes why, as the row-by-row path does.
-    void (*leftOut)(TransferContext&, TableCounts&);
+    // returns why, as the row-by-row path does.
+    RowProblem (*leftOut)(TableCounts&);
 };
 
 // The row loop of the pattern with the rows sent in batches of

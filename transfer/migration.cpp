@@ -258,7 +258,6 @@ struct Migration::State {
             .rowsPerBatch = rowsPerBatch(options),
             .summary = summary,
             .report = report ? &*report : nullptr,
-            .rowNote = {},
         };
         return runChain(context);
     }

@@ -40,10 +40,10 @@ void setParameters(TransferContext& context, TargetCommand& command, std::span<c
 // by a parameter table, travel in batches.
 template <const auto& insertLines, const auto& parameters>
 struct PlainBatchedRows {
-    static BatchStep prepare(TransferContext& context, TableCounts&, int&) {
+    static BatchRow prepare(TransferContext& context, TableCounts&) {
         setUpInsert(context, insertLines,
                     [&](TargetCommand& command) { setParameters(context, command, parameters); });
-        return BatchStep::Send;
+        return {};
     }
     static constexpr Lines inserts[] = {insertLines};
     static constexpr BatchedRows rows{

@@ -16,17 +16,13 @@ std::string rowErrorText(std::string_view message, std::string_view rowPart) {
     return text;
 }
 
-void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
-                    std::string_view rowPart, RowProblem problem) {
+RowNote reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
+                       std::string_view rowPart, RowProblem problem) {
     std::string text = rowErrorText(message, rowPart);
     context.commits.flush();
-    context.rowNote = RowNote{problem, std::string(caption), text};
+    RowNote box{problem, std::string(caption), text};
     context.port.showRowError(text, std::string(caption));
-}
-
-RowOutcome skipRow(TransferContext& context, RowProblem problem) {
-    context.rowNote.problem = problem;
-    return RowOutcome::Skipped;
+    return box;
 }
 
 void setUpInsert(TransferContext& context, Lines insertLines,
@@ -37,7 +33,7 @@ void setUpInsert(TransferContext& context, Lines insertLines,
     setParameters(command);
 }
 
-bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
+std::optional<RowNote> guardedInsert(TransferContext& context, const GuardedInsert& insert) {
     std::string message;
     // Up to the execution the values are being converted; the target only
     // then has its say.
@@ -47,21 +43,25 @@ bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
         setUpInsert(context, insert.insertLines, insert.setParameters);
         executing = true;
         command.execute();
-        return true;
+        return std::nullopt;
     } catch (const std::exception& error) {
         if (targetFailureOf(error) != TargetFailure::Row) throw;
         message = error.what();
     }
     // Outside the guard, as the box text is built after the error.
-    reportRowError(context, insert.caption, message, insert.rowPart ? insert.rowPart() : std::string(),
-                   executing ? RowProblem::Refused : RowProblem::NotConverted);
-    return false;
+    return reportRowError(context, insert.caption, message, insert.rowPart ? insert.rowPart() : std::string(),
+                          executing ? RowProblem::Refused : RowProblem::NotConverted);
 }
 
-RowOutcome insertAndCommit(TransferContext& context, const GuardedInsert& insert) {
-    const bool written = guardedInsert(context, insert);
-    context.commits.rowDone(written);
-    return written ? RowOutcome::Written : RowOutcome::Failed;
+RowResult insertAndCommit(TransferContext& context, const GuardedInsert& insert) {
+    std::optional<RowNote> box = guardedInsert(context, insert);
+    try {
+        context.commits.rowDone(!box);
+    } catch (const std::exception&) {
+        if (box) throw ErrorAfterBox{std::move(*box), std::current_exception()};
+        throw;
+    }
+    return box ? RowResult::failed(std::move(*box)) : RowResult::written();
 }
 
 }  // namespace carrelo

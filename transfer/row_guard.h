@@ -1,7 +1,9 @@
 #pragma once
-// The guard around a row's INSERT, and what a row that is not written leaves:
-// its box (after what is pending is committed), or the reason it was skipped.
+// The guard around a row's INSERT, and the box of a row that is not written
+// (shown after what is pending is committed).
+#include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +18,10 @@ struct TransferContext;
 // "ERRO  : " + '"' + message + row part + '"' + " ;"
 std::string rowErrorText(std::string_view message, std::string_view rowPart);
 
-// Shows a failed row's box, after committing what is pending.
-void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
-                    std::string_view rowPart, RowProblem problem = RowProblem::Refused);
-
-// A row that the rules leave out, with the reason the report gives.
-RowOutcome skipRow(TransferContext& context, RowProblem problem);
+// Shows a failed row's box, after committing what is pending; returns the
+// box, for the run report.
+RowNote reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
+                       std::string_view rowPart, RowProblem problem = RowProblem::Refused);
 
 // Empties ZQry_Firebird, adds the INSERT lines and sets the parameters: the
 // row's INSERT ready to run (the guard runs it; the batched path sends it).
@@ -44,10 +44,19 @@ struct GuardedInsert {
 // part read after the error (an error there leaves the guard). An error of
 // the target as a whole (the database refuses every write, or the connection
 // is gone) is no row's failure: it leaves the guard and ends the run.
-// Returns whether the row was written.
-bool guardedInsert(TransferContext& context, const GuardedInsert& insert);
+// Returns the box of a row that was not written; none when it was.
+std::optional<RowNote> guardedInsert(TransferContext& context, const GuardedInsert& insert);
+
+// An error that ended the run at a row after the row's box was shown (the
+// commit that follows the box failed): the run report lists the row with its
+// box. Thrown by insertAndCommit to transferRow, which reports the row and
+// throws `error` on as it was.
+struct ErrorAfterBox {
+    RowNote box;
+    std::exception_ptr error;
+};
 
 // The row of the plain transfers: the guarded INSERT, then the commit.
-RowOutcome insertAndCommit(TransferContext& context, const GuardedInsert& insert);
+RowResult insertAndCommit(TransferContext& context, const GuardedInsert& insert);
 
 }  // namespace carrelo

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "transfer/run_report.h"
@@ -16,8 +17,8 @@ struct TransferContext;
 
 using Lines = std::span<const std::string_view>;
 
-// What the row being transferred ran into, for the run report: set by its box
-// or its skip, read when the row ends.
+// Why a row was not written, for the run report: the reason of its skip, or
+// its box.
 struct RowNote {
     RowProblem problem = RowProblem::Refused;
     std::string caption, text;  // of the box, when one was shown
@@ -32,6 +33,27 @@ struct TableCounts {
 
 enum class RowOutcome { Written, Failed, Skipped, EndChain };
 
+// What a table's function for a row returns: what became of the row and, when
+// it was not written, why. Made only by the four below, so that a row is
+// never skipped or failed without its reason.
+class RowResult {
+public:
+    static RowResult written() { return RowResult(RowOutcome::Written, {}); }
+    // A row that the rules leave out, with the reason the report gives.
+    static RowResult skipped(RowProblem problem) { return RowResult(RowOutcome::Skipped, {problem, {}, {}}); }
+    // A row whose box was shown (reportRowError); the chain goes on, or ends.
+    static RowResult failed(RowNote box) { return RowResult(RowOutcome::Failed, std::move(box)); }
+    static RowResult endsChain(RowNote box) { return RowResult(RowOutcome::EndChain, std::move(box)); }
+
+    RowOutcome outcome() const { return outcome_; }
+    const RowNote& note() const { return note_; }
+
+private:
+    RowResult(RowOutcome outcome, RowNote note) : outcome_(outcome), note_(std::move(note)) {}
+    RowOutcome outcome_;
+    RowNote note_;
+};
+
 // The slots of one table transfer.
 struct TableTransfer {
     std::string_view sourceTable;
@@ -41,7 +63,7 @@ struct TableTransfer {
     Lines selectLines;
     std::string_view foundSuffix;
     bool restartsCounter;              // ContadorCodigo 1, 2, 3, ... per row
-    RowOutcome (*row)(TransferContext&, TableCounts&);
+    RowResult (*row)(TransferContext&, TableCounts&);
     bool closesLookup;                 // ZQryBusca closed after Sql_Access
     std::string_view transferredSuffix;
     // Lines between the transferred line and the end line.

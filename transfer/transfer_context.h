@@ -51,7 +51,6 @@ struct TransferContext {
     std::vector<TableSummary>& summary;
     // Where the rows not written are reported (null: no report).
     RunReport* report = nullptr;
-    RowNote rowNote;
 
     void AdicionaStatus(const std::string& line) { port.AdicionaStatus(line); }
 };

@@ -6,13 +6,14 @@
 #include "db/source_query.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
+#include "transfer/row_guard.h"
 #include "transfer/transfer_context.h"
 
 namespace carrelo {
 
 // The current source row, as the report lists a row that was not written.
 // Never throws: the run goes on (or ends) as it would without a report.
-void reportRow(TransferContext& context, std::string_view table, int position, bool skipped,
+void reportRow(TransferContext& context, std::string_view table, int position, const RowNote& note, bool skipped,
                std::string_view error) noexcept {
     if (!context.report) return;
     try {
@@ -20,9 +21,9 @@ void reportRow(TransferContext& context, std::string_view table, int position, b
         row.table = std::string(table);
         row.position = position;
         row.skipped = skipped;
-        row.problem = error.empty() ? context.rowNote.problem : RowProblem::EndedTheRun;
-        row.caption = context.rowNote.caption;
-        row.text = error.empty() ? context.rowNote.text : std::string(error);
+        row.problem = error.empty() ? note.problem : RowProblem::EndedTheRun;
+        row.caption = note.caption;
+        row.text = error.empty() ? note.text : std::string(error);
         const SourceQuery& source = context.Sql_Access;
         row.key = rowKey(table, [&](std::string_view column) {
             try {
@@ -40,16 +41,23 @@ void reportRow(TransferContext& context, std::string_view table, int position, b
 
 RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
     ++counts.read;
-    context.rowNote = {};
-    RowOutcome outcome;
+    RowResult result = RowResult::written();
     try {
-        outcome = transfer.row(context, counts);
+        result = transfer.row(context, counts);
+    } catch (const ErrorAfterBox& ended) {
+        try {
+            std::rethrow_exception(ended.error);
+        } catch (const std::exception& error) {
+            reportRow(context, transfer.sourceTable, counts.read, ended.box, false, error.what());
+            throw;
+        }
     } catch (const std::exception& error) {
-        reportRow(context, transfer.sourceTable, counts.read, false, error.what());
+        reportRow(context, transfer.sourceTable, counts.read, {}, false, error.what());
         throw;
     }
+    const RowOutcome outcome = result.outcome();
     if (outcome != RowOutcome::Written) {
-        reportRow(context, transfer.sourceTable, counts.read, outcome == RowOutcome::Skipped);
+        reportRow(context, transfer.sourceTable, counts.read, result.note(), outcome == RowOutcome::Skipped);
     }
     switch (outcome) {
         case RowOutcome::Written: ++counts.written; break;

@@ -19,8 +19,9 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
 LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
 
 // The current source row in the run report, when it was not written
-// (`position`: its number in the table). Never throws.
-void reportRow(TransferContext& context, std::string_view table, int position, bool skipped,
+// (`position`: its number in the table), for the reason `note` gives or, when
+// an error ended the run there, for `error`. Never throws.
+void reportRow(TransferContext& context, std::string_view table, int position, const RowNote& note, bool skipped,
                std::string_view error = {}) noexcept;
 
 // The chain: each link runs when the one before has finished its table.

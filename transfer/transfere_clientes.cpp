@@ -43,7 +43,7 @@ constexpr Parameter kParameters[] = {
 
 constexpr std::string_view kCaption = "Impossível INCLUIR cliente ";
 
-RowOutcome clientRow(TransferContext& context, TableCounts&) {
+RowResult clientRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kCaption,
                   .insertLines = kInsert,

@@ -3,6 +3,7 @@
 // links wrote. An order without a client code, or whose client is not there,
 // is skipped and counted; an order that fails ends the chain after its box.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -184,30 +185,30 @@ void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
     if (nonEmptyText(brand)) command.setFloat("OS_IDMARCA", brand.asNumber());
 }
 
-RowOutcome orderRow(TransferContext& context, TableCounts& counts) {
+RowResult orderRow(TransferContext& context, TableCounts& counts) {
     const std::string clientCode = context.Sql_Access.field("codcliente").asText();
     if (clientCode.empty()) {
         ++counts.withoutClientCode;
-        return skipRow(context, RowProblem::WithoutClientCode);
+        return RowResult::skipped(RowProblem::WithoutClientCode);
     }
     std::string error;
     if (!lookUp(context, clientCode, error)) {
         // Like a failed order: its box, and the chain ends.
-        reportRowError(context, kCaption, error, rowPart(context), RowProblem::LookupFailed);
-        return RowOutcome::EndChain;
+        return RowResult::endsChain(
+            reportRowError(context, kCaption, error, rowPart(context), RowProblem::LookupFailed));
     }
     if (!nonEmptyText(context.ZQryBusca.field("CLI_ID"))) {
         ++counts.clientNotFound;
-        return skipRow(context, RowProblem::ClientNotFound);
+        return RowResult::skipped(RowProblem::ClientNotFound);
     }
-    const bool written = guardedInsert(
+    std::optional<RowNote> box = guardedInsert(
         context, {.caption = kCaption,
                   .insertLines = kInsert,
                   .setParameters = [&](TargetCommand& command) { setParametersOfOrder(context, command); },
                   .rowPart = [&] { return rowPart(context); }});
-    if (!written) return RowOutcome::EndChain;
+    if (box) return RowResult::endsChain(std::move(*box));
     context.commits.rowDone(true);
-    return RowOutcome::Written;
+    return RowResult::written();
 }
 
 // In a batch, the block looks the keys up with the lookup's own text, leaves
@@ -227,22 +228,21 @@ constexpr std::string_view kBlockLocals[] = {
 
 constexpr Lines kInserts[] = {kInsert};
 
-BatchStep orderInBatch(TransferContext& context, TableCounts& counts, int&) {
+BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
     const std::string clientCode = context.Sql_Access.field("codcliente").asText();
     if (clientCode.empty()) {
         ++counts.withoutClientCode;
-        skipRow(context, RowProblem::WithoutClientCode);
-        return BatchStep::Skipped;
+        return {.step = BatchStep::Skipped, .skipped = RowProblem::WithoutClientCode};
     }
     // A code that is no number ends the chain: the row-by-row path says so.
     setUpLookup(context, lookupNumberOrThrow(clientCode));
     setUpInsert(context, kInsert, [&](TargetCommand& command) { setOwnParameters(context, command); });
-    return BatchStep::Send;
+    return {};
 }
 
-void clientNotFound(TransferContext& context, TableCounts& counts) {
+RowProblem clientNotFound(TableCounts& counts) {
     ++counts.clientNotFound;
-    skipRow(context, RowProblem::ClientNotFound);
+    return RowProblem::ClientNotFound;
 }
 
 constexpr BatchedRows kBatched{

@@ -136,18 +136,17 @@ bool lookUp(TransferContext& context, std::string& error) {
     return true;
 }
 
-RowOutcome partRow(TransferContext& context, TableCounts&) {
+RowResult partRow(TransferContext& context, TableCounts&) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
     // Nothing of such a row is written, so it needs no lookup either.
-    if (code == "S/COd") return skipRow(context, RowProblem::PartWithoutCode);
+    if (code == "S/COd") return RowResult::skipped(RowProblem::PartWithoutCode);
     const bool manual = code == "0000";
     const std::string_view caption = manual ? kManualCaption : kStockCaption;
 
     std::string error;
     if (!lookUp(context, error)) {
         // A failure of this row only: its box, then the next row.
-        reportRowError(context, caption, error, {}, RowProblem::LookupFailed);
-        return RowOutcome::Failed;
+        return RowResult::failed(reportRowError(context, caption, error, {}, RowProblem::LookupFailed));
     }
     if (manual) {
         return insertAndCommit(
@@ -179,22 +178,17 @@ constexpr Lines kInserts[] = {kManualInsert, kStockInsert};
 constexpr int kManual = 0;
 constexpr int kStock = 1;
 
-BatchStep partInBatch(TransferContext& context, TableCounts&, int& kind) {
+BatchRow partInBatch(TransferContext& context, TableCounts&) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
-    if (code == "S/COd") {
-        skipRow(context, RowProblem::PartWithoutCode);
-        return BatchStep::Skipped;
-    }
+    if (code == "S/COd") return {.step = BatchStep::Skipped, .skipped = RowProblem::PartWithoutCode};
     // An order number that is no number fails the row: the row-by-row path says so.
     setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText()));
     if (code == "0000") {
-        kind = kManual;
         setUpInsert(context, kManualInsert, [&](TargetCommand& command) { setOwnManualParameters(context, command); });
-    } else {
-        kind = kStock;
-        setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
+        return {.kind = kManual};
     }
-    return BatchStep::Send;
+    setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
+    return {.kind = kStock};
 }
 
 constexpr BatchedRows kBatched{

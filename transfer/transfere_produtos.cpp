@@ -60,7 +60,7 @@ constexpr Parameter kParameters[] = {
 
 constexpr std::string_view kCaption = "Impossível incluir ou salvar registro produto";
 
-RowOutcome productRow(TransferContext& context, TableCounts&) {
+RowResult productRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kCaption,
                   .insertLines = kInsert,

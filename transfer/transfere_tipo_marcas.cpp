@@ -38,14 +38,14 @@ constexpr Parameter kBrandParameters[] = {
 };
 constexpr std::string_view kBrandCaption = "Impossível INCLUIR marca";
 
-RowOutcome typeRow(TransferContext& context, TableCounts&) {
+RowResult typeRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kTypeCaption,
                   .insertLines = kTypeInsert,
                   .setParameters = [&](TargetCommand& command) { setParameters(context, command, kTypeParameters); }});
 }
 
-RowOutcome brandRow(TransferContext& context, TableCounts&) {
+RowResult brandRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kBrandCaption,
                   .insertLines = kBrandInsert,
