@@ -67,12 +67,12 @@ int run(int argc, char** argv) {
     connection.connect();
     carrelo::SourceQuery query(connection, regional);
     bool first = true;
-    // The SELECTs of the chain's links, as they send them.
-    for (const carrelo::TableTransfer* link : carrelo::chainLinks()) {
-        const std::vector<const char*>& columns = columnsRead().at(link->sourceTable);
+    // The SELECTs of the chain's table transfers, as they send them.
+    for (const carrelo::TableTransfer* transfer : carrelo::tableTransfers()) {
+        const std::vector<const char*>& columns = columnsRead().at(transfer->sourceTable);
         const auto tableStart = Clock::now();
         query.clearSql();
-        for (std::string_view line : link->selectLines) query.addLine(line);
+        for (std::string_view line : transfer->selectLines) query.addLine(line);
         query.open();
         query.last();
         const int rows = query.recordCount();
@@ -85,7 +85,7 @@ int run(int argc, char** argv) {
         query.close();
         const double seconds = std::chrono::duration<double>(Clock::now() - tableStart).count();
         totalRows += rows;
-        tables << (first ? "" : ", ") << "\"" << link->sourceTable << "\": {\"rows\": " << rows
+        tables << (first ? "" : ", ") << "\"" << transfer->sourceTable << "\": {\"rows\": " << rows
                << ", \"seconds\": " << seconds << ", \"fetch_seconds\": " << fetched << "}";
         first = false;
     }

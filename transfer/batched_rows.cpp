@@ -32,13 +32,13 @@ void addCounts(TableCounts& a, const TableCounts& b) {
 }
 
 // What the converters and the running code hold between rows.
-struct EditorState {
+struct ConverterState {
     DateConverter dtcadastro;
     CurrencyConverter maoobra;
     CurrencyConverter totalpagar;
     std::int32_t ContadorCodigo;
 
-    static EditorState of(const TransferContext& c) {
+    static ConverterState of(const TransferContext& c) {
         return {c.dtcadastro, c.maoobra, c.totalpagar, c.ContadorCodigo};
     }
     void restore(TransferContext& c) const {
@@ -52,7 +52,7 @@ struct EditorState {
 struct PendingRow {
     BatchStep step;
     SourceQuery::Bookmark at;
-    EditorState before;
+    ConverterState before;
     TableCounts counted;  // what setting it up counted (a row skipped on this side)
     RowNote note;         // why it was skipped, for the run report
 };
@@ -86,7 +86,7 @@ public:
           batch_(context.ZConexao_Firebird, statementsOf(*transfer.batched), context.rowsPerBatch,
                  context.ZQry_Firebird.name()) {}
 
-    LinkEnd run() {
+    TransferEnd run() {
         try {
             return loop();
         } catch (...) {
@@ -102,12 +102,12 @@ public:
 
 private:
     // While the server runs one batch, the next one is read and set up.
-    LinkEnd loop() {
+    TransferEnd loop() {
         SourceQuery& source = context_.Sql_Access;
         const std::size_t capacity = static_cast<std::size_t>(batch_.capacity());
         while (!source.eof()) {
             if (stopAsked()) return stop();
-            PendingRow row{BatchStep::Send, source.bookmark(), EditorState::of(context_), {}, {}};
+            PendingRow row{BatchStep::Send, source.bookmark(), ConverterState::of(context_), {}, {}};
             row.counted.read = 1;
             try {
                 const BatchRow prepared = rows_.prepare(context_, row.counted);
@@ -134,12 +134,12 @@ private:
             }
         }
         if (auto end = sendPending()) return *end;
-        return stopAsked() ? stop() : LinkEnd::Done;
+        return stopAsked() ? stop() : TransferEnd::Done;
     }
 
     // Settles the batch that is out, then sends the one in hand; waits for
     // it too when `wait`. A value when the chain ended there.
-    std::optional<LinkEnd> dispatch(bool wait) {
+    std::optional<TransferEnd> dispatch(bool wait) {
         if (auto end = settleOut()) return end;
         batch_.start();
         out_.swap(pending_);
@@ -148,7 +148,7 @@ private:
     }
 
     // Everything read is sent and settled.
-    std::optional<LinkEnd> sendPending() {
+    std::optional<TransferEnd> sendPending() {
         if (auto end = settleOut()) return end;
         if (pending_.empty()) return std::nullopt;
         return dispatch(true);
@@ -156,7 +156,7 @@ private:
 
     // Waits for the batch that is out and settles every one of its rows in
     // source order. A value when the chain ended there.
-    std::optional<LinkEnd> settleOut() {
+    std::optional<TransferEnd> settleOut() {
         std::vector<PendingRow> rows;
         rows.swap(out_);
         if (rows.empty()) return std::nullopt;
@@ -179,7 +179,7 @@ private:
         return settle(rows, outcomes, refused);
     }
 
-    std::optional<LinkEnd> settle(std::vector<PendingRow>& rows, const std::vector<TargetBatch::Outcome>& outcomes,
+    std::optional<TransferEnd> settle(std::vector<PendingRow>& rows, const std::vector<TargetBatch::Outcome>& outcomes,
                                   bool refused) {
         // Rows the block settled count towards the next commit before any box.
         int settledByBlock = 0;
@@ -190,8 +190,8 @@ private:
         // The rows read since are set up already: the source and the state
         // go back to where they were once these rows are settled.
         const SourceQuery::Bookmark here = context_.Sql_Access.bookmark();
-        const EditorState now = EditorState::of(context_);
-        std::optional<LinkEnd> end;
+        const ConverterState now = ConverterState::of(context_);
+        std::optional<TransferEnd> end;
         std::size_t sent = 0;
         std::size_t done = 0;
         for (; done < rows.size() && !end; ++done) {
@@ -234,8 +234,8 @@ private:
     }
 
     // The current row along the row-by-row path. A value when it ended the chain.
-    std::optional<LinkEnd> alone() {
-        if (transferRow(transfer_, context_, counts_) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
+    std::optional<TransferEnd> alone() {
+        if (transferRow(transfer_, context_, counts_) == RowOutcome::EndChain) return TransferEnd::ChainEnded;
         return std::nullopt;
     }
 
@@ -250,10 +250,10 @@ private:
 
     // The batch in hand (the one out and the rows read meanwhile) is sent,
     // settled and committed before the run stops.
-    LinkEnd stop() {
+    TransferEnd stop() {
         if (auto end = sendPending()) return *end;
         context_.commits.flush();
-        return LinkEnd::Stopped;
+        return TransferEnd::Stopped;
     }
 
     const TableTransfer& transfer_;
@@ -267,7 +267,7 @@ private:
 
 }  // namespace
 
-LinkEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
+TransferEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
     return Batcher(transfer, context, counts).run();
 }
 

@@ -49,6 +49,6 @@ struct BatchedRows {
 // and a stop is heard after each batch. A row the block does not write goes
 // again through the row-by-row path, which gives its box the target's own
 // message. Leaves `source` at its end unless the chain ended or the run stopped.
-LinkEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts);
+TransferEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts);
 
 }  // namespace carrelo

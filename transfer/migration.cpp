@@ -42,12 +42,12 @@ std::vector<std::string> orDefault(std::vector<std::string> names) {
     return names.empty() ? defaultClientLibraryNames() : std::move(names);
 }
 
-RunEnd runEnd(LinkEnd end, bool error, const std::vector<TableSummary>& summary) {
+RunEnd runEnd(TransferEnd end, bool error, const std::vector<TableSummary>& summary) {
     if (error) return RunEnd::EndedByError;
     switch (end) {
-        case LinkEnd::Stopped: return RunEnd::Stopped;
-        case LinkEnd::ChainEnded: return RunEnd::EndedByFailedOrder;
-        case LinkEnd::Done: break;
+        case TransferEnd::Stopped: return RunEnd::Stopped;
+        case TransferEnd::ChainEnded: return RunEnd::EndedByFailedOrder;
+        case TransferEnd::Done: break;
     }
     for (const TableSummary& t : summary) {
         if (t.failed > 0) return RunEnd::CompleteWithFailures;
@@ -222,7 +222,7 @@ struct Migration::State {
 
     // Button1Click: both connections with their status lines, then the
     // transfer chain; how far the chain went.
-    LinkEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
+    TransferEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
         closeLeftovers();
         port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
         connectTarget(inputs);
@@ -232,12 +232,12 @@ struct Migration::State {
         port.AdicionaStatus("Conectado ao Firebird 2.5");
         port.AdicionaStatus("Conectando ao banco de dados MS Acces");
         port.processPendingMessages();
-        if (stopRequested()) return LinkEnd::Stopped;
+        if (stopRequested()) return TransferEnd::Stopped;
         connectSource(inputs);
         port.AdicionaStatus("Conectado Ms Access");
         port.processPendingMessages();
-        if (stopRequested()) return LinkEnd::Stopped;
-        if (!goOnWithRecordsHeld()) return LinkEnd::Stopped;
+        if (stopRequested()) return TransferEnd::Stopped;
+        if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
 
         TransferContext context{
             .port = port,
@@ -379,7 +379,7 @@ bool Migration::start(const RunInputs& inputs) {
     s.prepared = 0;
     s.openReport(inputs);
     std::optional<CommitPolicy> commits;
-    LinkEnd end = LinkEnd::Stopped;
+    TransferEnd end = TransferEnd::Stopped;
     std::optional<std::string> error;
     TargetFailure failure = TargetFailure::Row;
     try {
@@ -391,7 +391,7 @@ bool Migration::start(const RunInputs& inputs) {
         error = "Unknown error";
     }
     if (s.target.connected()) s.prepared = s.target.statementsPrepared() - s.preparedAtStart;
-    error = s.endRun(commits, end == LinkEnd::Done, std::move(error), failure);
+    error = s.endRun(commits, end == TransferEnd::Done, std::move(error), failure);
     s.running = false;
     if (s.closeRequested) {
         s.disconnectAll();
@@ -400,7 +400,7 @@ bool Migration::start(const RunInputs& inputs) {
     s.finishReport(runEnd(end, error.has_value(), s.summary), error.value_or(std::string()));
     if (error) s.port.showGeneralError(*error);
     s.tellReport();
-    return !error && end == LinkEnd::Done;
+    return !error && end == TransferEnd::Done;
 }
 
 bool Migration::running() const { return state_->running; }

@@ -73,9 +73,11 @@ struct TableTransfer {
     const BatchedRows* batched = nullptr;
 };
 
-enum class LinkEnd { Done, ChainEnded, Stopped };
+// How a table transfer ended: its table done, the chain ended by a failed
+// row, or the run stopped.
+enum class TransferEnd { Done, ChainEnded, Stopped };
 
-// The six links in the order of the chain.
+// The six table transfers in the order of the chain.
 extern const TableTransfer TransfereClientes;
 extern const TableTransfer TransfereProdutos;
 extern const TableTransfer TransfereTipoProduto;
@@ -83,7 +85,7 @@ extern const TableTransfer TransfereMarcas;
 extern const TableTransfer TransfereOrdemServico;
 extern const TableTransfer TransferePecasAplicadas;
 
-// The links in the order of the chain.
-std::span<const TableTransfer* const> chainLinks();
+// The table transfers in the order of the chain.
+std::span<const TableTransfer* const> tableTransfers();
 
 }  // namespace carrelo

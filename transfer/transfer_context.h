@@ -35,7 +35,7 @@ struct TransferContext {
     ProgressBar& progress;  // Bar's range and position
     DateConverter& dtcadastro;
     // Named after the labour amount, but the window converts every amount
-    // except an order's total through this one editor: the parts' value of a
+    // except an order's total through this one converter: the parts' value of a
     // service order and all amounts of the applied parts too. What it holds
     // carries from one amount to the next.
     CurrencyConverter& maoobra;

@@ -81,7 +81,7 @@ bool stopNow(TransferContext& context) {
 
 }  // namespace
 
-LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
+TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     context.summary.push_back(TableSummary{std::string(transfer.sourceTable)});
@@ -106,7 +106,7 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     context.AdicionaStatus(std::string(transfer.startLine));
     if (transfer.processesMessagesAfterStart) {
         context.port.processPendingMessages();
-        if (stopNow(context)) return LinkEnd::Stopped;
+        if (stopNow(context)) return TransferEnd::Stopped;
     }
 
     SourceQuery& source = context.Sql_Access;
@@ -122,19 +122,19 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     source.first();
     if (transfer.restartsCounter) context.ContadorCodigo = 1;
     context.port.processPendingMessages();
-    if (stopNow(context)) return LinkEnd::Stopped;
+    if (stopNow(context)) return TransferEnd::Stopped;
 
     if (context.rowsPerBatch > 1 && transfer.batched) {
-        const LinkEnd end = runRowsInBatches(transfer, context, counts);
-        if (end != LinkEnd::Done) return end;
+        const TransferEnd end = runRowsInBatches(transfer, context, counts);
+        if (end != TransferEnd::Done) return end;
     }
     while (!source.eof()) {
-        if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
+        if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return TransferEnd::ChainEnded;
         if (transfer.restartsCounter) ++context.ContadorCodigo;
         source.next();
         context.progress.advance();
         context.port.rowDone();
-        if (stopNow(context)) return LinkEnd::Stopped;
+        if (stopNow(context)) return TransferEnd::Stopped;
     }
 
     source.close();
@@ -151,22 +151,22 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
         record();
         context.report->tableEnded(context.summary);
     }
-    return LinkEnd::Done;
+    return TransferEnd::Done;
 }
 
-std::span<const TableTransfer* const> chainLinks() {
-    static const TableTransfer* const links[] = {&TransfereClientes,     &TransfereProdutos,
-                                                 &TransfereTipoProduto,  &TransfereMarcas,
-                                                 &TransfereOrdemServico, &TransferePecasAplicadas};
-    return links;
+std::span<const TableTransfer* const> tableTransfers() {
+    static const TableTransfer* const transfers[] = {&TransfereClientes,     &TransfereProdutos,
+                                                     &TransfereTipoProduto,  &TransfereMarcas,
+                                                     &TransfereOrdemServico, &TransferePecasAplicadas};
+    return transfers;
 }
 
-LinkEnd runChain(TransferContext& context) {
-    for (const TableTransfer* link : chainLinks()) {
-        LinkEnd end = runTransfer(*link, context);
-        if (end != LinkEnd::Done) return end;
+TransferEnd runChain(TransferContext& context) {
+    for (const TableTransfer* transfer : tableTransfers()) {
+        TransferEnd end = runTransfer(*transfer, context);
+        if (end != TransferEnd::Done) return end;
     }
-    return LinkEnd::Done;
+    return TransferEnd::Done;
 }
 
 }  // namespace carrelo

@@ -16,7 +16,7 @@ struct TransferContext;
 RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts);
 
 // Runs one table through the pattern.
-LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
+TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
 
 // The current source row in the run report, when it was not written
 // (`position`: its number in the table), for the reason `note` gives or, when
@@ -24,7 +24,7 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
 void reportRow(TransferContext& context, std::string_view table, int position, const RowNote& note, bool skipped,
                std::string_view error = {}) noexcept;
 
-// The chain: each link runs when the one before has finished its table.
-LinkEnd runChain(TransferContext& context);
+// The chain: each table transfer runs when the one before has finished its table.
+TransferEnd runChain(TransferContext& context);
 
 }  // namespace carrelo

@@ -1,5 +1,6 @@
-// TransfereClientes: cliente -> CLIENTES. The first link; it keeps Bar where
-// it was. CLI_COD is what the service orders find their client by later.
+// TransfereClientes: cliente -> CLIENTES. The first table transfer; it keeps
+// Bar where it was. CLI_COD is what the service orders find their client by
+// later.
 #include <string>
 #include <string_view>
 

@@ -1,7 +1,8 @@
 // TransfereOrdemServico: ordemservico -> ORDEMSERVICO. Each order finds its
 // client (by code), device type and brand (by text) among the rows the earlier
-// links wrote. An order without a client code, or whose client is not there,
-// is skipped and counted; an order that fails ends the chain after its box.
+// table transfers wrote. An order without a client code, or whose client is
+// not there, is skipped and counted; an order that fails ends the chain after
+// its box.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ namespace carrelo {
 namespace {
 
 // The client by its code; brand and type by the lookup key or by the text as
-// the earlier links stored it, the key's match first. Outer joins that do not
+// the earlier table transfers stored it, the key's match first. Outer joins that do not
 // involve the client: a missing brand or type still finds the client.
 constexpr std::string_view kLookup[] = {
     "select T.TP_ID, T.TP_DESCRICAO, M.MA_ID, M.MA_NOME, C.CLI_ID, C.CLI_COD",
@@ -102,8 +103,9 @@ std::string rowPart(const TransferContext& context) {
     return "os:" + context.Sql_Access.field("CodOs").asText();
 }
 
-// The text as stored by the earlier link may only be compared when the target
-// can take its bytes; otherwise the key (valid UTF-8) stands in for it.
+// The text as the earlier table transfer stored it may only be compared when
+// the target can take its bytes; otherwise the key (valid UTF-8) stands in for
+// it.
 std::string storedText(const TransferContext& context, const std::string& text, const std::string& key) {
     if (context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(text)) return text;
     return key;
@@ -150,7 +152,7 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
 
     setParameters(context, command, kFlagsBeforeDates);
     // Each date from its own column only: an empty one is the "no date" 0,
-    // never a date an earlier order or column left in the editor. A time of
+    // never a date an earlier order or column left in the converter. A time of
     // day does not cost the date.
     dtcadastro.put(dateTextOf(row.field("Dataentrada"), context.regional));
     command.setDate("OS_DTENTRADA", static_cast<std::int32_t>(dtcadastro.value()));
@@ -162,7 +164,7 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
 
     setParameters(context, command, kCodes);
     setParameters(context, command, kTexts);
-    // The amounts go as the editors' texts: the source text without currency
+    // The amounts go as the converters' texts: the source text without currency
     // symbols, or zero with two decimals when nothing is left. The parts'
     // value goes through maoobra as well (see TransferContext).
     context.maoobra.put(RemoveSimbolosMoeda(row.field("valorpecas").asText(), context.regional));

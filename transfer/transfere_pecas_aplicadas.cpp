@@ -1,7 +1,7 @@
 // TransferePecasAplicadas: pecasaplicadas -> PECASMANUAL ("0000") or
 // PECASESTOQUE (any other code); "S/COd" is not copied. Each part finds its
 // service order by number and, for stock parts, its product by description.
-// The last link: when it returns, the run is over.
+// The last table transfer: when it returns, the run is over.
 #include <string>
 #include <string_view>
 
@@ -20,8 +20,8 @@ namespace carrelo {
 namespace {
 
 // Every order with the number, each with the product whose description is the
-// key or the text as the products link stored it (the key's match first), or
-// once with no product.
+// key or the text as the products' transfer stored it (the key's match
+// first), or once with no product.
 constexpr std::string_view kLookup[] = {
     "select O.OS_ID, O.OS_CODORDEM, P.PRO_ID, P.PRO_DESCRICAO",
     "from ORDEMSERVICO O",
@@ -63,7 +63,7 @@ constexpr Amount kStockAmounts[] = {
     {"PEE_VALTOTAL", "valortotal"},   {"PEE_VALMINIMO", "valorminimo"},
 };
 
-// Every amount goes through the editor maoobra (see TransferContext), the empty
+// Every amount goes through the converter maoobra (see TransferContext), the empty
 // text included (0).
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {

@@ -124,7 +124,7 @@ TEST(FormatTimestamp, ShortDateAndLongTimeOfTheSettings) {
     }
 }
 
-TEST(ParseNumber, TheRulesOfTheCurrencyEditor) {
+TEST(ParseNumber, TheRulesOfTheCurrencyConverter) {
     struct Case {
         const char* text;
         bool number;
