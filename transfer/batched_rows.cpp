@@ -57,7 +57,8 @@ struct PendingRow {
     RowNote note;         // why it was skipped, for the run report
 };
 
-BatchStatements statementsOf(const BatchedRows& rows) {
+BatchStatements statementsOf(const TableTransfer& transfer) {
+    const BatchedRows& rows = *transfer.batched;
     auto join = [](Lines lines) {
         std::string text;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -71,7 +72,7 @@ BatchStatements statementsOf(const BatchedRows& rows) {
     s.lookupInto = rows.lookupInto;
     for (std::string_view local : rows.locals) s.locals.emplace_back(local);
     s.prelude = rows.prelude;
-    for (Lines insert : rows.inserts) s.inserts.push_back(join(insert));
+    for (Lines insert : transfer.inserts) s.inserts.push_back(join(insert));
     s.stopsAtFailure = rows.stopsAtFailure;
     return s;
 }
@@ -83,7 +84,7 @@ public:
           rows_(*transfer.batched),
           context_(context),
           counts_(counts),
-          batch_(context.ZConexao_Firebird, statementsOf(*transfer.batched), context.rowsPerBatch,
+          batch_(context.ZConexao_Firebird, statementsOf(transfer), context.rowsPerBatch,
                  context.ZQry_Firebird.name()) {}
 
     TransferEnd run() {
@@ -243,7 +244,7 @@ private:
     void reportSkipped(const PendingRow& row, const RowNote& note) {
         if (!context_.report) return;
         context_.Sql_Access.moveTo(row.at);
-        reportRow(context_, transfer_.sourceTable, counts_.read, note, true);
+        reportRow(context_, transfer_, counts_.read, note, true);
     }
 
     bool stopAsked() const { return context_.stopRequested && context_.stopRequested(); }

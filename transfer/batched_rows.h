@@ -20,7 +20,7 @@ enum class BatchStep {
 // A source row set up for the batched path.
 struct BatchRow {
     BatchStep step = BatchStep::Send;
-    int kind = 0;             // Send: the row's kind (its INSERT in `inserts`)
+    int kind = 0;             // Send: the row's kind (its INSERT in the transfer's `inserts`)
     RowProblem skipped = {};  // Skipped: the reason the report gives
 };
 
@@ -32,9 +32,9 @@ struct BatchedRows {
     std::string_view lookupInto;   // the locals its first row goes into
     std::span<const std::string_view> locals;  // "NAME <type>"
     std::string_view prelude;      // PSQL between the lookup and the INSERT
-    std::span<const Lines> inserts;  // the INSERT of each kind of row
     bool stopsAtFailure;           // a failed row ends the chain
-    // Sets the parameters of the row's INSERT (of the row's kind) on
+    // Sets the parameters of the row's INSERT (of the row's kind, among the
+    // table transfer's `inserts`) on
     // ZQry_Firebird and those of its lookup on ZQryBusca, without running
     // either; an error it raises sends the row along the row-by-row path.
     BatchRow (*prepare)(TransferContext&, TableCounts&);

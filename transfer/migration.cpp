@@ -55,10 +55,6 @@ RunEnd runEnd(TransferEnd end, bool error, const std::vector<TableSummary>& summ
     return RunEnd::Complete;
 }
 
-// The tables a run writes, in the order of the chain.
-const std::vector<std::string> kTargetTables = {"CLIENTES",     "PRODUTOS",    "TIPOPRODUTO", "MARCAS",
-                                                "ORDEMSERVICO", "PECASMANUAL", "PECASESTOQUE"};
-
 constexpr const char* kRecordsHeldCaption = "Banco de dados já contém registros";
 
 std::string recordsHeldText(const std::vector<std::pair<std::string, std::int64_t>>& held) {
@@ -267,7 +263,7 @@ struct Migration::State {
     // refused at its start while the database stays readable.
     void reserveTargetTables(const RunInputs& inputs) {
         try {
-            target.reserve(kTargetTables);
+            target.reserve(chainTargetTables());
         } catch (const std::exception& e) {
             if (!reservedElsewhere(e)) throw;
             throw std::runtime_error("The database " + inputs.firebirdPath +
@@ -287,16 +283,17 @@ struct Migration::State {
     }
 
     std::vector<std::pair<std::string, std::int64_t>> rowsHeld() {
+        const std::vector<std::string> tables = chainTargetTables();
         TargetQuery query(target, regional, "ZConexao_Firebird");
         query.addLine("select");
-        for (std::size_t i = 0; i < kTargetTables.size(); ++i) {
-            query.addLine("(select count(*) from " + kTargetTables[i] + ") as " + kTargetTables[i] +
-                          (i + 1 < kTargetTables.size() ? "," : ""));
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            query.addLine("(select count(*) from " + tables[i] + ") as " + tables[i] +
+                          (i + 1 < tables.size() ? "," : ""));
         }
         query.addLine("from RDB$DATABASE");
         query.open();
         std::vector<std::pair<std::string, std::int64_t>> held;
-        for (const std::string& table : kTargetTables) {
+        for (const std::string& table : tables) {
             held.emplace_back(table, static_cast<std::int64_t>(query.field(table).asNumber()));
         }
         return held;

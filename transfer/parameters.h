@@ -45,13 +45,11 @@ struct PlainBatchedRows {
                     [&](TargetCommand& command) { setParameters(context, command, parameters); });
         return {};
     }
-    static constexpr Lines inserts[] = {insertLines};
     static constexpr BatchedRows rows{
         .lookup = {},
         .lookupInto = {},
         .locals = {},
         .prelude = {},
-        .inserts = inserts,
         .stopsAtFailure = false,
         .prepare = prepare,
         .leftOut = nullptr,

@@ -1,7 +1,11 @@
 #pragma once
 // A table transfer described: the slots of the transfer pattern that one
-// table fills in (its texts, its statements, its function for a row), as
-// constants in the table's own file; and the chain, the six in their order.
+// table fills in (its texts, its statements, its function for a row) and what
+// the rest of the program needs to know of it (the tables it writes, how the
+// run report names it and its rows), as constants in the table's own file;
+// and the chain, the six in their order. Everything that lists the tables
+// (the reservation, the check for rows already there, the run report, the
+// tests) takes them from here.
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,12 +61,16 @@ private:
 // The slots of one table transfer.
 struct TableTransfer {
     std::string_view sourceTable;
+    std::span<const std::string_view> targetTables;  // every table its INSERTs write
+    std::string_view reportTitle;      // what the run report calls the table
+    ReportKey reportKey;               // what identifies one of its rows there
     bool resetsBar;                    // Bar to 0 before the start line
     std::string_view startLine;
     bool processesMessagesAfterStart;  // service orders and applied parts
     Lines selectLines;
     std::string_view foundSuffix;
     bool restartsCounter;              // ContadorCodigo 1, 2, 3, ... per row
+    std::span<const Lines> inserts;    // the INSERT of each kind of row
     RowResult (*row)(TransferContext&, TableCounts&);
     bool closesLookup;                 // ZQryBusca closed after Sql_Access
     std::string_view transferredSuffix;
@@ -87,5 +95,11 @@ extern const TableTransfer TransferePecasAplicadas;
 
 // The table transfers in the order of the chain.
 std::span<const TableTransfer* const> tableTransfers();
+
+// The table transfer that reads `sourceTable`; null when none does.
+const TableTransfer* tableTransferOf(std::string_view sourceTable);
+
+// Every table the chain writes, in its order.
+std::vector<std::string> chainTargetTables();
 
 }  // namespace carrelo

@@ -13,19 +13,19 @@ namespace carrelo {
 
 // The current source row, as the report lists a row that was not written.
 // Never throws: the run goes on (or ends) as it would without a report.
-void reportRow(TransferContext& context, std::string_view table, int position, const RowNote& note, bool skipped,
-               std::string_view error) noexcept {
+void reportRow(TransferContext& context, const TableTransfer& transfer, int position, const RowNote& note,
+               bool skipped, std::string_view error) noexcept {
     if (!context.report) return;
     try {
         ReportedRow row;
-        row.table = std::string(table);
+        row.table = std::string(transfer.sourceTable);
         row.position = position;
         row.skipped = skipped;
         row.problem = error.empty() ? note.problem : RowProblem::EndedTheRun;
         row.caption = note.caption;
         row.text = error.empty() ? note.text : std::string(error);
         const SourceQuery& source = context.Sql_Access;
-        row.key = rowKey(table, [&](std::string_view column) {
+        row.key = rowKey(transfer.reportKey, [&](std::string_view column) {
             try {
                 return source.field(column).asText();
             } catch (const std::exception&) {
@@ -48,16 +48,16 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
         try {
             std::rethrow_exception(ended.error);
         } catch (const std::exception& error) {
-            reportRow(context, transfer.sourceTable, counts.read, ended.box, false, error.what());
+            reportRow(context, transfer, counts.read, ended.box, false, error.what());
             throw;
         }
     } catch (const std::exception& error) {
-        reportRow(context, transfer.sourceTable, counts.read, {}, false, error.what());
+        reportRow(context, transfer, counts.read, {}, false, error.what());
         throw;
     }
     const RowOutcome outcome = result.outcome();
     if (outcome != RowOutcome::Written) {
-        reportRow(context, transfer.sourceTable, counts.read, result.note(), outcome == RowOutcome::Skipped);
+        reportRow(context, transfer, counts.read, result.note(), outcome == RowOutcome::Skipped);
     }
     switch (outcome) {
         case RowOutcome::Written: ++counts.written; break;
@@ -152,13 +152,6 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
         context.report->tableEnded(context.summary);
     }
     return TransferEnd::Done;
-}
-
-std::span<const TableTransfer* const> tableTransfers() {
-    static const TableTransfer* const transfers[] = {&TransfereClientes,     &TransfereProdutos,
-                                                     &TransfereTipoProduto,  &TransfereMarcas,
-                                                     &TransfereOrdemServico, &TransferePecasAplicadas};
-    return transfers;
 }
 
 TransferEnd runChain(TransferContext& context) {

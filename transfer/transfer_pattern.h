@@ -21,8 +21,8 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
 // The current source row in the run report, when it was not written
 // (`position`: its number in the table), for the reason `note` gives or, when
 // an error ended the run there, for `error`. Never throws.
-void reportRow(TransferContext& context, std::string_view table, int position, const RowNote& note, bool skipped,
-               std::string_view error = {}) noexcept;
+void reportRow(TransferContext& context, const TableTransfer& transfer, int position, const RowNote& note,
+               bool skipped, std::string_view error = {}) noexcept;
 
 // The chain: each table transfer runs when the one before has finished its table.
 TransferEnd runChain(TransferContext& context);

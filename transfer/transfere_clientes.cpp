@@ -15,6 +15,8 @@ namespace carrelo {
 
 namespace {
 
+constexpr std::string_view kTargets[] = {"CLIENTES"};
+
 constexpr std::string_view kInsert[] = {
     "Insert into CLIENTES (CLI_COD,CLI_NOME, CLI_DTCAD,",
     "CLI_END, CLI_CEP, CLI_NCASA, CLI_COMPLEMENTO, CLI_BAIRRO,",
@@ -42,6 +44,8 @@ constexpr Parameter kParameters[] = {
     {"CLI_SITE", From::Text, "SITEBLOG"},
 };
 
+constexpr Lines kInserts[] = {kInsert};
+
 constexpr std::string_view kCaption = "Impossível INCLUIR cliente ";
 
 RowResult clientRow(TransferContext& context, TableCounts&) {
@@ -56,12 +60,16 @@ RowResult clientRow(TransferContext& context, TableCounts&) {
 
 const TableTransfer TransfereClientes{
     .sourceTable = "cliente",
+    .targetTables = kTargets,
+    .reportTitle = "Clientes",
+    .reportKey = {"Cliente", "codcliente"},
     .resetsBar = false,
     .startLine = "Iniciando transferência de registros dos clientes",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::cliente,
     .foundSuffix = " registros de clientes",
     .restartsCounter = false,
+    .inserts = kInserts,
     .row = clientRow,
     .closesLookup = false,
     .transferredSuffix = " registros de clientes",

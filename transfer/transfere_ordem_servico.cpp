@@ -34,6 +34,8 @@ constexpr std::string_view kLookup[] = {
     "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
 };
 
+constexpr std::string_view kTargets[] = {"ORDEMSERVICO"};
+
 constexpr std::string_view kInsert[] = {
     "Insert into ORDEMSERVICO (OS_IDCLI, OS_IDTEC, OS_CONSERTO,",
     "OS_GARANTIA, OS_FABRICA, OS_CODORDEM, OS_CODFABRICA, OS_DTENTRADA,",
@@ -96,6 +98,8 @@ constexpr Parameter kFlagsAfterAmounts[] = {
     {"OS_OSEXCLUIDA", From::Flag, "EXCLUIDOS"},
     {"OS_BLOQUEADA", From::Flag, "ordembloqueada"},
 };
+
+constexpr Lines kInserts[] = {kInsert};
 
 constexpr std::string_view kCaption = "Impossível INCLUIR ordem servico";
 
@@ -228,8 +232,6 @@ constexpr std::string_view kBlockLocals[] = {
     "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
 };
 
-constexpr Lines kInserts[] = {kInsert};
-
 BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
     const std::string clientCode = context.Sql_Access.field("codcliente").asText();
     if (clientCode.empty()) {
@@ -253,7 +255,6 @@ constexpr BatchedRows kBatched{
     .locals = kBlockLocals,
     .prelude = "IF (FOUND_CLI_ID IS NULL) THEN BEGIN OUTCOME = 1; EXIT; END\n"
                "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
-    .inserts = kInserts,
     .stopsAtFailure = true,
     .prepare = orderInBatch,
     .leftOut = clientNotFound,
@@ -270,12 +271,16 @@ std::vector<std::string> closingLines(const TableCounts& counts) {
 
 const TableTransfer TransfereOrdemServico{
     .sourceTable = "ordemservico",
+    .targetTables = kTargets,
+    .reportTitle = "Ordens de serviço",
+    .reportKey = {"OS", "codos"},
     .resetsBar = true,
     .startLine = "Iniciando transferência de registros de ordem serviço",
     .processesMessagesAfterStart = true,
     .selectLines = source_selects::ordemservico,
     .foundSuffix = " registros de ordem serviço",
     .restartsCounter = false,
+    .inserts = kInserts,
     .row = orderRow,
     .closesLookup = true,
     .transferredSuffix = " registros de ordem serviço.",

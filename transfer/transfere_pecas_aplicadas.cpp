@@ -30,6 +30,8 @@ constexpr std::string_view kLookup[] = {
     "order by iif(P.PRO_DESCRICAO = :PRO_PREFERIDA, 0, 1)",
 };
 
+constexpr std::string_view kTargets[] = {"PECASMANUAL", "PECASESTOQUE"};
+
 constexpr std::string_view kManualInsert[] = {
     "Insert into PECASMANUAL(PEM_IDOS, PEM_DESCRICAO, PEM_QTD, PEM_VALCUSTO,",
     "PEM_VALVENDA, PEM_VALDESC, PEM_VALTOTAL )",
@@ -43,6 +45,11 @@ constexpr std::string_view kStockInsert[] = {
     "Values (:PEE_IDOS,:PEE_IDPROD, :PEE_DESCRICAO, :PEE_QTD, :PEE_VALCUSTO,",
     ":PEE_VALVENDA, :PEE_VALDESC, :PEE_VALTOTAL, :PEE_VALMINIMO, :PEE_CONTESTQ)",
 };
+
+// The kinds of rows, in the order of their INSERTs.
+constexpr Lines kInserts[] = {kManualInsert, kStockInsert};
+constexpr int kManual = 0;
+constexpr int kStock = 1;
 
 constexpr std::string_view kManualCaption = "Impossível INCLUIR peças manual";
 constexpr std::string_view kStockCaption = "Impossível INCLUIR pesças estoque";
@@ -173,10 +180,6 @@ constexpr std::string_view kBlockLocals[] = {
     "FOUND_PRO_DESCRICAO TYPE OF COLUMN PRODUTOS.PRO_DESCRICAO",
 };
 
-// The kinds of rows, in the order of the block's INSERTs.
-constexpr Lines kInserts[] = {kManualInsert, kStockInsert};
-constexpr int kManual = 0;
-constexpr int kStock = 1;
 
 BatchRow partInBatch(TransferContext& context, TableCounts&) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
@@ -198,7 +201,6 @@ constexpr BatchedRows kBatched{
     .prelude = "PEM_IDOS = COALESCE(FOUND_OS_ID, 0); PEE_IDOS = PEM_IDOS;\n"
                "PEE_IDPROD = COALESCE(FOUND_PRO_ID, 0);\n"
                "IF (FOUND_PRO_ID IS NOT NULL) THEN PEE_DESCRICAO = FOUND_PRO_DESCRICAO;",
-    .inserts = kInserts,
     .stopsAtFailure = false,
     .prepare = partInBatch,
     .leftOut = nullptr,
@@ -208,12 +210,16 @@ constexpr BatchedRows kBatched{
 
 const TableTransfer TransferePecasAplicadas{
     .sourceTable = "pecasaplicadas",
+    .targetTables = kTargets,
+    .reportTitle = "Peças aplicadas",
+    .reportKey = {"OS", "codos", "peça", "codpeca"},
     .resetsBar = true,
     .startLine = "Iniciando transferência de peças aplicadas no conserto",
     .processesMessagesAfterStart = true,
     .selectLines = source_selects::pecasaplicadas,
     .foundSuffix = " de peças aplicadas em conserto",
     .restartsCounter = false,
+    .inserts = kInserts,
     .row = partRow,
     .closesLookup = true,
     .transferredSuffix = " de peças aplicadas.",

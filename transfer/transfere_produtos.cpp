@@ -13,6 +13,8 @@ namespace carrelo {
 
 namespace {
 
+constexpr std::string_view kTargets[] = {"PRODUTOS"};
+
 constexpr std::string_view kInsert[] = {
     "insert into PRODUTOS(PRO_CODPROD,PRO_CODEAN13,PRO_CODNCM,",
     "PRO_DTENTRADA,PRO_DTALTERADA,PRO_DTVENDA,PRO_DESCRICAO,PRO_EQUIVALENTE,",
@@ -58,6 +60,8 @@ constexpr Parameter kParameters[] = {
     {"PRO_PROEXCLUIDO", From::Flag, "excluidos"},
 };
 
+constexpr Lines kInserts[] = {kInsert};
+
 constexpr std::string_view kCaption = "Impossível incluir ou salvar registro produto";
 
 RowResult productRow(TransferContext& context, TableCounts&) {
@@ -71,12 +75,16 @@ RowResult productRow(TransferContext& context, TableCounts&) {
 
 const TableTransfer TransfereProdutos{
     .sourceTable = "produto",
+    .targetTables = kTargets,
+    .reportTitle = "Produtos",
+    .reportKey = {"Produto", "codpeca"},
     .resetsBar = true,
     .startLine = "Iniciando transferência produto",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::produto,
     .foundSuffix = " produto",
     .restartsCounter = true,
+    .inserts = kInserts,
     .row = productRow,
     .closesLookup = false,
     .transferredSuffix = " registros de produtos.",

@@ -15,6 +15,7 @@ namespace carrelo {
 namespace {
 
 // porcentecnico -> TIPOPRODUTO
+constexpr std::string_view kTypeTargets[] = {"TIPOPRODUTO"};
 constexpr std::string_view kTypeInsert[] = {
     "Insert into TIPOPRODUTO (TP_CODTIPO,TP_DESCRICAO,TP_USOOS)",
     "Values (:TP_CODTIPO, :TP_DESCRICAO, :TP_USOOS)",
@@ -24,9 +25,11 @@ constexpr Parameter kTypeParameters[] = {
     {"TP_DESCRICAO", From::Text, "Tipo"},
     {"TP_USOOS", From::SmallIntConstant, {}, 1},
 };
+constexpr Lines kTypeInserts[] = {kTypeInsert};
 constexpr std::string_view kTypeCaption = "Impossível INCLUIR tipo produto";
 
 // marcaproduto -> MARCAS
+constexpr std::string_view kBrandTargets[] = {"MARCAS"};
 constexpr std::string_view kBrandInsert[] = {
     "Insert into MARCAS (MA_CODMARCA,MA_NOME,MA_USOOS)",
     "Values (:MA_CODMARCA, :MA_NOME, :MA_USOOS)",
@@ -36,6 +39,7 @@ constexpr Parameter kBrandParameters[] = {
     {"MA_NOME", From::Text, "marcaaparelho"},
     {"MA_USOOS", From::SmallIntConstant, {}, 1},
 };
+constexpr Lines kBrandInserts[] = {kBrandInsert};
 constexpr std::string_view kBrandCaption = "Impossível INCLUIR marca";
 
 RowResult typeRow(TransferContext& context, TableCounts&) {
@@ -56,12 +60,16 @@ RowResult brandRow(TransferContext& context, TableCounts&) {
 
 const TableTransfer TransfereTipoProduto{
     .sourceTable = "porcentecnico",
+    .targetTables = kTypeTargets,
+    .reportTitle = "Tipos de aparelho",
+    .reportKey = {"Tipo", "codtipo"},
     .resetsBar = true,
     .startLine = "Iniciando transferência de tipo aparelho",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::porcentecnico,
     .foundSuffix = " tipo produto",
     .restartsCounter = true,
+    .inserts = kTypeInserts,
     .row = typeRow,
     .closesLookup = false,
     .transferredSuffix = " registros tipo de produto",
@@ -72,12 +80,16 @@ const TableTransfer TransfereTipoProduto{
 
 const TableTransfer TransfereMarcas{
     .sourceTable = "marcaproduto",
+    .targetTables = kBrandTargets,
+    .reportTitle = "Marcas",
+    .reportKey = {"Marca", "codmarca"},
     .resetsBar = true,
     .startLine = "Iniciando transferência marca aparelho",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::marcaproduto,
     .foundSuffix = " marca produto",
     .restartsCounter = true,
+    .inserts = kBrandInserts,
     .row = brandRow,
     .closesLookup = false,
     .transferredSuffix = " registros marca de produto",
