@@ -26,7 +26,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The columns each transfer reads as text on every row, by source table.
+// The columns each transfer reads as text on every row, by source table; a
+// table not listed here is read whole.
 const std::map<std::string_view, std::vector<const char*>>& columnsRead() {
     static const std::map<std::string_view, std::vector<const char*>> columns = {
         {"cliente",
@@ -69,7 +70,7 @@ int run(int argc, char** argv) {
     bool first = true;
     // The SELECTs of the chain's table transfers, as they send them.
     for (const carrelo::TableTransfer* transfer : carrelo::tableTransfers()) {
-        const std::vector<const char*>& columns = columnsRead().at(transfer->sourceTable);
+        const auto listed = columnsRead().find(transfer->sourceTable);
         const auto tableStart = Clock::now();
         query.clearSql();
         for (std::string_view line : transfer->selectLines) query.addLine(line);
@@ -79,7 +80,11 @@ int run(int argc, char** argv) {
         const double fetched = std::chrono::duration<double>(Clock::now() - tableStart).count();
         query.first();
         while (!query.eof()) {
-            for (const char* column : columns) textBytes += query.field(column).asText().size();
+            if (listed == columnsRead().end()) {
+                for (int i = 0; i < query.columnCount(); ++i) textBytes += query.field(i).asText().size();
+            } else {
+                for (const char* column : listed->second) textBytes += query.field(column).asText().size();
+            }
             query.next();
         }
         query.close();

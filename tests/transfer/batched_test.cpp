@@ -9,12 +9,10 @@
 
 #include "testkit/workshop.h"
 #include "tests/transfer/engine_fixture.h"
+#include "transfer/table_transfer.h"
 
 namespace carrelo::test {
 namespace {
-
-const char* const kTables[] = {"CLIENTES",     "PRODUTOS",    "TIPOPRODUTO", "MARCAS",
-                               "ORDEMSERVICO", "PECASMANUAL", "PECASESTOQUE"};
 
 // What a run left: the operator's view and every row of every target table.
 struct RunResult {
@@ -26,10 +24,7 @@ struct RunResult {
     std::map<std::string, Rows> tables;
 };
 
-// The keys the target gives, by table, and the columns that link to them.
-const std::map<std::string, std::string> kKeys = {
-    {"CLIENTES", "CLI_ID"}, {"PRODUTOS", "PRO_ID"},   {"TIPOPRODUTO", "TP_ID"},  {"MARCAS", "MA_ID"},
-    {"ORDEMSERVICO", "OS_ID"}, {"PECASMANUAL", "PEM_ID"}, {"PECASESTOQUE", "PEE_ID"}};
+// The columns that hold a key the target gave a row of another table.
 const std::map<std::string, std::string> kLinks = {
     {"OS_IDCLI", "CLIENTES"},     {"OS_IDTIPO", "TIPOPRODUTO"}, {"OS_IDMARCA", "MARCAS"},
     {"PEM_IDOS", "ORDEMSERVICO"}, {"PEE_IDOS", "ORDEMSERVICO"}, {"PEE_IDPROD", "PRODUTOS"}};
@@ -41,11 +36,20 @@ const std::map<std::string, std::string> kLinks = {
 std::map<std::string, Rows> comparableTables(TargetReader& db) {
     std::map<std::string, Rows> tables;
     std::map<std::string, std::vector<std::string>> names;
-    for (const char* table : kTables) {
+    // Every table the chain writes, with the key the target gives its rows.
+    std::map<std::string, std::string> keys;
+    for (const std::string& table : chainTargetTables()) {
+        keys[table] = db.value(
+            "select trim(s.RDB$FIELD_NAME) as V from RDB$RELATION_CONSTRAINTS c join RDB$INDEX_SEGMENTS s on "
+            "s.RDB$INDEX_NAME = c.RDB$INDEX_NAME where c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' and "
+            "c.RDB$RELATION_NAME = '" +
+            table + "'");
+    }
+    for (const auto& [table, key] : keys) {
         const std::string list = db.value(
             "select list(trim(f.RDB$FIELD_NAME) || ':' || t.RDB$FIELD_TYPE, ',') as V from (select "
             "RDB$FIELD_NAME, RDB$FIELD_SOURCE from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '" +
-            std::string(table) +
+            table +
             "' order by RDB$FIELD_POSITION) f join RDB$FIELDS t on t.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE");
         std::vector<std::string> columns;
         for (std::size_t at = 0; at < list.size();) {
@@ -57,19 +61,19 @@ std::map<std::string, Rows> comparableTables(TargetReader& db) {
             columns.push_back(blob ? "char_length(" + name + ") || ':' || hash(" + name + ")" : name);
             at = comma + 1;
         }
-        tables[table] = db.rows(table, columns, kKeys.at(table));
+        tables[table] = db.rows(table, columns, key);
     }
     std::map<std::string, std::map<std::string, std::string>> rankOf;
     for (auto& [table, rows] : tables) {
         const auto& n = names[table];
-        const auto key = static_cast<std::size_t>(std::find(n.begin(), n.end(), kKeys.at(table)) - n.begin());
+        const auto key = static_cast<std::size_t>(std::find(n.begin(), n.end(), keys.at(table)) - n.begin());
         for (std::size_t i = 0; i < rows.size(); ++i) rankOf[table][rows[i][key]] = std::to_string(i + 1);
     }
     for (auto& [table, rows] : tables) {
         const auto& n = names[table];
         for (auto& row : rows) {
             for (std::size_t c = 0; c < n.size(); ++c) {
-                const std::string target = n[c] == kKeys.at(table) ? table
+                const std::string target = n[c] == keys.at(table) ? table
                                            : kLinks.count(n[c])    ? kLinks.at(n[c])
                                                                    : std::string();
                 if (target.empty()) continue;
