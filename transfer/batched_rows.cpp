@@ -14,6 +14,7 @@
 #include "db/target_failure.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
+#include "transfer/row_lookup.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
 
@@ -58,7 +59,6 @@ struct PendingRow {
 };
 
 BatchStatements statementsOf(const TableTransfer& transfer) {
-    const BatchedRows& rows = *transfer.batched;
     auto join = [](Lines lines) {
         std::string text;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -68,12 +68,14 @@ BatchStatements statementsOf(const TableTransfer& transfer) {
         return text;
     };
     BatchStatements s;
-    s.lookup = join(rows.lookup);
-    s.lookupInto = rows.lookupInto;
-    for (std::string_view local : rows.locals) s.locals.emplace_back(local);
-    s.prelude = rows.prelude;
+    if (const RowLookup* lookup = transfer.lookup) {
+        s.lookup = join(lookup->select);
+        s.lookupInto = lookup->into;
+        for (std::string_view local : lookup->locals) s.locals.emplace_back(local);
+        s.prelude = blockPrelude(*lookup);
+    }
     for (Lines insert : transfer.inserts) s.inserts.push_back(join(insert));
-    s.stopsAtFailure = rows.stopsAtFailure;
+    s.stopsAtFailure = transfer.batched->stopsAtFailure;
     return s;
 }
 
@@ -116,7 +118,7 @@ private:
                 row.note.problem = prepared.skipped;
                 if (row.step == BatchStep::Send &&
                     !batch_.add(prepared.kind, context_.ZQry_Firebird,
-                                rows_.lookup.empty() ? nullptr : &context_.ZQryBusca))
+                                transfer_.lookup ? &context_.ZQryBusca : nullptr))
                     row.step = BatchStep::Alone;
             } catch (const std::exception&) {
                 // The row-by-row path meets the same error inside its guard.
@@ -207,7 +209,7 @@ private:
                 if (outcome == TargetBatch::Outcome::LeftOut) {
                     addCounts(counts_, row.counted);
                     ++counts_.skipped;
-                    reportSkipped(row, RowNote{rows_.leftOut(counts_), {}, {}});
+                    reportSkipped(row, RowNote{leaveOut(*transfer_.lookup, counts_), {}, {}});
                     continue;
                 }
             } else if (row.step == BatchStep::Skipped) {

@@ -1,9 +1,6 @@
 #pragma once
 // How a table's rows travel to the target in batches: what each row runs in
 // the block, and the row loop of the pattern that sends them.
-#include <span>
-#include <string_view>
-
 #include "transfer/table_transfer.h"
 
 namespace carrelo {
@@ -24,23 +21,17 @@ struct BatchRow {
     RowProblem skipped = {};  // Skipped: the reason the report gives
 };
 
-// How a table's rows travel in batches: the statements that each row runs in
-// the block, and the row's values set through the same code as the row-by-row
-// path, but for what the block itself looks up.
+// How a table's rows travel in batches: each row runs in the block the table
+// transfer's lookup (when it has one) and the INSERT of its kind, with the
+// row's values set through the same code as the row-by-row path, but for
+// what the block itself looks up.
 struct BatchedRows {
-    Lines lookup;                  // the row's lookup on ZQryBusca (empty: none)
-    std::string_view lookupInto;   // the locals its first row goes into
-    std::span<const std::string_view> locals;  // "NAME <type>"
-    std::string_view prelude;      // PSQL between the lookup and the INSERT
     bool stopsAtFailure;           // a failed row ends the chain
     // Sets the parameters of the row's INSERT (of the row's kind, among the
     // table transfer's `inserts`) on
     // ZQry_Firebird and those of its lookup on ZQryBusca, without running
     // either; an error it raises sends the row along the row-by-row path.
     BatchRow (*prepare)(TransferContext&, TableCounts&);
-    // Counts a row that the block left out (its lookup found nothing) and
-    // returns why, as the row-by-row path does.
-    RowProblem (*leftOut)(TableCounts&);
 };
 
 // The row loop of the pattern with the rows sent in batches of

@@ -46,13 +46,8 @@ struct PlainBatchedRows {
         return {};
     }
     static constexpr BatchedRows rows{
-        .lookup = {},
-        .lookupInto = {},
-        .locals = {},
-        .prelude = {},
         .stopsAtFailure = false,
         .prepare = prepare,
-        .leftOut = nullptr,
     };
 };
 

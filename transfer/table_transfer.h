@@ -17,6 +17,7 @@
 namespace carrelo {
 
 struct BatchedRows;
+struct RowLookup;
 struct TransferContext;
 
 using Lines = std::span<const std::string_view>;
@@ -72,7 +73,9 @@ struct TableTransfer {
     bool restartsCounter;              // ContadorCodigo 1, 2, 3, ... per row
     std::span<const Lines> inserts;    // the INSERT of each kind of row
     RowResult (*row)(TransferContext&, TableCounts&);
-    bool closesLookup;                 // ZQryBusca closed after Sql_Access
+    // The lookup of the keys its rows take from earlier tables, on ZQryBusca
+    // (closed after Sql_Access at the table's end); null: none.
+    const RowLookup* lookup;
     std::string_view transferredSuffix;
     // Lines between the transferred line and the end line.
     std::vector<std::string> (*extraClosingLines)(const TableCounts&);

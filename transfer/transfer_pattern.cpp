@@ -138,7 +138,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
     }
 
     source.close();
-    if (transfer.closesLookup) context.ZQryBusca.close();
+    if (transfer.lookup) context.ZQryBusca.close();
     context.commits.flush();
     // Rows actually written: a failed or skipped row is not transferred.
     context.AdicionaStatus("Foram transferidos " + std::to_string(counts.written) +

@@ -71,7 +71,7 @@ const TableTransfer TransfereClientes{
     .restartsCounter = false,
     .inserts = kInserts,
     .row = clientRow,
-    .closesLookup = false,
+    .lookup = nullptr,
     .transferredSuffix = " registros de clientes",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de clientes concluída",

@@ -9,30 +9,18 @@
 #include <string_view>
 
 #include "db/source_query.h"
-#include "db/target_connection.h"
 #include "db/target_statement.h"
-#include "transfer/parameters.h"
-#include "transfer/source_selects.h"
 #include "transfer/batched_rows.h"
+#include "transfer/parameters.h"
 #include "transfer/row_guard.h"
+#include "transfer/row_lookup.h"
+#include "transfer/source_selects.h"
 #include "transfer/table_transfer.h"
 #include "transfer/transfer_context.h"
 
 namespace carrelo {
 
 namespace {
-
-// The client by its code; brand and type by the lookup key or by the text as
-// the earlier table transfers stored it, the key's match first. Outer joins that do not
-// involve the client: a missing brand or type still finds the client.
-constexpr std::string_view kLookup[] = {
-    "select T.TP_ID, T.TP_DESCRICAO, M.MA_ID, M.MA_NOME, C.CLI_ID, C.CLI_COD",
-    "from CLIENTES C",
-    "left join MARCAS M on M.MA_NOME in (:MA_CHAVE, :MA_TEXTO)",
-    "left join TIPOPRODUTO T on T.TP_DESCRICAO in (:TP_CHAVE, :TP_TEXTO)",
-    "where C.CLI_COD = :CLI_COD",
-    "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
-};
 
 constexpr std::string_view kTargets[] = {"ORDEMSERVICO"};
 
@@ -107,16 +95,36 @@ std::string rowPart(const TransferContext& context) {
     return "os:" + context.Sql_Access.field("CodOs").asText();
 }
 
-// The text as the earlier table transfer stored it may only be compared when
-// the target can take its bytes; otherwise the key (valid UTF-8) stands in for
-// it.
-std::string storedText(const TransferContext& context, const std::string& text, const std::string& key) {
-    if (context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(text)) return text;
-    return key;
-}
+// ---- The lookup of the order's client, device type and brand ----
 
-// Sets up the lookup of the row's client (by its code, a number), brand and type.
-void setUpLookup(TransferContext& context, double code) {
+// The client by its code; brand and type by the lookup key or by the text as
+// the earlier table transfers stored it, the key's match first. Outer joins
+// that do not involve the client: a missing brand or type still finds the
+// client.
+constexpr std::string_view kLookupSelect[] = {
+    "select T.TP_ID, T.TP_DESCRICAO, M.MA_ID, M.MA_NOME, C.CLI_ID, C.CLI_COD",
+    "from CLIENTES C",
+    "left join MARCAS M on M.MA_NOME in (:MA_CHAVE, :MA_TEXTO)",
+    "left join TIPOPRODUTO T on T.TP_DESCRICAO in (:TP_CHAVE, :TP_TEXTO)",
+    "where C.CLI_COD = :CLI_COD",
+    "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
+};
+
+// In the block: the keys the INSERT takes, and the first row found.
+constexpr std::string_view kBlockLocals[] = {
+    "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
+    "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
+    "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
+    "FOUND_TP_ID TYPE OF COLUMN TIPOPRODUTO.TP_ID",
+    "FOUND_TP_DESCRICAO TYPE OF COLUMN TIPOPRODUTO.TP_DESCRICAO",
+    "FOUND_MA_ID TYPE OF COLUMN MARCAS.MA_ID",
+    "FOUND_MA_NOME TYPE OF COLUMN MARCAS.MA_NOME",
+    "FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID",
+    "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
+};
+
+// Puts the lookup of the row's client (by its code, a number), brand and type on ZQryBusca.
+void putLookup(TransferContext& context, double code) {
     const SourceQuery& row = context.Sql_Access;
     const std::string brand = row.field("marca").asText();
     const std::string type = row.field("tipo").asText();
@@ -126,7 +134,7 @@ void setUpLookup(TransferContext& context, double code) {
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
-    for (std::string_view line : kLookup) lookup.addLine(line);
+    for (std::string_view line : kLookupSelect) lookup.addLine(line);
     lookup.setText("MA_CHAVE", brandKey);
     lookup.setText("MA_TEXTO", storedText(context, brand, brandKey));
     lookup.setText("TP_CHAVE", typeKey);
@@ -136,18 +144,33 @@ void setUpLookup(TransferContext& context, double code) {
     lookup.setText("TP_PREFERIDA", typeKey);
 }
 
-// The lookup of the row's client, brand and type. False when the client code is
-// no number: the lookup cannot run.
-bool lookUp(TransferContext& context, const std::string& clientCode, std::string& error) {
-    try {
-        setUpLookup(context, lookupNumberOrThrow(clientCode));
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    context.ZQryBusca.open();
-    return true;
+bool clientFound(const TargetQuery& found) { return nonEmptyText(found.field("CLI_ID")).has_value(); }
+
+void takeKeys(const TargetQuery& found, TargetCommand& command, int) {
+    command.setFloat("OS_IDCLI", found.field("CLI_ID").asNumber());
+    const Field type = found.field("TP_ID");
+    if (nonEmptyText(type)) command.setFloat("OS_IDTIPO", type.asNumber());
+    const Field brand = found.field("MA_ID");
+    if (nonEmptyText(brand)) command.setFloat("OS_IDMARCA", brand.asNumber());
 }
+
+// Both ways, an order whose client is not there is left out; the others take
+// the client's key, and the type's and the brand's or NULL.
+constexpr RowLookup kLookup{
+    .select = kLookupSelect,
+    .numberColumn = "codcliente",
+    .setUp = putLookup,
+    .into = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
+    .locals = kBlockLocals,
+    .found = clientFound,
+    .leaveOutInBlock = "IF (FOUND_CLI_ID IS NULL) THEN BEGIN OUTCOME = 1; EXIT; END",
+    .leftOutCount = &TableCounts::clientNotFound,
+    .leftOutAs = RowProblem::ClientNotFound,
+    .takeKeys = takeKeys,
+    .takeKeysInBlock = "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
+};
+
+// ---- The order's own values ----
 
 // Every parameter but the three keys that the lookup finds.
 void setOwnParameters(TransferContext& context, TargetCommand& command) {
@@ -183,12 +206,7 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
 
 void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
     setOwnParameters(context, command);
-    const TargetQuery& found = context.ZQryBusca;
-    command.setFloat("OS_IDCLI", found.field("CLI_ID").asNumber());
-    const Field type = found.field("TP_ID");
-    if (nonEmptyText(type)) command.setFloat("OS_IDTIPO", type.asNumber());
-    const Field brand = found.field("MA_ID");
-    if (nonEmptyText(brand)) command.setFloat("OS_IDMARCA", brand.asNumber());
+    kLookup.takeKeys(context.ZQryBusca, command, 0);
 }
 
 RowResult orderRow(TransferContext& context, TableCounts& counts) {
@@ -197,16 +215,12 @@ RowResult orderRow(TransferContext& context, TableCounts& counts) {
         ++counts.withoutClientCode;
         return RowResult::skipped(RowProblem::WithoutClientCode);
     }
-    std::string error;
-    if (!lookUp(context, clientCode, error)) {
+    if (const auto error = runLookup(kLookup, context)) {
         // Like a failed order: its box, and the chain ends.
         return RowResult::endsChain(
-            reportRowError(context, kCaption, error, rowPart(context), RowProblem::LookupFailed));
+            reportRowError(context, kCaption, *error, rowPart(context), RowProblem::LookupFailed));
     }
-    if (!nonEmptyText(context.ZQryBusca.field("CLI_ID"))) {
-        ++counts.clientNotFound;
-        return RowResult::skipped(RowProblem::ClientNotFound);
-    }
+    if (!kLookup.found(context.ZQryBusca)) return RowResult::skipped(leaveOut(kLookup, counts));
     std::optional<RowNote> box = guardedInsert(
         context, {.caption = kCaption,
                   .insertLines = kInsert,
@@ -217,21 +231,7 @@ RowResult orderRow(TransferContext& context, TableCounts& counts) {
     return RowResult::written();
 }
 
-// In a batch, the block looks the keys up with the lookup's own text, leaves
-// out an order whose client is not there, and takes the keys as the row by
-// row path does: the client's, and the type's and the brand's or NULL.
-constexpr std::string_view kBlockLocals[] = {
-    "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
-    "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
-    "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
-    "FOUND_TP_ID TYPE OF COLUMN TIPOPRODUTO.TP_ID",
-    "FOUND_TP_DESCRICAO TYPE OF COLUMN TIPOPRODUTO.TP_DESCRICAO",
-    "FOUND_MA_ID TYPE OF COLUMN MARCAS.MA_ID",
-    "FOUND_MA_NOME TYPE OF COLUMN MARCAS.MA_NOME",
-    "FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID",
-    "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
-};
-
+// In a batch, the block runs the lookup (kLookup) and takes the keys itself.
 BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
     const std::string clientCode = context.Sql_Access.field("codcliente").asText();
     if (clientCode.empty()) {
@@ -239,25 +239,14 @@ BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
         return {.step = BatchStep::Skipped, .skipped = RowProblem::WithoutClientCode};
     }
     // A code that is no number ends the chain: the row-by-row path says so.
-    setUpLookup(context, lookupNumberOrThrow(clientCode));
+    setUpLookup(kLookup, context);
     setUpInsert(context, kInsert, [&](TargetCommand& command) { setOwnParameters(context, command); });
     return {};
 }
 
-RowProblem clientNotFound(TableCounts& counts) {
-    ++counts.clientNotFound;
-    return RowProblem::ClientNotFound;
-}
-
 constexpr BatchedRows kBatched{
-    .lookup = kLookup,
-    .lookupInto = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
-    .locals = kBlockLocals,
-    .prelude = "IF (FOUND_CLI_ID IS NULL) THEN BEGIN OUTCOME = 1; EXIT; END\n"
-               "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
     .stopsAtFailure = true,
     .prepare = orderInBatch,
-    .leftOut = clientNotFound,
 };
 
 std::vector<std::string> closingLines(const TableCounts& counts) {
@@ -282,7 +271,7 @@ const TableTransfer TransfereOrdemServico{
     .restartsCounter = false,
     .inserts = kInserts,
     .row = orderRow,
-    .closesLookup = true,
+    .lookup = &kLookup,
     .transferredSuffix = " registros de ordem serviço.",
     .extraClosingLines = closingLines,
     .endLine = "Transferência dos registros de ordem serviço concluída",

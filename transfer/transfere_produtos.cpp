@@ -86,7 +86,7 @@ const TableTransfer TransfereProdutos{
     .restartsCounter = true,
     .inserts = kInserts,
     .row = productRow,
-    .closesLookup = false,
+    .lookup = nullptr,
     .transferredSuffix = " registros de produtos.",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de produtos concluída",
