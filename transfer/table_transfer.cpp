@@ -2,6 +2,15 @@
 
 namespace carrelo {
 
+// The chain, in its order: a table transfer comes after those whose rows it
+// looks up.
+extern const TableTransfer TransfereClientes;
+extern const TableTransfer TransfereProdutos;
+extern const TableTransfer TransfereTipoProduto;
+extern const TableTransfer TransfereMarcas;
+extern const TableTransfer TransfereOrdemServico;
+extern const TableTransfer TransferePecasAplicadas;
+
 std::span<const TableTransfer* const> tableTransfers() {
     static const TableTransfer* const transfers[] = {&TransfereClientes,     &TransfereProdutos,
                                                      &TransfereTipoProduto,  &TransfereMarcas,

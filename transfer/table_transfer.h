@@ -88,15 +88,8 @@ struct TableTransfer {
 // row, or the run stopped.
 enum class TransferEnd { Done, ChainEnded, Stopped };
 
-// The six table transfers in the order of the chain.
-extern const TableTransfer TransfereClientes;
-extern const TableTransfer TransfereProdutos;
-extern const TableTransfer TransfereTipoProduto;
-extern const TableTransfer TransfereMarcas;
-extern const TableTransfer TransfereOrdemServico;
-extern const TableTransfer TransferePecasAplicadas;
-
-// The table transfers in the order of the chain.
+// The table transfers in the order of the chain. Each is defined in its own
+// file (extern, under its system name) and listed in table_transfer.cpp.
 std::span<const TableTransfer* const> tableTransfers();
 
 // The table transfer that reads `sourceTable`; null when none does.

@@ -58,7 +58,7 @@ RowResult clientRow(TransferContext& context, TableCounts&) {
 
 }  // namespace
 
-const TableTransfer TransfereClientes{
+extern const TableTransfer TransfereClientes{
     .sourceTable = "cliente",
     .targetTables = kTargets,
     .reportTitle = "Clientes",

@@ -258,7 +258,7 @@ std::vector<std::string> closingLines(const TableCounts& counts) {
 
 }  // namespace
 
-const TableTransfer TransfereOrdemServico{
+extern const TableTransfer TransfereOrdemServico{
     .sourceTable = "ordemservico",
     .targetTables = kTargets,
     .reportTitle = "Ordens de serviço",

@@ -206,7 +206,7 @@ constexpr BatchedRows kBatched{
 
 }  // namespace
 
-const TableTransfer TransferePecasAplicadas{
+extern const TableTransfer TransferePecasAplicadas{
     .sourceTable = "pecasaplicadas",
     .targetTables = kTargets,
     .reportTitle = "Peças aplicadas",

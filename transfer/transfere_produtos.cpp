@@ -73,7 +73,7 @@ RowResult productRow(TransferContext& context, TableCounts&) {
 
 }  // namespace
 
-const TableTransfer TransfereProdutos{
+extern const TableTransfer TransfereProdutos{
     .sourceTable = "produto",
     .targetTables = kTargets,
     .reportTitle = "Produtos",

@@ -58,7 +58,7 @@ RowResult brandRow(TransferContext& context, TableCounts&) {
 
 }  // namespace
 
-const TableTransfer TransfereTipoProduto{
+extern const TableTransfer TransfereTipoProduto{
     .sourceTable = "porcentecnico",
     .targetTables = kTypeTargets,
     .reportTitle = "Tipos de aparelho",
@@ -78,7 +78,7 @@ const TableTransfer TransfereTipoProduto{
     .batched = &PlainBatchedRows<kTypeInsert, kTypeParameters>::rows,
 };
 
-const TableTransfer TransfereMarcas{
+extern const TableTransfer TransfereMarcas{
     .sourceTable = "marcaproduto",
     .targetTables = kBrandTargets,
     .reportTitle = "Marcas",
