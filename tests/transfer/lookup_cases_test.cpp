@@ -194,6 +194,13 @@ const std::vector<LookupCase>& lookupCases() {
     return cases;
 }
 
+TableSummary summaryOf(const RunResult& run, const std::string& table) {
+    for (const TableSummary& t : run.summary)
+        if (t.table == table) return t;
+    ADD_FAILURE() << "the run did not reach " << table;
+    return {};
+}
+
 class LookupCases : public BothWays {
 protected:
     Rows parts(TargetReader& db) {
@@ -216,9 +223,8 @@ TEST_F(LookupCases, RowByRowAndInBatchesEachCaseFindsWhatItShould) {
             TargetReader db = reader(run->target);
             EXPECT_EQ(db.rows("ORDEMSERVICO", kOrderLookups, "OS_ID"), c.orders);
             EXPECT_EQ(parts(db), c.parts);
-            ASSERT_EQ(run->summary.size(), 6u);
-            EXPECT_EQ(run->summary[4].skipped, c.ordersLeftOut);
-            EXPECT_EQ(run->summary[5].failed, c.partsFailed);
+            EXPECT_EQ(summaryOf(*run, "ordemservico").skipped, c.ordersLeftOut);
+            EXPECT_EQ(summaryOf(*run, "pecasaplicadas").failed, c.partsFailed);
             EXPECT_EQ(static_cast<int>(run->boxes.size()), c.partsFailed);
         }
     }
