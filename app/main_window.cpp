@@ -25,8 +25,8 @@
 namespace carrelo {
 namespace {
 
-// The target's default place; on systems without drive letters the same
-// folders under /opt.
+// A control of the designed layout: made on `parent` under its name, at its
+// place in the client area.
 template <class T>
 T* place(QWidget* parent, const char* name, int left, int top, int width, int height)
 {

@@ -20,13 +20,14 @@
 #include "db/source_query.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/table_transfer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The columns each transfer reads as text on every row, by source table.
+// The columns each transfer reads as text on every row, by source table; a
+// table not listed here is read whole.
 const std::map<std::string_view, std::vector<const char*>>& columnsRead() {
     static const std::map<std::string_view, std::vector<const char*>> columns = {
         {"cliente",
@@ -67,25 +68,29 @@ int run(int argc, char** argv) {
     connection.connect();
     carrelo::SourceQuery query(connection, regional);
     bool first = true;
-    // The SELECTs of the chain's links, as they send them.
-    for (const carrelo::TableTransfer* link : carrelo::chainLinks()) {
-        const std::vector<const char*>& columns = columnsRead().at(link->sourceTable);
+    // The SELECTs of the chain's table transfers, as they send them.
+    for (const carrelo::TableTransfer* transfer : carrelo::tableTransfers()) {
+        const auto listed = columnsRead().find(transfer->sourceTable);
         const auto tableStart = Clock::now();
         query.clearSql();
-        for (std::string_view line : link->selectLines) query.addLine(line);
+        for (std::string_view line : transfer->selectLines) query.addLine(line);
         query.open();
         query.last();
         const int rows = query.recordCount();
         const double fetched = std::chrono::duration<double>(Clock::now() - tableStart).count();
         query.first();
         while (!query.eof()) {
-            for (const char* column : columns) textBytes += query.field(column).asText().size();
+            if (listed == columnsRead().end()) {
+                for (int i = 0; i < query.columnCount(); ++i) textBytes += query.field(i).asText().size();
+            } else {
+                for (const char* column : listed->second) textBytes += query.field(column).asText().size();
+            }
             query.next();
         }
         query.close();
         const double seconds = std::chrono::duration<double>(Clock::now() - tableStart).count();
         totalRows += rows;
-        tables << (first ? "" : ", ") << "\"" << link->sourceTable << "\": {\"rows\": " << rows
+        tables << (first ? "" : ", ") << "\"" << transfer->sourceTable << "\": {\"rows\": " << rows
                << ", \"seconds\": " << seconds << ", \"fetch_seconds\": " << fetched << "}";
         first = false;
     }

@@ -11,11 +11,11 @@ namespace carrelo {
 
 namespace {
 
-// Enough for the two INSERTs that alternate in the applied-parts transfer, and
-// for a lookup next to them, without re-preparing every row.
+// Enough for the texts one statement alternates between (the two INSERTs of
+// the applied parts) without re-preparing every row; the lookup has a
+// statement, and so a cache, of its own.
 constexpr std::size_t kCachedStatements = 8;
 constexpr unsigned short kDialect = SQL_DIALECT_V6;
-constexpr std::size_t kLongestVarying = 32765;
 // The character set id that stands for "the attachment's character set".
 constexpr ISC_SHORT kAttachmentCharacterSet = 127;
 

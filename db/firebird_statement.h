@@ -4,6 +4,7 @@
 // that each TargetStatement keeps by statement text.
 #include <ibase.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -28,6 +29,10 @@ class Sqlda {
   private:
     std::vector<std::max_align_t> storage_;
 };
+
+// The longest text a VARCHAR parameter carries. A longer one goes to a blob
+// column as a blob of its own, which a block cannot carry.
+constexpr std::size_t kLongestVarying = 32765;
 
 // A parameter value as it was set, typed as it travels to the server.
 struct ParameterValue {

@@ -7,11 +7,7 @@
 
 #include "platform/defaults.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
-#include <sqlext.h>
+#include "db/odbc_headers.h"
 
 namespace carrelo {
 

@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/shared_library.h"
-
-#ifdef _WIN32
-#define CARRELO_ODBC_CALL __stdcall
-#else
-#define CARRELO_ODBC_CALL
-#endif
 
 namespace carrelo {
 
@@ -24,18 +19,11 @@ using Return = std::int16_t;      // SQLRETURN
 using SmallInt = std::int16_t;    // SQLSMALLINT
 using USmallInt = std::uint16_t;  // SQLUSMALLINT
 using Char = unsigned char;       // SQLCHAR
-#if defined(_WIN32) || (defined(__SIZEOF_LONG__) && __SIZEOF_LONG__ == 4)
-using Integer = long;  // SQLINTEGER
-#else
-using Integer = int;
-#endif
-#if defined(_WIN64)
-using Len = long long;  // SQLLEN
-using ULen = unsigned long long;
-#else
-using Len = long;
-using ULen = unsigned long;
-#endif
+// SQLINTEGER: 32 bits, a long where long has 32 bits (Windows, 32-bit systems).
+using Integer = std::conditional_t<sizeof(long) == 4, long, int>;
+// SQLLEN: as wide as a pointer, a long where long is (long long on 64-bit Windows).
+using Len = std::conditional_t<sizeof(long) == sizeof(void*), long, long long>;
+using ULen = std::make_unsigned_t<Len>;  // SQLULEN
 }  // namespace odbc
 
 // An error reported by the driver manager or the driver, with the SQLSTATE of
@@ -72,25 +60,25 @@ public:
     // True for SQL_SUCCESS and SQL_SUCCESS_WITH_INFO.
     static bool succeeded(odbc::Return rc) { return rc == 0 || rc == 1; }
 
-    odbc::Return(CARRELO_ODBC_CALL* allocHandle)(odbc::SmallInt, odbc::Handle,
+    odbc::Return(CARRELO_LIBRARY_CALL* allocHandle)(odbc::SmallInt, odbc::Handle,
                                                  odbc::Handle*) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* freeHandle)(odbc::SmallInt, odbc::Handle) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* setEnvAttr)(odbc::Handle, odbc::Integer, void*,
+    odbc::Return(CARRELO_LIBRARY_CALL* freeHandle)(odbc::SmallInt, odbc::Handle) = nullptr;
+    odbc::Return(CARRELO_LIBRARY_CALL* setEnvAttr)(odbc::Handle, odbc::Integer, void*,
                                                 odbc::Integer) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* driverConnect)(odbc::Handle, void*, odbc::Char*, odbc::SmallInt,
+    odbc::Return(CARRELO_LIBRARY_CALL* driverConnect)(odbc::Handle, void*, odbc::Char*, odbc::SmallInt,
                                                    odbc::Char*, odbc::SmallInt, odbc::SmallInt*,
                                                    odbc::USmallInt) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* disconnect)(odbc::Handle) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* execDirect)(odbc::Handle, odbc::Char*, odbc::Integer) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* numResultCols)(odbc::Handle, odbc::SmallInt*) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* describeCol)(odbc::Handle, odbc::USmallInt, odbc::Char*,
+    odbc::Return(CARRELO_LIBRARY_CALL* disconnect)(odbc::Handle) = nullptr;
+    odbc::Return(CARRELO_LIBRARY_CALL* execDirect)(odbc::Handle, odbc::Char*, odbc::Integer) = nullptr;
+    odbc::Return(CARRELO_LIBRARY_CALL* numResultCols)(odbc::Handle, odbc::SmallInt*) = nullptr;
+    odbc::Return(CARRELO_LIBRARY_CALL* describeCol)(odbc::Handle, odbc::USmallInt, odbc::Char*,
                                                  odbc::SmallInt, odbc::SmallInt*, odbc::SmallInt*,
                                                  odbc::ULen*, odbc::SmallInt*,
                                                  odbc::SmallInt*) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* fetch)(odbc::Handle) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* getData)(odbc::Handle, odbc::USmallInt, odbc::SmallInt, void*,
+    odbc::Return(CARRELO_LIBRARY_CALL* fetch)(odbc::Handle) = nullptr;
+    odbc::Return(CARRELO_LIBRARY_CALL* getData)(odbc::Handle, odbc::USmallInt, odbc::SmallInt, void*,
                                              odbc::Len, odbc::Len*) = nullptr;
-    odbc::Return(CARRELO_ODBC_CALL* getDiagRec)(odbc::SmallInt, odbc::Handle, odbc::SmallInt,
+    odbc::Return(CARRELO_LIBRARY_CALL* getDiagRec)(odbc::SmallInt, odbc::Handle, odbc::SmallInt,
                                                 odbc::Char*, odbc::Integer*, odbc::Char*,
                                                 odbc::SmallInt, odbc::SmallInt*) = nullptr;
 

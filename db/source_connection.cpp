@@ -9,11 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/sql_name.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
-#include <sqlext.h>
+#include "db/odbc_headers.h"
 
 namespace carrelo {
 

@@ -38,11 +38,13 @@ public:
     // session was freed by the driver manager when that session ended.
     std::uint64_t session() const;
 
-    // For the query: the raw ODBC connection handle (SQLHDBC) and the API.
+private:
+    // The query, and only the query, runs its statements on the raw ODBC
+    // connection handle (an SQLHDBC) through the driver manager's API.
+    friend class SourceQuery;
     void* handle() const;
     OdbcApi& api() const;
 
-private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -12,11 +12,7 @@
 #include "db/source_connection.h"
 #include "platform/sql_name.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-#include <sql.h>
-#include <sqlext.h>
+#include "db/odbc_headers.h"
 
 namespace carrelo {
 

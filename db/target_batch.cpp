@@ -22,10 +22,6 @@ namespace carrelo {
 
 namespace {
 
-// A text longer than this goes to a blob column as a blob of its own, which a
-// block cannot carry.
-constexpr std::size_t kLongestVarying = 32765;
-
 std::string firstWord(std::string_view s) {
     const auto end = s.find_first_of(" \t\n");
     return asciiUppercase(s.substr(0, end));

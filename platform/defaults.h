@@ -12,7 +12,8 @@ namespace carrelo {
 std::vector<std::string> firebirdClientLibraryNames();
 // ODBC driver manager library names in the order they are tried.
 std::vector<std::string> odbcDriverManagerNames();
-// The target database the window proposes.
+// The target database the window proposes; on systems without drive letters
+// the same folders under /opt.
 std::string defaultTargetPath();
 
 }  // namespace carrelo

@@ -180,7 +180,7 @@ void appendPattern(std::string_view pattern, const DateTime& t, const RegionalSe
     }
 }
 
-// ---- Dates as the date editor reads them ----
+// ---- Dates as the date converter reads them ----
 
 struct DateNumber {
     long long value = 0;

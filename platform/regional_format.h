@@ -1,7 +1,7 @@
 #pragma once
 // Numbers and dates as text under the user's regional settings, both ways:
 // the general number form, currency amounts, the short date and long time,
-// and the readings of the number and date editors.
+// and the readings of the number and date converters.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,7 +35,7 @@ std::int64_t roundHalfEven(long double value);
 // tested on any day.
 using TodayFunction = std::function<DateTime()>;
 
-// Reads `text` as a date in the regional short date format (the date editor's
+// Reads `text` as a date in the regional short date format (the date converter's
 // rules): one to three numbers split by the date separator, blanks skipped,
 // two-digit years in the 50-years-back window. Anything else is no date.
 // `today` is asked only when the text needs it.

@@ -3,6 +3,15 @@
 #include <string>
 #include <vector>
 
+// The calling convention of the entry points that system libraries export
+// (WINAPI, SQL_API): __stdcall on Windows, the default elsewhere. A pointer to
+// such an entry point is declared with it.
+#ifdef _WIN32
+#define CARRELO_LIBRARY_CALL __stdcall
+#else
+#define CARRELO_LIBRARY_CALL
+#endif
+
 namespace carrelo {
 
 class SharedLibrary {

@@ -129,6 +129,12 @@ std::vector<std::string> targetSchemaStatements() {
     return all;
 }
 
+std::vector<std::string> targetTableNames() {
+    std::vector<std::string> names;
+    for (const auto& table : tables()) names.emplace_back(table.name);
+    return names;
+}
+
 void createTargetDatabase(const CreateDatabaseOptions& options) {
     const auto& target = options.target;
     if (options.characterSet != "UTF8" && options.characterSet != "NONE") {

@@ -16,6 +16,8 @@ struct CreateDatabaseOptions {
 // tables, in the order they run after CREATE DATABASE.
 constexpr int kTargetPageSize = 16384;
 std::vector<std::string> targetSchemaStatements();
+// The tables those statements make, in the same order.
+std::vector<std::string> targetTableNames();
 
 // Refuses to overwrite an existing file. Throws std::runtime_error with the
 // client library's message.

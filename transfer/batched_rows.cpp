@@ -15,20 +15,33 @@
 #include "db/target_batch.h"
 #include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "transfer/batched_rows.h"
+#include "transfer/row_lookup.h"
+#include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
 
 namespace carrelo {
 
 namespace {
 
+// Adds what `b` counted to `a`.
+void addCounts(TableCounts& a, const TableCounts& b) {
+    a.read += b.read;
+    a.written += b.written;
+    a.failed += b.failed;
+    a.skipped += b.skipped;
+    a.withoutClientCode += b.withoutClientCode;
+    a.clientNotFound += b.clientNotFound;
+}
+
 // What the converters and the running code hold between rows.
-struct EditorState {
+struct ConverterState {
     DateConverter dtcadastro;
     CurrencyConverter maoobra;
     CurrencyConverter totalpagar;
     std::int32_t ContadorCodigo;
 
-    static EditorState of(const TransferContext& c) {
+    static ConverterState of(const TransferContext& c) {
         return {c.dtcadastro, c.maoobra, c.totalpagar, c.ContadorCodigo};
     }
     void restore(TransferContext& c) const {
@@ -42,12 +55,12 @@ struct EditorState {
 struct PendingRow {
     BatchStep step;
     SourceQuery::Bookmark at;
-    EditorState before;
+    ConverterState before;
     TableCounts counted;  // what setting it up counted (a row skipped on this side)
     RowNote note;         // why it was skipped, for the run report
 };
 
-BatchStatements statementsOf(const BatchedRows& rows) {
+BatchStatements statementsOf(const TableTransfer& transfer) {
     auto join = [](Lines lines) {
         std::string text;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -57,12 +70,14 @@ BatchStatements statementsOf(const BatchedRows& rows) {
         return text;
     };
     BatchStatements s;
-    s.lookup = join(rows.lookup);
-    s.lookupInto = rows.lookupInto;
-    for (std::string_view local : rows.locals) s.locals.emplace_back(local);
-    s.prelude = rows.prelude;
-    for (Lines insert : rows.inserts) s.inserts.push_back(join(insert));
-    s.stopsAtFailure = rows.stopsAtFailure;
+    if (const RowLookup* lookup = transfer.lookup) {
+        s.lookup = join(lookup->select);
+        s.lookupInto = lookup->into;
+        for (std::string_view local : lookup->locals) s.locals.emplace_back(local);
+        s.prelude = blockPrelude(*lookup);
+    }
+    for (Lines insert : transfer.inserts) s.inserts.push_back(join(insert));
+    s.stopsAtFailure = transfer.batched->stopsAtFailure;
     return s;
 }
 
@@ -73,15 +88,15 @@ public:
           rows_(*transfer.batched),
           context_(context),
           counts_(counts),
-          batch_(context.ZConexao_Firebird, statementsOf(*transfer.batched), context.rowsPerBatch,
+          batch_(context.ZConexao_Firebird, statementsOf(transfer), context.rowsPerBatch,
                  context.ZQry_Firebird.name()) {}
 
-    LinkEnd run() {
+    TransferEnd run() {
         try {
             capacity_ = static_cast<std::size_t>(batch_.capacity());
         } catch (const BlockRefused& refused) {
             tellOneByOne(refused);
-            return LinkEnd::Done;  // the source still stands on its first row
+            return TransferEnd::Done;  // the source still stands on its first row
         }
         try {
             return loop();
@@ -98,20 +113,20 @@ public:
 
 private:
     // While the server runs one batch, the next one is read and set up.
-    LinkEnd loop() {
+    TransferEnd loop() {
         SourceQuery& source = context_.Sql_Access;
         const std::size_t capacity = capacity_;
         while (!source.eof()) {
             if (stopAsked()) return stop();
-            PendingRow row{BatchStep::Send, source.bookmark(), EditorState::of(context_), {}, {}};
+            PendingRow row{BatchStep::Send, source.bookmark(), ConverterState::of(context_), {}, {}};
             row.counted.read = 1;
-            context_.rowNote = {};
-            int kind = 0;
             try {
-                row.step = rows_.prepare(context_, row.counted, kind);
-                row.note = context_.rowNote;
+                const BatchRow prepared = rows_.prepare(context_, row.counted);
+                row.step = prepared.step;
+                row.note.problem = prepared.skipped;
                 if (row.step == BatchStep::Send &&
-                    !batch_.add(kind, context_.ZQry_Firebird, rows_.lookup.empty() ? nullptr : &context_.ZQryBusca))
+                    !batch_.add(prepared.kind, context_.ZQry_Firebird,
+                                transfer_.lookup ? &context_.ZQryBusca : nullptr))
                     row.step = BatchStep::Alone;
             } catch (const std::exception&) {
                 // The row-by-row path meets the same error inside its guard.
@@ -130,12 +145,12 @@ private:
             }
         }
         if (auto end = sendPending()) return *end;
-        return stopAsked() ? stop() : LinkEnd::Done;
+        return stopAsked() ? stop() : TransferEnd::Done;
     }
 
     // Settles the batch that is out, then sends the one in hand; waits for
     // it too when `wait`. A value when the chain ended there.
-    std::optional<LinkEnd> dispatch(bool wait) {
+    std::optional<TransferEnd> dispatch(bool wait) {
         if (auto end = settleOut()) return end;
         batch_.start();
         out_.swap(pending_);
@@ -144,7 +159,7 @@ private:
     }
 
     // Everything read is sent and settled.
-    std::optional<LinkEnd> sendPending() {
+    std::optional<TransferEnd> sendPending() {
         if (auto end = settleOut()) return end;
         if (pending_.empty()) return std::nullopt;
         return dispatch(true);
@@ -152,7 +167,7 @@ private:
 
     // Waits for the batch that is out and settles every one of its rows in
     // source order. A value when the chain ended there.
-    std::optional<LinkEnd> settleOut() {
+    std::optional<TransferEnd> settleOut() {
         std::vector<PendingRow> rows;
         rows.swap(out_);
         if (rows.empty()) return std::nullopt;
@@ -179,7 +194,7 @@ private:
         return settle(rows, outcomes, refused);
     }
 
-    std::optional<LinkEnd> settle(std::vector<PendingRow>& rows, const std::vector<TargetBatch::Outcome>& outcomes,
+    std::optional<TransferEnd> settle(std::vector<PendingRow>& rows, const std::vector<TargetBatch::Outcome>& outcomes,
                                   bool refused) {
         // Rows the block settled count towards the next commit before any box.
         int settledByBlock = 0;
@@ -190,8 +205,8 @@ private:
         // The rows read since are set up already: the source and the state
         // go back to where they were once these rows are settled.
         const SourceQuery::Bookmark here = context_.Sql_Access.bookmark();
-        const EditorState now = EditorState::of(context_);
-        std::optional<LinkEnd> end;
+        const ConverterState now = ConverterState::of(context_);
+        std::optional<TransferEnd> end;
         std::size_t sent = 0;
         std::size_t done = 0;
         for (; done < rows.size() && !end; ++done) {
@@ -206,21 +221,18 @@ private:
                 if (outcome == TargetBatch::Outcome::LeftOut) {
                     // Only a table whose block may leave a row out knows how
                     // to count one; for any other the answer cannot be right.
-                    if (!rows_.leftOut)
+                    if (!transfer_.lookup || transfer_.lookup->leaveOutInBlock.empty())
                         throw BlockAnswerError(context_.ZQry_Firebird.name() +
                                                ": the block left out a row of a table whose rows it never leaves out");
                     addCounts(counts_, row.counted);
                     ++counts_.skipped;
-                    context_.rowNote = {};
-                    rows_.leftOut(context_, counts_);
-                    reportSkipped(row);
+                    reportSkipped(row, RowNote{leaveOut(*transfer_.lookup, counts_), {}, {}});
                     continue;
                 }
             } else if (row.step == BatchStep::Skipped) {
                 addCounts(counts_, row.counted);
                 ++counts_.skipped;
-                context_.rowNote = row.note;
-                reportSkipped(row);
+                reportSkipped(row, row.note);
                 continue;
             }
             // Alone, refused with its block, failed in it, or not run after a
@@ -242,16 +254,16 @@ private:
     }
 
     // The current row along the row-by-row path. A value when it ended the chain.
-    std::optional<LinkEnd> alone() {
-        if (transferRow(transfer_, context_, counts_) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
+    std::optional<TransferEnd> alone() {
+        if (transferRow(transfer_, context_, counts_) == RowOutcome::EndChain) return TransferEnd::ChainEnded;
         return std::nullopt;
     }
 
     // A row left out, in the run report as the row-by-row path puts it.
-    void reportSkipped(const PendingRow& row) {
+    void reportSkipped(const PendingRow& row, const RowNote& note) {
         if (!context_.report) return;
         context_.Sql_Access.moveTo(row.at);
-        reportRow(context_, transfer_.sourceTable, counts_.read, true);
+        reportRow(context_, transfer_, counts_.read, note, true);
     }
 
     bool stopAsked() const { return context_.stopRequested && context_.stopRequested(); }
@@ -270,10 +282,10 @@ private:
 
     // The batch in hand (the one out and the rows read meanwhile) is sent,
     // settled and committed before the run stops.
-    LinkEnd stop() {
+    TransferEnd stop() {
         if (auto end = sendPending()) return *end;
         context_.commits.flush();
-        return LinkEnd::Stopped;
+        return TransferEnd::Stopped;
     }
 
     const TableTransfer& transfer_;
@@ -289,7 +301,7 @@ private:
 
 }  // namespace
 
-LinkEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
+TransferEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
     return Batcher(transfer, context, counts).run();
 }
 

@@ -35,7 +35,7 @@ bool isValidUtf8(std::string_view text);
 // The key that finds a brand, a device type or a product by its text.
 std::string lookupKey(std::string_view text, const RegionalSettings& settings);
 
-// The text a date column gives the date editor: its text value, but for a
+// The text a date column gives the date converter: its text value, but for a
 // date/time column without its time of day, so that a time does not turn the
 // date into "no date" (the target keeps dates only).
 std::string dateTextOf(const Field& field, const RegionalSettings& settings);

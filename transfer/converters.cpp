@@ -40,9 +40,9 @@ double TextoParaData(std::string_view text, DateConverter& dtcadastro) {
     return dtcadastro.value();
 }
 
-long double TextoParaValor(std::string_view text, CurrencyConverter& editor) {
-    editor.put(text);
-    return editor.value();
+long double TextoParaValor(std::string_view text, CurrencyConverter& converter) {
+    converter.put(text);
+    return converter.value();
 }
 
 }  // namespace carrelo

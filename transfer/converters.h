@@ -11,7 +11,7 @@
 
 namespace carrelo {
 
-// The date editor: a text and its date as a day count (0 = no date).
+// The date converter: a text and its date as a day count (0 = no date).
 class DateConverter {
 public:
     DateConverter(const RegionalSettings& settings, TodayFunction today);
@@ -27,7 +27,7 @@ private:
     double value_ = 0;
 };
 
-// The currency editor, display format "0.00;-R$ ,0.00".
+// The currency converter, display format "0.00;-R$ ,0.00".
 class CurrencyConverter {
 public:
     explicit CurrencyConverter(const RegionalSettings& settings);
@@ -51,7 +51,7 @@ private:
 
 // Puts the text into `dtcadastro` and returns its date value.
 double TextoParaData(std::string_view text, DateConverter& dtcadastro);
-// Puts the text into the editor and returns its value (see value()).
-long double TextoParaValor(std::string_view text, CurrencyConverter& editor);
+// Puts the text into the converter and returns its value (see value()).
+long double TextoParaValor(std::string_view text, CurrencyConverter& converter);
 
 }  // namespace carrelo

@@ -14,6 +14,7 @@
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
 #include "transfer/run_report.h"
+#include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
 
 namespace carrelo {
@@ -41,22 +42,18 @@ std::vector<std::string> orDefault(std::vector<std::string> names) {
     return names.empty() ? defaultClientLibraryNames() : std::move(names);
 }
 
-RunEnd runEnd(LinkEnd end, bool error, const std::vector<TableSummary>& summary) {
+RunEnd runEnd(TransferEnd end, bool error, const std::vector<TableSummary>& summary) {
     if (error) return RunEnd::EndedByError;
     switch (end) {
-        case LinkEnd::Stopped: return RunEnd::Stopped;
-        case LinkEnd::ChainEnded: return RunEnd::EndedByFailedOrder;
-        case LinkEnd::Done: break;
+        case TransferEnd::Stopped: return RunEnd::Stopped;
+        case TransferEnd::ChainEnded: return RunEnd::EndedByFailedOrder;
+        case TransferEnd::Done: break;
     }
     for (const TableSummary& t : summary) {
         if (t.failed > 0) return RunEnd::CompleteWithFailures;
     }
     return RunEnd::Complete;
 }
-
-// The tables a run writes, in the order of the chain.
-const std::vector<std::string> kTargetTables = {"CLIENTES",     "PRODUTOS",    "TIPOPRODUTO", "MARCAS",
-                                                "ORDEMSERVICO", "PECASMANUAL", "PECASESTOQUE"};
 
 constexpr const char* kRecordsHeldCaption = "Banco de dados já contém registros";
 
@@ -222,7 +219,7 @@ struct Migration::State {
 
     // Button1Click: both connections with their status lines, then the
     // transfer chain; how far the chain went.
-    LinkEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
+    TransferEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
         closeLeftovers();
         port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
         connectTarget(inputs);
@@ -235,12 +232,12 @@ struct Migration::State {
         if (report) report->serverKnown(server);
         port.AdicionaStatus("Conectando ao banco de dados MS Acces");
         port.processPendingMessages();
-        if (stopRequested()) return LinkEnd::Stopped;
+        if (stopRequested()) return TransferEnd::Stopped;
         connectSource(inputs);
         port.AdicionaStatus("Conectado Ms Access");
         port.processPendingMessages();
-        if (stopRequested()) return LinkEnd::Stopped;
-        if (!goOnWithRecordsHeld()) return LinkEnd::Stopped;
+        if (stopRequested()) return TransferEnd::Stopped;
+        if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
 
         TransferContext context{
             .port = port,
@@ -261,7 +258,6 @@ struct Migration::State {
             .rowsPerBatch = rowsPerBatch(options),
             .summary = summary,
             .report = report ? &*report : nullptr,
-            .rowNote = {},
         };
         return runChain(context);
     }
@@ -271,7 +267,7 @@ struct Migration::State {
     // refused at its start while the database stays readable.
     void reserveTargetTables(const RunInputs& inputs) {
         try {
-            target.reserve(kTargetTables);
+            target.reserve(chainTargetTables());
         } catch (const std::exception& e) {
             if (!reservedElsewhere(e)) throw;
             throw std::runtime_error("The database " + inputs.firebirdPath +
@@ -291,16 +287,17 @@ struct Migration::State {
     }
 
     std::vector<std::pair<std::string, std::int64_t>> rowsHeld() {
+        const std::vector<std::string> tables = chainTargetTables();
         TargetQuery query(target, regional, "ZConexao_Firebird");
         query.addLine("select");
-        for (std::size_t i = 0; i < kTargetTables.size(); ++i) {
-            query.addLine("(select count(*) from " + kTargetTables[i] + ") as " + kTargetTables[i] +
-                          (i + 1 < kTargetTables.size() ? "," : ""));
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            query.addLine("(select count(*) from " + tables[i] + ") as " + tables[i] +
+                          (i + 1 < tables.size() ? "," : ""));
         }
         query.addLine("from RDB$DATABASE");
         query.open();
         std::vector<std::pair<std::string, std::int64_t>> held;
-        for (const std::string& table : kTargetTables) {
+        for (const std::string& table : tables) {
             held.emplace_back(table, static_cast<std::int64_t>(query.field(table).asNumber()));
         }
         return held;
@@ -383,7 +380,7 @@ bool Migration::start(const RunInputs& inputs) {
     s.prepared = 0;
     s.openReport(inputs);
     std::optional<CommitPolicy> commits;
-    LinkEnd end = LinkEnd::Stopped;
+    TransferEnd end = TransferEnd::Stopped;
     std::optional<std::string> error;
     TargetFailure failure = TargetFailure::Row;
     try {
@@ -395,7 +392,7 @@ bool Migration::start(const RunInputs& inputs) {
         error = "Unknown error";
     }
     if (s.target.connected()) s.prepared = s.target.statementsPrepared() - s.preparedAtStart;
-    error = s.endRun(commits, end == LinkEnd::Done, std::move(error), failure);
+    error = s.endRun(commits, end == TransferEnd::Done, std::move(error), failure);
     s.running = false;
     if (s.closeRequested) {
         s.disconnectAll();
@@ -404,7 +401,7 @@ bool Migration::start(const RunInputs& inputs) {
     s.finishReport(runEnd(end, error.has_value(), s.summary), error.value_or(std::string()));
     if (error) s.port.showGeneralError(*error);
     s.tellReport();
-    return !error && end == LinkEnd::Done;
+    return !error && end == TransferEnd::Done;
 }
 
 bool Migration::running() const { return state_->running; }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/regional_format.h"  // TodayFunction
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
-#include "transfer/conversions.h"
 #include "transfer/operator_port.h"
 
 namespace carrelo {

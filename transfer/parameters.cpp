@@ -5,7 +5,7 @@
 #include "db/source_query.h"
 #include "db/target_statement.h"
 #include "transfer/conversions.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 
@@ -52,7 +52,7 @@ void setParameters(TransferContext& context, TargetCommand& command, std::span<c
                 command.setDate(p.name, dayCountOf(context.today ? context.today() : systemToday()));
                 break;
             case From::Date: {
-                // The text goes into the editor before the parameter is looked up.
+                // The text goes into the converter before the parameter is looked up.
                 const double date = TextoParaData(dateTextOf(row.field(p.column), context.regional), context.dtcadastro);
                 command.setDate(p.name, static_cast<std::int32_t>(date));
                 break;

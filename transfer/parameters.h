@@ -4,7 +4,8 @@
 #include <span>
 #include <string_view>
 
-#include "transfer/transfer_pattern.h"
+#include "transfer/batched_rows.h"
+#include "transfer/row_guard.h"
 
 namespace carrelo {
 
@@ -39,21 +40,14 @@ void setParameters(TransferContext& context, TargetCommand& command, std::span<c
 // by a parameter table, travel in batches.
 template <const auto& insertLines, const auto& parameters>
 struct PlainBatchedRows {
-    static BatchStep prepare(TransferContext& context, TableCounts&, int&) {
+    static BatchRow prepare(TransferContext& context, TableCounts&) {
         setUpInsert(context, insertLines,
                     [&](TargetCommand& command) { setParameters(context, command, parameters); });
-        return BatchStep::Send;
+        return {};
     }
-    static constexpr Lines inserts[] = {insertLines};
     static constexpr BatchedRows rows{
-        .lookup = {},
-        .lookupInto = {},
-        .locals = {},
-        .prelude = {},
-        .inserts = inserts,
         .stopsAtFailure = false,
         .prepare = prepare,
-        .leftOut = nullptr,
     };
 };
 

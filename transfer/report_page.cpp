@@ -122,7 +122,7 @@ void rowTable(std::string& out, const std::vector<const ReportedRow*>& rows) {
 }
 
 void tableSection(std::string& out, const TableSummary& t, const std::vector<ReportedRow>& rows) {
-    const ReportTable& table = reportTable(t.table);
+    const ReportTable table = reportTable(t.table);
     const std::string title = table.title.empty() ? t.table : std::string(table.title);
     out += "<h2>" + escapeHtml(title) + " <small>(" + escapeHtml(t.table);
     if (!table.target.empty()) out += " &#8594; " + escapeHtml(table.target);

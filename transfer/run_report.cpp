@@ -13,37 +13,13 @@
 #include "platform/utf8_path.h"
 #include "transfer/conversions.h"
 #include "transfer/report_page.h"
+#include "transfer/table_transfer.h"
 
 namespace carrelo {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// What identifies a row of each source table to the workshop owner: up to two
-// columns, each with the word the owner knows it by.
-struct KeyColumns {
-    std::string_view table;
-    std::string_view label1, column1, label2, column2;
-};
-
-constexpr KeyColumns kKeys[] = {
-    {"cliente", "Cliente", "codcliente", {}, {}},
-    {"produto", "Produto", "codpeca", {}, {}},
-    {"porcentecnico", "Tipo", "codtipo", {}, {}},
-    {"marcaproduto", "Marca", "codmarca", {}, {}},
-    {"ordemservico", "OS", "codos", {}, {}},
-    {"pecasaplicadas", "OS", "codos", "peça", "codpeca"},
-};
-
-constexpr ReportTable kTables[] = {
-    {"cliente", "CLIENTES", "Clientes"},
-    {"produto", "PRODUTOS", "Produtos"},
-    {"porcentecnico", "TIPOPRODUTO", "Tipos de aparelho"},
-    {"marcaproduto", "MARCAS", "Marcas"},
-    {"ordemservico", "ORDEMSERVICO", "Ordens de serviço"},
-    {"pecasaplicadas", "PECASMANUAL, PECASESTOQUE", "Peças aplicadas"},
-};
 
 // Source texts come in the user's code page; a byte sequence that is no
 // UTF-8 is read as Windows-1252, what Access files of this product hold.
@@ -183,22 +159,21 @@ ReportFiles reportFiles(const std::string& chosen, const LocalTime& started, std
     }
 }
 
-const ReportTable& reportTable(std::string_view sourceTable) {
-    for (const ReportTable& t : kTables) {
-        if (t.source == sourceTable) return t;
+ReportTable reportTable(std::string_view sourceTable) {
+    const TableTransfer* transfer = tableTransferOf(sourceTable);
+    if (!transfer) return {};
+    ReportTable table{{}, std::string(transfer->reportTitle)};
+    for (std::string_view target : transfer->targetTables) {
+        if (!table.target.empty()) table.target += ", ";
+        table.target += target;
     }
-    static const ReportTable unknown{"", "", ""};
-    return unknown;
+    return table;
 }
 
-std::string rowKey(std::string_view sourceTable, const std::function<std::string(std::string_view)>& valueOf) {
-    for (const KeyColumns& k : kKeys) {
-        if (k.table != sourceTable) continue;
-        std::string key = std::string(k.label1) + " " + valueOf(k.column1);
-        if (!k.column2.empty()) key += ", " + std::string(k.label2) + " " + valueOf(k.column2);
-        return key;
-    }
-    return {};
+std::string rowKey(const ReportKey& key, const std::function<std::string(std::string_view)>& valueOf) {
+    std::string text = std::string(key.label1) + " " + valueOf(key.column1);
+    if (!key.column2.empty()) text += ", " + std::string(key.label2) + " " + valueOf(key.column2);
+    return text;
 }
 
 RunReport::RunReport(ReportFiles files, RunFacts facts) : files_(std::move(files)), facts_(std::move(facts)) {

@@ -76,18 +76,26 @@ std::string reportFileStem(const LocalTime& started, std::string_view sourcePath
 // or, when empty, a new pair in <documents>/Carrelo named by reportFileStem.
 ReportFiles reportFiles(const std::string& chosen, const LocalTime& started, std::string_view sourcePath);
 
-// Source table -> what the page calls it and its target table(s).
-struct ReportTable {
-    std::string_view source, target, title;
+// What identifies a row of a table to the workshop owner: up to two columns,
+// each with the word the owner knows it by ("OS 12, peça 0000").
+struct ReportKey {
+    std::string_view label1, column1;
+    std::string_view label2 = {}, column2 = {};
 };
-const ReportTable& reportTable(std::string_view sourceTable);
 
 // What the operator reads when the server prepared no block for a table's
 // rows, which then went one by one.
 std::string oneByOneText(std::string_view sourceTable, std::string_view reason);
 
-// The key of the current row of `sourceTable`; `valueOf` reads a column's text.
-std::string rowKey(std::string_view sourceTable, const std::function<std::string(std::string_view)>& valueOf);
+// The key of the current row; `valueOf` reads a column's text.
+std::string rowKey(const ReportKey& key, const std::function<std::string(std::string_view)>& valueOf);
+
+// Source table -> what the page calls it and its target table(s), as its
+// table transfer says; empty texts for a table no transfer reads.
+struct ReportTable {
+    std::string target, title;
+};
+ReportTable reportTable(std::string_view sourceTable);
 
 class RunReport {
 public:

@@ -4,92 +4,28 @@
 #include <exception>
 
 #include "db/source_query.h"
-#include "db/target_connection.h"
-#include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "transfer/batched_rows.h"
+#include "transfer/row_guard.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 
-void addCounts(TableCounts& a, const TableCounts& b) {
-    a.read += b.read;
-    a.written += b.written;
-    a.failed += b.failed;
-    a.skipped += b.skipped;
-    a.withoutClientCode += b.withoutClientCode;
-    a.clientNotFound += b.clientNotFound;
-}
-
-std::string rowErrorText(std::string_view message, std::string_view rowPart) {
-    std::string text = "ERRO  : \"";
-    text += message;
-    text += rowPart;
-    text += "\" ;";
-    return text;
-}
-
-void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
-                    std::string_view rowPart, RowProblem problem) {
-    std::string text = rowErrorText(message, rowPart);
-    context.commits.flush();
-    context.rowNote = RowNote{problem, std::string(caption), text};
-    context.port.showRowError(text, std::string(caption));
-}
-
-RowOutcome skipRow(TransferContext& context, RowProblem problem) {
-    context.rowNote.problem = problem;
-    return RowOutcome::Skipped;
-}
-
-void setUpInsert(TransferContext& context, Lines insertLines,
-                 const std::function<void(TargetCommand&)>& setParameters) {
-    TargetCommand& command = context.ZQry_Firebird;
-    command.clearSql();
-    for (std::string_view line : insertLines) command.addLine(line);
-    setParameters(command);
-}
-
-bool guardedInsert(TransferContext& context, const GuardedInsert& insert) {
-    std::string message;
-    // Up to the execution the values are being converted; the target only
-    // then has its say.
-    bool executing = false;
-    try {
-        TargetCommand& command = context.ZQry_Firebird;
-        setUpInsert(context, insert.insertLines, insert.setParameters);
-        executing = true;
-        command.execute();
-        return true;
-    } catch (const std::exception& error) {
-        if (targetFailureOf(error) != TargetFailure::Row) throw;
-        message = error.what();
-    }
-    // Outside the guard, as the box text is built after the error.
-    reportRowError(context, insert.caption, message, insert.rowPart ? insert.rowPart() : std::string(),
-                   executing ? RowProblem::Refused : RowProblem::NotConverted);
-    return false;
-}
-
-RowOutcome insertAndCommit(TransferContext& context, const GuardedInsert& insert) {
-    const bool written = guardedInsert(context, insert);
-    context.commits.rowDone(written);
-    return written ? RowOutcome::Written : RowOutcome::Failed;
-}
-
 // The current source row, as the report lists a row that was not written.
 // Never throws: the run goes on (or ends) as it would without a report.
-void reportRow(TransferContext& context, std::string_view table, int position, bool skipped,
-               std::string_view error) noexcept {
+void reportRow(TransferContext& context, const TableTransfer& transfer, int position, const RowNote& note,
+               bool skipped, std::string_view error) noexcept {
     if (!context.report) return;
     try {
         ReportedRow row;
-        row.table = std::string(table);
+        row.table = std::string(transfer.sourceTable);
         row.position = position;
         row.skipped = skipped;
-        row.problem = error.empty() ? context.rowNote.problem : RowProblem::EndedTheRun;
-        row.caption = context.rowNote.caption;
-        row.text = error.empty() ? context.rowNote.text : std::string(error);
+        row.problem = error.empty() ? note.problem : RowProblem::EndedTheRun;
+        row.caption = note.caption;
+        row.text = error.empty() ? note.text : std::string(error);
         const SourceQuery& source = context.Sql_Access;
-        row.key = rowKey(table, [&](std::string_view column) {
+        row.key = rowKey(transfer.reportKey, [&](std::string_view column) {
             try {
                 return source.field(column).asText();
             } catch (const std::exception&) {
@@ -105,16 +41,23 @@ void reportRow(TransferContext& context, std::string_view table, int position, b
 
 RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
     ++counts.read;
-    context.rowNote = {};
-    RowOutcome outcome;
+    RowResult result = RowResult::written();
     try {
-        outcome = transfer.row(context, counts);
+        result = transfer.row(context, counts);
+    } catch (const ErrorAfterBox& ended) {
+        try {
+            std::rethrow_exception(ended.error);
+        } catch (const std::exception& error) {
+            reportRow(context, transfer, counts.read, ended.box, false, error.what());
+            throw;
+        }
     } catch (const std::exception& error) {
-        reportRow(context, transfer.sourceTable, counts.read, false, error.what());
+        reportRow(context, transfer, counts.read, {}, false, error.what());
         throw;
     }
+    const RowOutcome outcome = result.outcome();
     if (outcome != RowOutcome::Written) {
-        reportRow(context, transfer.sourceTable, counts.read, outcome == RowOutcome::Skipped);
+        reportRow(context, transfer, counts.read, result.note(), outcome == RowOutcome::Skipped);
     }
     switch (outcome) {
         case RowOutcome::Written: ++counts.written; break;
@@ -138,7 +81,7 @@ bool stopNow(TransferContext& context) {
 
 }  // namespace
 
-LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
+TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
     context.summary.push_back(TableSummary{std::string(transfer.sourceTable)});
@@ -163,7 +106,7 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     context.AdicionaStatus(std::string(transfer.startLine));
     if (transfer.processesMessagesAfterStart) {
         context.port.processPendingMessages();
-        if (stopNow(context)) return LinkEnd::Stopped;
+        if (stopNow(context)) return TransferEnd::Stopped;
     }
 
     SourceQuery& source = context.Sql_Access;
@@ -179,23 +122,23 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     source.first();
     if (transfer.restartsCounter) context.ContadorCodigo = 1;
     context.port.processPendingMessages();
-    if (stopNow(context)) return LinkEnd::Stopped;
+    if (stopNow(context)) return TransferEnd::Stopped;
 
     if (context.rowsPerBatch > 1 && transfer.batched) {
-        const LinkEnd end = runRowsInBatches(transfer, context, counts);
-        if (end != LinkEnd::Done) return end;
+        const TransferEnd end = runRowsInBatches(transfer, context, counts);
+        if (end != TransferEnd::Done) return end;
     }
     while (!source.eof()) {
-        if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
+        if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return TransferEnd::ChainEnded;
         if (transfer.restartsCounter) ++context.ContadorCodigo;
         source.next();
         context.progress.advance();
         context.port.rowDone();
-        if (stopNow(context)) return LinkEnd::Stopped;
+        if (stopNow(context)) return TransferEnd::Stopped;
     }
 
     source.close();
-    if (transfer.closesLookup) context.ZQryBusca.close();
+    if (transfer.lookup) context.ZQryBusca.close();
     context.commits.flush();
     // Rows actually written: a failed or skipped row is not transferred.
     context.AdicionaStatus("Foram transferidos " + std::to_string(counts.written) +
@@ -208,22 +151,15 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
         record();
         context.report->tableEnded(context.summary);
     }
-    return LinkEnd::Done;
+    return TransferEnd::Done;
 }
 
-std::span<const TableTransfer* const> chainLinks() {
-    static const TableTransfer* const links[] = {&TransfereClientes,     &TransfereProdutos,
-                                                 &TransfereTipoProduto,  &TransfereMarcas,
-                                                 &TransfereOrdemServico, &TransferePecasAplicadas};
-    return links;
-}
-
-LinkEnd runChain(TransferContext& context) {
-    for (const TableTransfer* link : chainLinks()) {
-        LinkEnd end = runTransfer(*link, context);
-        if (end != LinkEnd::Done) return end;
+TransferEnd runChain(TransferContext& context) {
+    for (const TableTransfer* transfer : tableTransfers()) {
+        TransferEnd end = runTransfer(*transfer, context);
+        if (end != TransferEnd::Done) return end;
     }
-    return LinkEnd::Done;
+    return TransferEnd::Done;
 }
 
 }  // namespace carrelo

@@ -1,16 +1,21 @@
-// TransfereClientes: cliente -> CLIENTES. The first link; it keeps Bar where
-// it was. CLI_COD is what the service orders find their client by later.
+// TransfereClientes: cliente -> CLIENTES. The first table transfer; it keeps
+// Bar where it was. CLI_COD is what the service orders find their client by
+// later.
 #include <string>
 #include <string_view>
 
 #include "db/source_query.h"
 #include "transfer/parameters.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/row_guard.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 
 namespace {
+
+constexpr std::string_view kTargets[] = {"CLIENTES"};
 
 constexpr std::string_view kInsert[] = {
     "Insert into CLIENTES (CLI_COD,CLI_NOME, CLI_DTCAD,",
@@ -39,9 +44,11 @@ constexpr Parameter kParameters[] = {
     {"CLI_SITE", From::Text, "SITEBLOG"},
 };
 
+constexpr Lines kInserts[] = {kInsert};
+
 constexpr std::string_view kCaption = "Impossível INCLUIR cliente ";
 
-RowOutcome clientRow(TransferContext& context, TableCounts&) {
+RowResult clientRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kCaption,
                   .insertLines = kInsert,
@@ -51,16 +58,20 @@ RowOutcome clientRow(TransferContext& context, TableCounts&) {
 
 }  // namespace
 
-const TableTransfer TransfereClientes{
+extern const TableTransfer TransfereClientes{
     .sourceTable = "cliente",
+    .targetTables = kTargets,
+    .reportTitle = "Clientes",
+    .reportKey = {"Cliente", "codcliente"},
     .resetsBar = false,
     .startLine = "Iniciando transferência de registros dos clientes",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::cliente,
     .foundSuffix = " registros de clientes",
     .restartsCounter = false,
+    .inserts = kInserts,
     .row = clientRow,
-    .closesLookup = false,
+    .lookup = nullptr,
     .transferredSuffix = " registros de clientes",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de clientes concluída",

@@ -1,33 +1,28 @@
 // TransfereOrdemServico: ordemservico -> ORDEMSERVICO. Each order finds its
 // client (by code), device type and brand (by text) among the rows the earlier
-// links wrote. An order without a client code, or whose client is not there,
-// is skipped and counted; an order that fails ends the chain after its box.
+// table transfers wrote. An order without a client code, or whose client is
+// not there, is skipped and counted; an order that fails ends the chain after
+// its box.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "db/source_query.h"
-#include "db/target_connection.h"
 #include "db/target_statement.h"
+#include "transfer/batched_rows.h"
 #include "transfer/parameters.h"
+#include "transfer/row_guard.h"
+#include "transfer/row_lookup.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 
 namespace {
 
-// The client by its code; brand and type by the lookup key or by the text as
-// the earlier links stored it, the key's match first. Outer joins that do not
-// involve the client: a missing brand or type still finds the client.
-constexpr std::string_view kLookup[] = {
-    "select T.TP_ID, T.TP_DESCRICAO, M.MA_ID, M.MA_NOME, C.CLI_ID, C.CLI_COD",
-    "from CLIENTES C",
-    "left join MARCAS M on M.MA_NOME in (:MA_CHAVE, :MA_TEXTO)",
-    "left join TIPOPRODUTO T on T.TP_DESCRICAO in (:TP_CHAVE, :TP_TEXTO)",
-    "where C.CLI_COD = :CLI_COD",
-    "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
-};
+constexpr std::string_view kTargets[] = {"ORDEMSERVICO"};
 
 constexpr std::string_view kInsert[] = {
     "Insert into ORDEMSERVICO (OS_IDCLI, OS_IDTEC, OS_CONSERTO,",
@@ -92,21 +87,44 @@ constexpr Parameter kFlagsAfterAmounts[] = {
     {"OS_BLOQUEADA", From::Flag, "ordembloqueada"},
 };
 
+constexpr Lines kInserts[] = {kInsert};
+
 constexpr std::string_view kCaption = "Impossível INCLUIR ordem servico";
 
 std::string rowPart(const TransferContext& context) {
     return "os:" + context.Sql_Access.field("CodOs").asText();
 }
 
-// The text as stored by the earlier link may only be compared when the target
-// can take its bytes; otherwise the key (valid UTF-8) stands in for it.
-std::string storedText(const TransferContext& context, const std::string& text, const std::string& key) {
-    if (context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(text)) return text;
-    return key;
-}
+// ---- The lookup of the order's client, device type and brand ----
 
-// Sets up the lookup of the row's client (by its code, a number), brand and type.
-void setUpLookup(TransferContext& context, double code) {
+// The client by its code; brand and type by the lookup key or by the text as
+// the earlier table transfers stored it, the key's match first. Outer joins
+// that do not involve the client: a missing brand or type still finds the
+// client.
+constexpr std::string_view kLookupSelect[] = {
+    "select T.TP_ID, T.TP_DESCRICAO, M.MA_ID, M.MA_NOME, C.CLI_ID, C.CLI_COD",
+    "from CLIENTES C",
+    "left join MARCAS M on M.MA_NOME in (:MA_CHAVE, :MA_TEXTO)",
+    "left join TIPOPRODUTO T on T.TP_DESCRICAO in (:TP_CHAVE, :TP_TEXTO)",
+    "where C.CLI_COD = :CLI_COD",
+    "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
+};
+
+// In the block: the keys the INSERT takes, and the first row found.
+constexpr std::string_view kBlockLocals[] = {
+    "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
+    "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
+    "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
+    "FOUND_TP_ID TYPE OF COLUMN TIPOPRODUTO.TP_ID",
+    "FOUND_TP_DESCRICAO TYPE OF COLUMN TIPOPRODUTO.TP_DESCRICAO",
+    "FOUND_MA_ID TYPE OF COLUMN MARCAS.MA_ID",
+    "FOUND_MA_NOME TYPE OF COLUMN MARCAS.MA_NOME",
+    "FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID",
+    "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
+};
+
+// Puts the lookup of the row's client (by its code, a number), brand and type on ZQryBusca.
+void putLookup(TransferContext& context, double code) {
     const SourceQuery& row = context.Sql_Access;
     const std::string brand = row.field("marca").asText();
     const std::string type = row.field("tipo").asText();
@@ -116,7 +134,7 @@ void setUpLookup(TransferContext& context, double code) {
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
-    for (std::string_view line : kLookup) lookup.addLine(line);
+    for (std::string_view line : kLookupSelect) lookup.addLine(line);
     lookup.setText("MA_CHAVE", brandKey);
     lookup.setText("MA_TEXTO", storedText(context, brand, brandKey));
     lookup.setText("TP_CHAVE", typeKey);
@@ -126,18 +144,33 @@ void setUpLookup(TransferContext& context, double code) {
     lookup.setText("TP_PREFERIDA", typeKey);
 }
 
-// The lookup of the row's client, brand and type. False when the client code is
-// no number: the lookup cannot run.
-bool lookUp(TransferContext& context, const std::string& clientCode, std::string& error) {
-    try {
-        setUpLookup(context, lookupNumberOrThrow(clientCode));
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    context.ZQryBusca.open();
-    return true;
+bool clientFound(const TargetQuery& found) { return nonEmptyText(found.field("CLI_ID")).has_value(); }
+
+void takeKeys(const TargetQuery& found, TargetCommand& command, int) {
+    command.setFloat("OS_IDCLI", found.field("CLI_ID").asNumber());
+    const Field type = found.field("TP_ID");
+    if (nonEmptyText(type)) command.setFloat("OS_IDTIPO", type.asNumber());
+    const Field brand = found.field("MA_ID");
+    if (nonEmptyText(brand)) command.setFloat("OS_IDMARCA", brand.asNumber());
 }
+
+// Both ways, an order whose client is not there is left out; the others take
+// the client's key, and the type's and the brand's or NULL.
+constexpr RowLookup kLookup{
+    .select = kLookupSelect,
+    .numberColumn = "codcliente",
+    .setUp = putLookup,
+    .into = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
+    .locals = kBlockLocals,
+    .found = clientFound,
+    .leaveOutInBlock = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;",
+    .leftOutCount = &TableCounts::clientNotFound,
+    .leftOutAs = RowProblem::ClientNotFound,
+    .takeKeys = takeKeys,
+    .takeKeysInBlock = "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
+};
+
+// ---- The order's own values ----
 
 // Every parameter but the three keys that the lookup finds.
 void setOwnParameters(TransferContext& context, TargetCommand& command) {
@@ -146,7 +179,7 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
 
     setParameters(context, command, kFlagsBeforeDates);
     // Each date from its own column only: an empty one is the "no date" 0,
-    // never a date an earlier order or column left in the editor. A time of
+    // never a date an earlier order or column left in the converter. A time of
     // day does not cost the date.
     dtcadastro.put(dateTextOf(row.field("Dataentrada"), context.regional));
     command.setDate("OS_DTENTRADA", static_cast<std::int32_t>(dtcadastro.value()));
@@ -158,7 +191,7 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
 
     setParameters(context, command, kCodes);
     setParameters(context, command, kTexts);
-    // The amounts go as the editors' texts: the source text without currency
+    // The amounts go as the converters' texts: the source text without currency
     // symbols, or zero with two decimals when nothing is left. The parts'
     // value goes through maoobra as well (see TransferContext).
     context.maoobra.put(RemoveSimbolosMoeda(row.field("valorpecas").asText(), context.regional));
@@ -173,85 +206,47 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
 
 void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
     setOwnParameters(context, command);
-    const TargetQuery& found = context.ZQryBusca;
-    command.setFloat("OS_IDCLI", found.field("CLI_ID").asNumber());
-    const Field type = found.field("TP_ID");
-    if (nonEmptyText(type)) command.setFloat("OS_IDTIPO", type.asNumber());
-    const Field brand = found.field("MA_ID");
-    if (nonEmptyText(brand)) command.setFloat("OS_IDMARCA", brand.asNumber());
+    kLookup.takeKeys(context.ZQryBusca, command, 0);
 }
 
-RowOutcome orderRow(TransferContext& context, TableCounts& counts) {
+RowResult orderRow(TransferContext& context, TableCounts& counts) {
     const std::string clientCode = context.Sql_Access.field("codcliente").asText();
     if (clientCode.empty()) {
         ++counts.withoutClientCode;
-        return skipRow(context, RowProblem::WithoutClientCode);
+        return RowResult::skipped(RowProblem::WithoutClientCode);
     }
-    std::string error;
-    if (!lookUp(context, clientCode, error)) {
+    if (const auto error = runLookup(kLookup, context)) {
         // Like a failed order: its box, and the chain ends.
-        reportRowError(context, kCaption, error, rowPart(context), RowProblem::LookupFailed);
-        return RowOutcome::EndChain;
+        return RowResult::endsChain(
+            reportRowError(context, kCaption, *error, rowPart(context), RowProblem::LookupFailed));
     }
-    if (!nonEmptyText(context.ZQryBusca.field("CLI_ID"))) {
-        ++counts.clientNotFound;
-        return skipRow(context, RowProblem::ClientNotFound);
-    }
-    const bool written = guardedInsert(
+    if (!kLookup.found(context.ZQryBusca)) return RowResult::skipped(leaveOut(kLookup, counts));
+    std::optional<RowNote> box = guardedInsert(
         context, {.caption = kCaption,
                   .insertLines = kInsert,
                   .setParameters = [&](TargetCommand& command) { setParametersOfOrder(context, command); },
                   .rowPart = [&] { return rowPart(context); }});
-    if (!written) return RowOutcome::EndChain;
+    if (box) return RowResult::endsChain(std::move(*box));
     context.commits.rowDone(true);
-    return RowOutcome::Written;
+    return RowResult::written();
 }
 
-// In a batch, the block looks the keys up with the lookup's own text, leaves
-// out an order whose client is not there, and takes the keys as the row by
-// row path does: the client's, and the type's and the brand's or NULL.
-constexpr std::string_view kBlockLocals[] = {
-    "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
-    "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
-    "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
-    "FOUND_TP_ID TYPE OF COLUMN TIPOPRODUTO.TP_ID",
-    "FOUND_TP_DESCRICAO TYPE OF COLUMN TIPOPRODUTO.TP_DESCRICAO",
-    "FOUND_MA_ID TYPE OF COLUMN MARCAS.MA_ID",
-    "FOUND_MA_NOME TYPE OF COLUMN MARCAS.MA_NOME",
-    "FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID",
-    "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
-};
-
-constexpr Lines kInserts[] = {kInsert};
-
-BatchStep orderInBatch(TransferContext& context, TableCounts& counts, int&) {
+// In a batch, the block runs the lookup (kLookup) and takes the keys itself.
+BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
     const std::string clientCode = context.Sql_Access.field("codcliente").asText();
     if (clientCode.empty()) {
         ++counts.withoutClientCode;
-        skipRow(context, RowProblem::WithoutClientCode);
-        return BatchStep::Skipped;
+        return {.step = BatchStep::Skipped, .skipped = RowProblem::WithoutClientCode};
     }
     // A code that is no number ends the chain: the row-by-row path says so.
-    setUpLookup(context, lookupNumberOrThrow(clientCode));
+    setUpLookup(kLookup, context);
     setUpInsert(context, kInsert, [&](TargetCommand& command) { setOwnParameters(context, command); });
-    return BatchStep::Send;
-}
-
-void clientNotFound(TransferContext& context, TableCounts& counts) {
-    ++counts.clientNotFound;
-    skipRow(context, RowProblem::ClientNotFound);
+    return {};
 }
 
 constexpr BatchedRows kBatched{
-    .lookup = kLookup,
-    .lookupInto = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
-    .locals = kBlockLocals,
-    .prelude = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;\n"
-               "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
-    .inserts = kInserts,
     .stopsAtFailure = true,
     .prepare = orderInBatch,
-    .leftOut = clientNotFound,
 };
 
 std::vector<std::string> closingLines(const TableCounts& counts) {
@@ -263,16 +258,20 @@ std::vector<std::string> closingLines(const TableCounts& counts) {
 
 }  // namespace
 
-const TableTransfer TransfereOrdemServico{
+extern const TableTransfer TransfereOrdemServico{
     .sourceTable = "ordemservico",
+    .targetTables = kTargets,
+    .reportTitle = "Ordens de serviço",
+    .reportKey = {"OS", "codos"},
     .resetsBar = true,
     .startLine = "Iniciando transferência de registros de ordem serviço",
     .processesMessagesAfterStart = true,
     .selectLines = source_selects::ordemservico,
     .foundSuffix = " registros de ordem serviço",
     .restartsCounter = false,
+    .inserts = kInserts,
     .row = orderRow,
-    .closesLookup = true,
+    .lookup = &kLookup,
     .transferredSuffix = " registros de ordem serviço.",
     .extraClosingLines = closingLines,
     .endLine = "Transferência dos registros de ordem serviço concluída",

@@ -1,31 +1,25 @@
 // TransferePecasAplicadas: pecasaplicadas -> PECASMANUAL ("0000") or
 // PECASESTOQUE (any other code); "S/COd" is not copied. Each part finds its
 // service order by number and, for stock parts, its product by description.
-// The last link: when it returns, the run is over.
+// The last table transfer: when it returns, the run is over.
 #include <string>
 #include <string_view>
 
 #include "db/source_query.h"
-#include "db/target_connection.h"
 #include "db/target_statement.h"
+#include "transfer/batched_rows.h"
 #include "transfer/parameters.h"
+#include "transfer/row_guard.h"
+#include "transfer/row_lookup.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 
 namespace {
 
-// Every order with the number, each with the product whose description is the
-// key or the text as the products link stored it (the key's match first), or
-// once with no product.
-constexpr std::string_view kLookup[] = {
-    "select O.OS_ID, O.OS_CODORDEM, P.PRO_ID, P.PRO_DESCRICAO",
-    "from ORDEMSERVICO O",
-    "left join PRODUTOS P on P.PRO_DESCRICAO in (:PRO_CHAVE, :PRO_TEXTO)",
-    "where O.OS_CODORDEM = :OS_CODORDEM",
-    "order by iif(P.PRO_DESCRICAO = :PRO_PREFERIDA, 0, 1)",
-};
+constexpr std::string_view kTargets[] = {"PECASMANUAL", "PECASESTOQUE"};
 
 constexpr std::string_view kManualInsert[] = {
     "Insert into PECASMANUAL(PEM_IDOS, PEM_DESCRICAO, PEM_QTD, PEM_VALCUSTO,",
@@ -40,6 +34,11 @@ constexpr std::string_view kStockInsert[] = {
     "Values (:PEE_IDOS,:PEE_IDPROD, :PEE_DESCRICAO, :PEE_QTD, :PEE_VALCUSTO,",
     ":PEE_VALVENDA, :PEE_VALDESC, :PEE_VALTOTAL, :PEE_VALMINIMO, :PEE_CONTESTQ)",
 };
+
+// The kinds of rows, in the order of their INSERTs.
+constexpr Lines kInserts[] = {kManualInsert, kStockInsert};
+constexpr int kManual = 0;
+constexpr int kStock = 1;
 
 constexpr std::string_view kManualCaption = "Impossível INCLUIR peças manual";
 constexpr std::string_view kStockCaption = "Impossível INCLUIR pesças estoque";
@@ -60,7 +59,7 @@ constexpr Amount kStockAmounts[] = {
     {"PEE_VALTOTAL", "valortotal"},   {"PEE_VALMINIMO", "valorminimo"},
 };
 
-// Every amount goes through the editor maoobra (see TransferContext), the empty
+// Every amount goes through the converter maoobra (see TransferContext), the empty
 // text included (0).
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {
@@ -77,11 +76,6 @@ void setOwnManualParameters(TransferContext& context, TargetCommand& command) {
     setAmounts(context, command, kManualAmounts);
 }
 
-void setManualParameters(TransferContext& context, TargetCommand& command) {
-    setOwnManualParameters(context, command);
-    command.setFloat("PEM_IDOS", context.ZQryBusca.field("OS_ID").asNumber());
-}
-
 // Every parameter but the keys that the lookup finds, with the part's own
 // description.
 void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
@@ -92,75 +86,20 @@ void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
     command.setSmallInt("PEE_CONTESTQ", flagOf(row.field("baixaestoque")));
 }
 
-void setStockParameters(TransferContext& context, TargetCommand& command) {
-    setOwnStockParameters(context, command);
-    const TargetQuery& found = context.ZQryBusca;
-    command.setFloat("PEE_IDOS", found.field("OS_ID").asNumber());
-    const Field product = found.field("PRO_ID");
-    command.setFloat("PEE_IDPROD", product.asNumber());
-    // The product's description as the target holds it; a part that matches
-    // no product keeps its own.
-    if (nonEmptyText(product)) command.setText("PEE_DESCRICAO", found.field("PRO_DESCRICAO").asText());
-}
+// ---- The lookup of the part's service order and product ----
 
-// Sets up the lookup of the part's order (by its number) and product.
-void setUpLookup(TransferContext& context, double order) {
-    const SourceQuery& row = context.Sql_Access;
-    const std::string description = row.field("descricao").asText();
-    const std::string key = lookupKey(description, context.regional);
-    const bool storable = context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(description);
+// Every order with the number, each with the product whose description is the
+// key or the text as the products' transfer stored it (the key's match
+// first), or once with no product.
+constexpr std::string_view kLookupSelect[] = {
+    "select O.OS_ID, O.OS_CODORDEM, P.PRO_ID, P.PRO_DESCRICAO",
+    "from ORDEMSERVICO O",
+    "left join PRODUTOS P on P.PRO_DESCRICAO in (:PRO_CHAVE, :PRO_TEXTO)",
+    "where O.OS_CODORDEM = :OS_CODORDEM",
+    "order by iif(P.PRO_DESCRICAO = :PRO_PREFERIDA, 0, 1)",
+};
 
-    TargetQuery& lookup = context.ZQryBusca;
-    lookup.close();
-    lookup.clearSql();
-    for (std::string_view line : kLookup) lookup.addLine(line);
-    lookup.setText("PRO_CHAVE", key);
-    lookup.setText("PRO_TEXTO", storable ? description : key);
-    lookup.setFloat("OS_CODORDEM", order);
-    lookup.setText("PRO_PREFERIDA", key);
-}
-
-// The lookup of the part's order and product. False when the order number is
-// no number: the lookup cannot run.
-bool lookUp(TransferContext& context, std::string& error) {
-    try {
-        setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText()));
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    context.ZQryBusca.open();
-    return true;
-}
-
-RowOutcome partRow(TransferContext& context, TableCounts&) {
-    const std::string code = context.Sql_Access.field("codpeca").asText();
-    // Nothing of such a row is written, so it needs no lookup either.
-    if (code == "S/COd") return skipRow(context, RowProblem::PartWithoutCode);
-    const bool manual = code == "0000";
-    const std::string_view caption = manual ? kManualCaption : kStockCaption;
-
-    std::string error;
-    if (!lookUp(context, error)) {
-        // A failure of this row only: its box, then the next row.
-        reportRowError(context, caption, error, {}, RowProblem::LookupFailed);
-        return RowOutcome::Failed;
-    }
-    if (manual) {
-        return insertAndCommit(
-            context, {.caption = caption,
-                      .insertLines = kManualInsert,
-                      .setParameters = [&](TargetCommand& command) { setManualParameters(context, command); }});
-    }
-    return insertAndCommit(
-        context, {.caption = caption,
-                  .insertLines = kStockInsert,
-                  .setParameters = [&](TargetCommand& command) { setStockParameters(context, command); }});
-}
-
-// In a batch, the block looks the order and the product up with the lookup's
-// own text and takes the keys as the row-by-row path does: 0 for what it did
-// not find, and the product's description when there is a product.
+// In the block: the keys the INSERTs take, and the first row found.
 constexpr std::string_view kBlockLocals[] = {
     "PEM_IDOS TYPE OF COLUMN PECASMANUAL.PEM_IDOS",
     "PEE_IDOS TYPE OF COLUMN PECASESTOQUE.PEE_IDOS",
@@ -171,54 +110,116 @@ constexpr std::string_view kBlockLocals[] = {
     "FOUND_PRO_DESCRICAO TYPE OF COLUMN PRODUTOS.PRO_DESCRICAO",
 };
 
-// The kinds of rows, in the order of the block's INSERTs.
-constexpr Lines kInserts[] = {kManualInsert, kStockInsert};
-constexpr int kManual = 0;
-constexpr int kStock = 1;
+// Puts the lookup of the part's order (by its number) and product on ZQryBusca.
+void putLookup(TransferContext& context, double order) {
+    const SourceQuery& row = context.Sql_Access;
+    const std::string description = row.field("descricao").asText();
+    const std::string key = lookupKey(description, context.regional);
 
-BatchStep partInBatch(TransferContext& context, TableCounts&, int& kind) {
+    TargetQuery& lookup = context.ZQryBusca;
+    lookup.close();
+    lookup.clearSql();
+    for (std::string_view line : kLookupSelect) lookup.addLine(line);
+    lookup.setText("PRO_CHAVE", key);
+    lookup.setText("PRO_TEXTO", storedText(context, description, key));
+    lookup.setFloat("OS_CODORDEM", order);
+    lookup.setText("PRO_PREFERIDA", key);
+}
+
+void takeKeys(const TargetQuery& found, TargetCommand& command, int kind) {
+    if (kind == kManual) {
+        command.setFloat("PEM_IDOS", found.field("OS_ID").asNumber());
+        return;
+    }
+    command.setFloat("PEE_IDOS", found.field("OS_ID").asNumber());
+    const Field product = found.field("PRO_ID");
+    command.setFloat("PEE_IDPROD", product.asNumber());
+    // The product's description as the target holds it; a part that matches
+    // no product keeps its own.
+    if (nonEmptyText(product)) command.setText("PEE_DESCRICAO", found.field("PRO_DESCRICAO").asText());
+}
+
+// Both ways, no part is left out: it takes the order's key and the product's,
+// 0 for what was not found, and the product's description when there is a
+// product.
+constexpr RowLookup kLookup{
+    .select = kLookupSelect,
+    .numberColumn = "codos",
+    .setUp = putLookup,
+    .into = ":FOUND_OS_ID, :FOUND_OS_CODORDEM, :FOUND_PRO_ID, :FOUND_PRO_DESCRICAO",
+    .locals = kBlockLocals,
+    .found = nullptr,
+    .leaveOutInBlock = {},
+    .takeKeys = takeKeys,
+    .takeKeysInBlock = "PEM_IDOS = COALESCE(FOUND_OS_ID, 0); PEE_IDOS = PEM_IDOS;\n"
+                       "PEE_IDPROD = COALESCE(FOUND_PRO_ID, 0);\n"
+                       "IF (FOUND_PRO_ID IS NOT NULL) THEN PEE_DESCRICAO = FOUND_PRO_DESCRICAO;",
+};
+
+// ---- The part's row ----
+
+RowResult partRow(TransferContext& context, TableCounts&) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
-    if (code == "S/COd") {
-        skipRow(context, RowProblem::PartWithoutCode);
-        return BatchStep::Skipped;
+    // Nothing of such a row is written, so it needs no lookup either.
+    if (code == "S/COd") return RowResult::skipped(RowProblem::PartWithoutCode);
+    const bool manual = code == "0000";
+    const std::string_view caption = manual ? kManualCaption : kStockCaption;
+
+    if (const auto error = runLookup(kLookup, context)) {
+        // A failure of this row only: its box, then the next row.
+        return RowResult::failed(reportRowError(context, caption, *error, {}, RowProblem::LookupFailed));
     }
+    if (manual) {
+        return insertAndCommit(context, {.caption = caption,
+                                         .insertLines = kManualInsert,
+                                         .setParameters = [&](TargetCommand& command) {
+                                             setOwnManualParameters(context, command);
+                                             kLookup.takeKeys(context.ZQryBusca, command, kManual);
+                                         }});
+    }
+    return insertAndCommit(context, {.caption = caption,
+                                     .insertLines = kStockInsert,
+                                     .setParameters = [&](TargetCommand& command) {
+                                         setOwnStockParameters(context, command);
+                                         kLookup.takeKeys(context.ZQryBusca, command, kStock);
+                                     }});
+}
+
+// In a batch, the block runs the lookup (kLookup) and takes the keys itself.
+BatchRow partInBatch(TransferContext& context, TableCounts&) {
+    const std::string code = context.Sql_Access.field("codpeca").asText();
+    if (code == "S/COd") return {.step = BatchStep::Skipped, .skipped = RowProblem::PartWithoutCode};
     // An order number that is no number fails the row: the row-by-row path says so.
-    setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText()));
+    setUpLookup(kLookup, context);
     if (code == "0000") {
-        kind = kManual;
         setUpInsert(context, kManualInsert, [&](TargetCommand& command) { setOwnManualParameters(context, command); });
-    } else {
-        kind = kStock;
-        setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
+        return {.kind = kManual};
     }
-    return BatchStep::Send;
+    setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
+    return {.kind = kStock};
 }
 
 constexpr BatchedRows kBatched{
-    .lookup = kLookup,
-    .lookupInto = ":FOUND_OS_ID, :FOUND_OS_CODORDEM, :FOUND_PRO_ID, :FOUND_PRO_DESCRICAO",
-    .locals = kBlockLocals,
-    .prelude = "PEM_IDOS = COALESCE(FOUND_OS_ID, 0); PEE_IDOS = PEM_IDOS;\n"
-               "PEE_IDPROD = COALESCE(FOUND_PRO_ID, 0);\n"
-               "IF (FOUND_PRO_ID IS NOT NULL) THEN PEE_DESCRICAO = FOUND_PRO_DESCRICAO;",
-    .inserts = kInserts,
     .stopsAtFailure = false,
     .prepare = partInBatch,
-    .leftOut = nullptr,
 };
 
 }  // namespace
 
-const TableTransfer TransferePecasAplicadas{
+extern const TableTransfer TransferePecasAplicadas{
     .sourceTable = "pecasaplicadas",
+    .targetTables = kTargets,
+    .reportTitle = "Peças aplicadas",
+    .reportKey = {"OS", "codos", "peça", "codpeca"},
     .resetsBar = true,
     .startLine = "Iniciando transferência de peças aplicadas no conserto",
     .processesMessagesAfterStart = true,
     .selectLines = source_selects::pecasaplicadas,
     .foundSuffix = " de peças aplicadas em conserto",
     .restartsCounter = false,
+    .inserts = kInserts,
     .row = partRow,
-    .closesLookup = true,
+    .lookup = &kLookup,
     .transferredSuffix = " de peças aplicadas.",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de peças aplicadas concluída",

@@ -5,11 +5,15 @@
 
 #include "transfer/parameters.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/row_guard.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 
 namespace {
+
+constexpr std::string_view kTargets[] = {"PRODUTOS"};
 
 constexpr std::string_view kInsert[] = {
     "insert into PRODUTOS(PRO_CODPROD,PRO_CODEAN13,PRO_CODNCM,",
@@ -56,9 +60,11 @@ constexpr Parameter kParameters[] = {
     {"PRO_PROEXCLUIDO", From::Flag, "excluidos"},
 };
 
+constexpr Lines kInserts[] = {kInsert};
+
 constexpr std::string_view kCaption = "Impossível incluir ou salvar registro produto";
 
-RowOutcome productRow(TransferContext& context, TableCounts&) {
+RowResult productRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kCaption,
                   .insertLines = kInsert,
@@ -67,16 +73,20 @@ RowOutcome productRow(TransferContext& context, TableCounts&) {
 
 }  // namespace
 
-const TableTransfer TransfereProdutos{
+extern const TableTransfer TransfereProdutos{
     .sourceTable = "produto",
+    .targetTables = kTargets,
+    .reportTitle = "Produtos",
+    .reportKey = {"Produto", "codpeca"},
     .resetsBar = true,
     .startLine = "Iniciando transferência produto",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::produto,
     .foundSuffix = " produto",
     .restartsCounter = true,
+    .inserts = kInserts,
     .row = productRow,
-    .closesLookup = false,
+    .lookup = nullptr,
     .transferredSuffix = " registros de produtos.",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros de produtos concluída",

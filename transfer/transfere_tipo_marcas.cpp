@@ -6,13 +6,16 @@
 
 #include "transfer/parameters.h"
 #include "transfer/source_selects.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/row_guard.h"
+#include "transfer/table_transfer.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 
 namespace {
 
 // porcentecnico -> TIPOPRODUTO
+constexpr std::string_view kTypeTargets[] = {"TIPOPRODUTO"};
 constexpr std::string_view kTypeInsert[] = {
     "Insert into TIPOPRODUTO (TP_CODTIPO,TP_DESCRICAO,TP_USOOS)",
     "Values (:TP_CODTIPO, :TP_DESCRICAO, :TP_USOOS)",
@@ -22,9 +25,11 @@ constexpr Parameter kTypeParameters[] = {
     {"TP_DESCRICAO", From::Text, "Tipo"},
     {"TP_USOOS", From::SmallIntConstant, {}, 1},
 };
+constexpr Lines kTypeInserts[] = {kTypeInsert};
 constexpr std::string_view kTypeCaption = "Impossível INCLUIR tipo produto";
 
 // marcaproduto -> MARCAS
+constexpr std::string_view kBrandTargets[] = {"MARCAS"};
 constexpr std::string_view kBrandInsert[] = {
     "Insert into MARCAS (MA_CODMARCA,MA_NOME,MA_USOOS)",
     "Values (:MA_CODMARCA, :MA_NOME, :MA_USOOS)",
@@ -34,16 +39,17 @@ constexpr Parameter kBrandParameters[] = {
     {"MA_NOME", From::Text, "marcaaparelho"},
     {"MA_USOOS", From::SmallIntConstant, {}, 1},
 };
+constexpr Lines kBrandInserts[] = {kBrandInsert};
 constexpr std::string_view kBrandCaption = "Impossível INCLUIR marca";
 
-RowOutcome typeRow(TransferContext& context, TableCounts&) {
+RowResult typeRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kTypeCaption,
                   .insertLines = kTypeInsert,
                   .setParameters = [&](TargetCommand& command) { setParameters(context, command, kTypeParameters); }});
 }
 
-RowOutcome brandRow(TransferContext& context, TableCounts&) {
+RowResult brandRow(TransferContext& context, TableCounts&) {
     return insertAndCommit(
         context, {.caption = kBrandCaption,
                   .insertLines = kBrandInsert,
@@ -52,32 +58,40 @@ RowOutcome brandRow(TransferContext& context, TableCounts&) {
 
 }  // namespace
 
-const TableTransfer TransfereTipoProduto{
+extern const TableTransfer TransfereTipoProduto{
     .sourceTable = "porcentecnico",
+    .targetTables = kTypeTargets,
+    .reportTitle = "Tipos de aparelho",
+    .reportKey = {"Tipo", "codtipo"},
     .resetsBar = true,
     .startLine = "Iniciando transferência de tipo aparelho",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::porcentecnico,
     .foundSuffix = " tipo produto",
     .restartsCounter = true,
+    .inserts = kTypeInserts,
     .row = typeRow,
-    .closesLookup = false,
+    .lookup = nullptr,
     .transferredSuffix = " registros tipo de produto",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros tipo produto concluída",
     .batched = &PlainBatchedRows<kTypeInsert, kTypeParameters>::rows,
 };
 
-const TableTransfer TransfereMarcas{
+extern const TableTransfer TransfereMarcas{
     .sourceTable = "marcaproduto",
+    .targetTables = kBrandTargets,
+    .reportTitle = "Marcas",
+    .reportKey = {"Marca", "codmarca"},
     .resetsBar = true,
     .startLine = "Iniciando transferência marca aparelho",
     .processesMessagesAfterStart = false,
     .selectLines = source_selects::marcaproduto,
     .foundSuffix = " marca produto",
     .restartsCounter = true,
+    .inserts = kBrandInserts,
     .row = brandRow,
-    .closesLookup = false,
+    .lookup = nullptr,
     .transferredSuffix = " registros marca de produto",
     .extraClosingLines = nullptr,
     .endLine = "Transferência dos registros marca produto concluída",

@@ -16,18 +16,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder = argv[1];
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    Table every{"tipos",
-                {{"sim", ColumnType::YesNo, 0},
-                 {"byte", ColumnType::Byte, 0},
-                 {"inteiro", ColumnType::Integer, 0},
-                 {"longo", ColumnType::LongInteger, 0},
-                 {"simples", ColumnType::Single, 0},
-                 {"duplo", ColumnType::Double, 0},
-                 {"dinheiro", ColumnType::Currency, 0},
-                 {"data", ColumnType::DateTime, 0},
-                 {"texto", ColumnType::Text, 20},
-                 {"memo", ColumnType::Memo, 0}},
-                {}};
+    Table every{"tipos", everyColumnType(), {}};
     every.rows.push_back({true, std::int64_t{7}, std::int64_t{-3}, std::int64_t{100000}, 1.5, -0.25,
                           Currency{12345}, DateTime{1850, 1, 2, 3, 4, 5}, std::string("Ação"),
                           std::string(5000, 'm')});

@@ -22,18 +22,7 @@ std::string longMemo() {
 }
 
 std::vector<testkit::Table> everyType() {
-    testkit::Table t{"tipos",
-                     {{"sim", ColumnType::YesNo, 0},
-                      {"byte", ColumnType::Byte, 0},
-                      {"inteiro", ColumnType::Integer, 0},
-                      {"longo", ColumnType::LongInteger, 0},
-                      {"simples", ColumnType::Single, 0},
-                      {"duplo", ColumnType::Double, 0},
-                      {"dinheiro", ColumnType::Currency, 0},
-                      {"data", ColumnType::DateTime, 0},
-                      {"texto", ColumnType::Text, 40},
-                      {"memo", ColumnType::Memo, 0}},
-                     {}};
+    testkit::Table t{"tipos", testkit::everyColumnType(), {}};
     t.rows.push_back({true, std::int64_t{200}, std::int64_t{-1234}, std::int64_t{2147483647}, 1.1, 0.1,
                       testkit::Currency{12345678}, testkit::DateTime{2010, 12, 25, 14, 30, 0},
                       std::string("Ação é ótima"), longMemo()});

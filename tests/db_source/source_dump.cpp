@@ -14,7 +14,7 @@
 #include "platform/program_arguments.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/table_transfer.h"
 
 namespace {
 
@@ -49,9 +49,7 @@ int run(const std::vector<std::string>& arguments) {
     connection.params = {"DBQ=" + arguments[0], "pwd=" + password};
     connection.connect();
     carrelo::SourceQuery query(connection, regional);
-    for (const carrelo::TableTransfer* transfer :
-         {&carrelo::TransfereClientes, &carrelo::TransfereProdutos, &carrelo::TransfereTipoProduto,
-          &carrelo::TransfereMarcas, &carrelo::TransfereOrdemServico, &carrelo::TransferePecasAplicadas}) {
+    for (const carrelo::TableTransfer* transfer : carrelo::tableTransfers()) {
         query.clearSql();
         for (std::string_view line : transfer->selectLines) query.addLine(line);
         const std::vector<std::string> columns = selectedColumns(query.sql());

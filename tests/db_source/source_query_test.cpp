@@ -51,18 +51,7 @@ protected:
 
     // One column of every kind, and a row of NULLs.
     fs::path writeEveryKind(const std::string& name = "every-kind.mdb") {
-        testkit::Table table{"tudo",
-                             {{"sim", ColumnType::YesNo},
-                              {"byte", ColumnType::Byte},
-                              {"inteiro", ColumnType::Integer},
-                              {"longo", ColumnType::LongInteger},
-                              {"simples", ColumnType::Single},
-                              {"duplo", ColumnType::Double},
-                              {"valortotal", ColumnType::Currency},
-                              {"quando", ColumnType::DateTime},
-                              {"texto", ColumnType::Text, 50},
-                              {"memo", ColumnType::Memo}},
-                             {}};
+        testkit::Table table{"tudo", testkit::everyColumnType(), {}};
         table.rows.push_back(
             {true, std::int64_t{200}, std::int64_t{-32768}, std::int64_t{2147483647}, 12.5, 1e-6,
              testkit::Currency{922337203685477LL * 10000 + 5807},
@@ -233,8 +222,8 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
          {"longo", "2147483647"},
          {"simples", "12,5"},
          {"duplo", "1E-6"},
-         {"valortotal", "922337203685478"},
-         {"quando", "25/12/2010 14:30:00"},
+         {"dinheiro", "922337203685478"},
+         {"data", "25/12/2010 14:30:00"},
          {"texto", "Ação  "},
          {"memo", longMemo()}},
         {{"sim", "False"},
@@ -243,8 +232,8 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
          {"longo", "-1"},
          {"simples", "-0,25"},
          {"duplo", "1234567,125"},
-         {"valortotal", "-0,0001"},
-         {"quando", "05/01/2010"},
+         {"dinheiro", "-0,0001"},
+         {"data", "05/01/2010"},
          {"texto", ""},
          {"memo", "curto"}},
         {{"sim", "False"},
@@ -253,8 +242,8 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
          {"longo", ""},
          {"simples", ""},
          {"duplo", ""},
-         {"valortotal", ""},
-         {"quando", ""},
+         {"dinheiro", ""},
+         {"data", ""},
          {"texto", ""},
          {"memo", ""}},
     };
@@ -270,16 +259,16 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
 
     // The non-text reads of the same columns.
     query.first();
-    EXPECT_EQ(query.field("valortotal").asCurrency(),
+    EXPECT_EQ(query.field("dinheiro").asCurrency(),
               922337203685477LL * 10000 + 5807);  // not one lost
-    EXPECT_DOUBLE_EQ(query.field("quando").asNumber(), 40537 + 14.5 / 24);
+    EXPECT_DOUBLE_EQ(query.field("data").asNumber(), 40537 + 14.5 / 24);
     EXPECT_EQ(query.field("simples").asCurrency(), 125000);
     query.next();
-    EXPECT_EQ(query.field("valortotal").asCurrency(), -1);
+    EXPECT_EQ(query.field("dinheiro").asCurrency(), -1);
     EXPECT_FALSE(query.field("texto").isNull());  // an empty text is a value
     query.next();
     EXPECT_TRUE(query.field("texto").isNull());
-    EXPECT_EQ(query.field("valortotal").asCurrency(), 0);
+    EXPECT_EQ(query.field("dinheiro").asCurrency(), 0);
     EXPECT_EQ(errorOf([&] { query.field("texto").asNumber(); }), "\"\" is an invalid float");
 }
 
@@ -292,8 +281,8 @@ TEST_F(SourceFiles, DecimalPointSettingsChangeOnlyTheFormOfNumbersAndDates) {
     query.addLine("SELECT * FROM tudo");
     query.open();
     const std::vector<ColumnCase> cases = {{"simples", "12.5"},
-                                           {"valortotal", "922337203685478"},
-                                           {"quando", "12/25/2010 14:30:00"},
+                                           {"dinheiro", "922337203685478"},
+                                           {"data", "12/25/2010 14:30:00"},
                                            {"texto", "Ação  "}};
     for (const auto& c : cases) EXPECT_EQ(query.field(c.column).asText(), c.text) << c.column;
 }

@@ -17,9 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kTables[] = {"CLIENTES",     "PRODUTOS",    "TIPOPRODUTO", "MARCAS",
-                               "ORDEMSERVICO", "PECASMANUAL", "PECASESTOQUE"};
-
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -69,7 +66,7 @@ class CreateDatabaseProgram : public ::testing::Test {
     std::string folder = test::makeTemporaryFolder();
 };
 
-TEST_F(CreateDatabaseProgram, MakesADatabaseWhoseSevenTablesIsqlLists) {
+TEST_F(CreateDatabaseProgram, MakesADatabaseWhoseTablesIsqlLists) {
     auto path = folder + "/alvo.fdb";
     auto made = createdb("--embedded '" + path + "'");
     ASSERT_EQ(made.status, 0) << made.err;
@@ -77,7 +74,7 @@ TEST_F(CreateDatabaseProgram, MakesADatabaseWhoseSevenTablesIsqlLists) {
 
     auto listed = shell("printf 'show tables;\\n' | isql-fb -q -user SYSDBA '" + path + "'");
     ASSERT_EQ(listed.status, 0) << listed.err;
-    for (const char* table : kTables) {
+    for (const std::string& table : targetTableNames()) {
         EXPECT_NE(listed.out.find(table), std::string::npos) << table << " missing from:\n"
                                                              << listed.out;
     }
@@ -135,7 +132,7 @@ TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
     auto made = createdb("--host " + test::serverHost() + " '" + path + "'");
     EXPECT_EQ(made.status, 0) << made.err;
 
-    EXPECT_EQ(userTables(test::serverHost(), path), 7);
+    EXPECT_EQ(userTables(test::serverHost(), path), static_cast<std::int64_t>(targetTableNames().size()));
     // Made by the server it goes through: a 2.5 server makes ODS 11.2.
     TargetConnection connection;
     connection.parameters.host = test::serverHost();
@@ -170,7 +167,9 @@ TEST_F(CreateDatabaseProgram, CreatesAtPathsWithAccentsBlanksAndPunctuation) {
         EXPECT_EQ(made.status, 0) << c.path << ": " << made.err;
         ASSERT_TRUE(fs::exists(fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.path.c_str())))))
             << c.path;
-        EXPECT_EQ(userTables(c.server ? "localhost" : "", c.path), 7) << c.path;
+        EXPECT_EQ(userTables(c.server ? "localhost" : "", c.path),
+                  static_cast<std::int64_t>(targetTableNames().size()))
+            << c.path;
     }
     std::error_code ignored;
     fs::remove_all(serverFolder, ignored);

@@ -8,7 +8,7 @@
 #include "transfer/conversions.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
-#include "transfer/transfer_pattern.h"
+#include "transfer/row_guard.h"
 
 namespace carrelo {
 namespace {
@@ -90,7 +90,7 @@ TEST(TextoParaData, FollowsTheShortDateFormatOfADecimalPointUser) {
     EXPECT_EQ(TextoParaData("25/12/2010", dtcadastro), 0);
 }
 
-TEST(TextoParaData, TheEditorKeepsItsLastPut) {
+TEST(TextoParaData, TheConverterKeepsItsLastPut) {
     DateConverter dtcadastro(kBrazil, [] { return k2015; });
     EXPECT_EQ(dtcadastro.value(), 0);
     EXPECT_EQ(dtcadastro.text(), "");
@@ -107,16 +107,16 @@ struct ValueCase {
     const char* text;
     const RegionalSettings* settings;
     std::optional<long double> value;  // nullopt: no number
-    const char* editorText;
+    const char* converterText;
 };
 
 class TextoParaValorCases : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(TextoParaValorCases, ValueAndEditorText) {
+TEST_P(TextoParaValorCases, ValueAndConverterText) {
     const ValueCase& c = GetParam();
     CurrencyConverter maoobra(*c.settings);
     maoobra.put(c.text);
-    EXPECT_EQ(maoobra.text(), c.editorText);
+    EXPECT_EQ(maoobra.text(), c.converterText);
     if (c.value) {
         EXPECT_TRUE(maoobra.holdsNumber());
         EXPECT_NEAR(static_cast<double>(maoobra.value()), static_cast<double>(*c.value), 1e-12) << c.text;
@@ -148,11 +148,11 @@ TEST(TextoParaValor, ReachesACurrencyParameterRoundedHalfToEven) {
     CurrencyConverter maoobra(kBrazil);
     EXPECT_EQ(toTenThousandths(TextoParaValor("1,23456", maoobra)), 12346);
     EXPECT_EQ(toTenThousandths(TextoParaValor(RemoveSimbolosMoeda("R$ 1.234,56", kBrazil), maoobra)), 12345600);
-    // An empty amount is zero, never what an earlier column left in the editor.
+    // An empty amount is zero, never what an earlier column left in the converter.
     EXPECT_EQ(toTenThousandths(TextoParaValor("", maoobra)), 0);
 }
 
-TEST(TextoParaValor, EditorsStartAtZero) {
+TEST(TextoParaValor, ConvertersStartAtZero) {
     EXPECT_EQ(CurrencyConverter(kBrazil).text(), "0,00");
     EXPECT_EQ(CurrencyConverter(kBrazil).value(), 0);
     EXPECT_EQ(CurrencyConverter(kPoint).text(), "0.00");

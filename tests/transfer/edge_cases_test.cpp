@@ -22,7 +22,7 @@ bool hasLine(const RecorderPort& port, const std::string& line) {
 
 class EdgeCases : public EngineTest {};
 
-TEST_F(EdgeCases, EmptySourceTablesAreFoundEmptyAndEveryLinkStillRuns) {
+TEST_F(EdgeCases, EmptySourceTablesAreFoundEmptyAndEveryTableTransferStillRuns) {
     const auto target = newTarget();
     ASSERT_TRUE(run(SourceFixture(), target)) << firstError(port);
     const std::vector<std::string> expected = {

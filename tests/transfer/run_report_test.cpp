@@ -201,6 +201,37 @@ TEST_F(Report, ThePageSaysHowTheRunEnded) {
     }
 }
 
+// A refused client's box, and then the connection lost at the commit that
+// follows the box: the report lists the client as the row at which the run
+// ended, with the box the operator saw and the error that ended the run.
+TEST_F(Report, ARowWhoseCommitEndsTheRunAfterItsBoxKeepsItsBox) {
+    MigrationOptions options;
+    options.reportPath = page().string();
+    options.today = [] { return kToday; };
+    // One commit per row, also when the suite sends its rows in batches.
+    Migration own(port, Settings{}, RegionalSettings::brazilian(), options);
+    const auto target = newTarget();
+    reader(target).execute("alter table CLIENTES add constraint CK_RECUSADO check (CLI_NOME <> 'Recusado')");
+    port.onBox = [&](const RowBox&) {
+        reader(target).execute(
+            "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection and MON$SYSTEM_FLAG = 0");
+    };
+    basic("Recusado").write(folder / "source.mdb");
+    EXPECT_FALSE(own.start(inputs(folder / "source.mdb", target)));
+    ASSERT_EQ(port.boxes.size(), 1u);
+    ASSERT_EQ(port.generalErrors.size(), 1u);
+
+    READ_REPORT_OR_SKIP(report, page());
+    ASSERT_EQ(report.rows.size(), 1u);
+    const auto& client = report.rows[0];
+    EXPECT_EQ(std::vector<std::string>(client.begin(), client.begin() + kCaption),
+              (std::vector<std::string>{"cliente", "2", "Cliente 2", "falha",
+                                        "Erro que encerrou a transferência neste registro"}));
+    EXPECT_EQ(client.at(kCaption), port.boxes[0].caption);
+    EXPECT_FALSE(client.at(kText).empty());
+    EXPECT_NE(port.generalErrors[0].find(client.at(kText)), std::string::npos) << port.generalErrors[0];
+}
+
 TEST_F(Report, OutsideTextsAreEscapedOnThePageAndQuotedInTheCsv) {
     const std::string name = "<b>Zé & \"Filhos\"; 'Ltda'</b>\nsegunda linha";
     const auto target = newTarget();

@@ -1,0 +1,44 @@
+#include "transfer/row_lookup.h"
+
+#include <exception>
+
+#include "db/source_query.h"
+#include "db/target_connection.h"
+#include "db/target_statement.h"
+#include "transfer/conversions.h"
+#include "transfer/transfer_context.h"
+
+namespace carrelo {
+
+void setUpLookup(const RowLookup& lookup, TransferContext& context) {
+    lookup.setUp(context, lookupNumberOrThrow(context.Sql_Access.field(lookup.numberColumn).asText()));
+}
+
+std::optional<std::string> runLookup(const RowLookup& lookup, TransferContext& context) {
+    try {
+        setUpLookup(lookup, context);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    context.ZQryBusca.open();
+    return std::nullopt;
+}
+
+RowProblem leaveOut(const RowLookup& lookup, TableCounts& counts) {
+    if (lookup.leftOutCount) ++(counts.*lookup.leftOutCount);
+    return lookup.leftOutAs;
+}
+
+std::string blockPrelude(const RowLookup& lookup) {
+    std::string prelude(lookup.leaveOutInBlock);
+    if (!prelude.empty()) prelude += '\n';
+    prelude += lookup.takeKeysInBlock;
+    return prelude;
+}
+
+std::string storedText(const TransferContext& context, const std::string& text, const std::string& key) {
+    if (context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(text)) return text;
+    return key;
+}
+
+}  // namespace carrelo

@@ -1,0 +1,69 @@
+#pragma once
+// A row's lookup of the keys that the target gave the rows of earlier table
+// transfers, both ways in one place. Row by row, the lookup runs on ZQryBusca
+// and C++ decides from what it found whether the row goes on and takes the
+// keys; in a batch, the block runs the same SELECT and PSQL does the same. Each
+// C++ half stands beside its PSQL twin: whoever changes one changes the other
+// (and the lookup cases, tests/transfer/lookup_cases_test.cpp, run both).
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "transfer/run_report.h"
+#include "transfer/table_transfer.h"
+
+namespace carrelo {
+
+class TargetCommand;
+class TargetQuery;
+struct TransferContext;
+
+struct RowLookup {
+    // The SELECT, as ZQryBusca runs it and as the block runs it.
+    Lines select;
+    // The source column whose number (a client code, an order number) the
+    // lookup finds the row by: a text that is no number cannot be looked up.
+    std::string_view numberColumn;
+    // Puts the SELECT on ZQryBusca with its parameters from the current row.
+    void (*setUp)(TransferContext&, double number);
+    // In the block: the locals that the first row found goes INTO, and every
+    // local of a row ("NAME <type>"), those the keys go into included.
+    std::string_view into;
+    std::span<const std::string_view> locals;
+
+    // Whether the row goes on with what was found: row by row (null: always),
+    // and in the block (PSQL that sets OUTCOME to 1, with no EXIT: the rows
+    // are inline, and EXIT would leave the whole block; empty: never).
+    // A row that does not is counted in `leftOutCount` and skipped as `leftOutAs`.
+    bool (*found)(const TargetQuery& found);
+    std::string_view leaveOutInBlock;
+    int TableCounts::*leftOutCount = nullptr;
+    RowProblem leftOutAs = RowProblem::ClientNotFound;
+
+    // The keys the row's INSERT (of the row's kind) takes from what was
+    // found: row by row on ZQry_Firebird, and in the block (PSQL).
+    void (*takeKeys)(const TargetQuery& found, TargetCommand& insert, int kind);
+    std::string_view takeKeysInBlock;
+};
+
+// Puts the lookup of the current row on ZQryBusca; the invalid float error
+// when the row's number column holds no number.
+void setUpLookup(const RowLookup& lookup, TransferContext& context);
+
+// Sets up and runs the lookup of the current row; the error when it cannot
+// run (the number column holds no number).
+std::optional<std::string> runLookup(const RowLookup& lookup, TransferContext& context);
+
+// A row that the lookup leaves out: counted, and why.
+RowProblem leaveOut(const RowLookup& lookup, TableCounts& counts);
+
+// The PSQL that the block runs between the lookup and the INSERT.
+std::string blockPrelude(const RowLookup& lookup);
+
+// The text of a brand, a device type or a product for comparing with what an
+// earlier table transfer stored: the text itself when the target can take
+// its bytes, otherwise its key (valid UTF-8).
+std::string storedText(const TransferContext& context, const std::string& text, const std::string& key);
+
+}  // namespace carrelo

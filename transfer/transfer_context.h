@@ -1,0 +1,58 @@
+#pragma once
+// What a run works with while it transfers: the window's objects (the
+// connections and their queries, the converters, the counters, the bar), the
+// commits, the operator, and where the run's summary and report go.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/regional_settings.h"
+#include "transfer/commit_policy.h"
+#include "transfer/converters.h"
+#include "transfer/migration.h"
+#include "transfer/operator_port.h"
+#include "transfer/progress_bar.h"
+#include "transfer/run_report.h"
+#include "transfer/table_transfer.h"
+
+namespace carrelo {
+
+class SourceQuery;
+class TargetCommand;
+class TargetConnection;
+class TargetQuery;
+
+// What a run works with: the window's objects, owned by the Migration.
+struct TransferContext {
+    OperatorPort& port;
+    const RegionalSettings& regional;
+    TargetConnection& ZConexao_Firebird;
+    SourceQuery& Sql_Access;
+    TargetCommand& ZQry_Firebird;
+    TargetQuery& ZQryBusca;
+    CommitPolicy& commits;
+    ProgressBar& progress;  // Bar's range and position
+    DateConverter& dtcadastro;
+    // Named after the labour amount, but the window converts every amount
+    // except an order's total through this one converter: the parts' value of a
+    // service order and all amounts of the applied parts too. What it holds
+    // carries from one amount to the next.
+    CurrencyConverter& maoobra;
+    CurrencyConverter& totalpagar;
+    std::int32_t& TotalRegistros;
+    std::int32_t& ContadorCodigo;
+    const TodayFunction& today;
+    // True when the operator asked the run to stop (checked at row boundaries).
+    std::function<bool()> stopRequested;
+    // Rows per batch on the target (0: row by row, each row committed on its own).
+    int rowsPerBatch = 0;
+    // One entry per table the run reached.
+    std::vector<TableSummary>& summary;
+    // Where the rows not written are reported (null: no report).
+    RunReport* report = nullptr;
+
+    void AdicionaStatus(const std::string& line) { port.AdicionaStatus(line); }
+};
+
+}  // namespace carrelo
