@@ -91,6 +91,13 @@ BlockLimits blockLimitsOf(int serverMajor) {
     return limits;
 }
 
+DescribedType narrowedForMessage(const DescribedType& t, const CharacterSets& sets) {
+    if (t.type != SQL_VARYING) return t;
+    const auto found = sets.byId.find(t.subtype & 0xFF);
+    if (found == sets.byId.end() || found->second.bytesPerCharacter <= 1) return t;
+    return {SQL_VARYING, 0, charactersOf(t, sets), 0};
+}
+
 std::size_t messageBytesOf(const DescribedType& t) {
     std::size_t data = static_cast<std::size_t>(std::max(t.length, 0));
     if (t.type == SQL_VARYING) data += 2;

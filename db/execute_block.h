@@ -79,6 +79,14 @@ struct DescribedType {
 // Throws std::runtime_error for a type a block cannot declare.
 std::string declarationOf(const DescribedType& type, const CharacterSets& sets);
 
+// Where the server takes messages of limited size (Firebird 2.5), a text
+// parameter in a character set of several bytes a character goes in NONE,
+// its characters counted as bytes: a quarter of the message for UTF8, and
+// the server still checks the bytes against the column's character set where
+// the value is written or compared. A text longer than that many bytes
+// cannot travel in the block. Any other type stays as it is.
+DescribedType narrowedForMessage(const DescribedType& type, const CharacterSets& sets);
+
 // The bytes a parameter of this type takes in a message, with its NULL
 // indicator and its alignment: an upper bound.
 std::size_t messageBytesOf(const DescribedType& type);

@@ -16,6 +16,7 @@
 #include "db/target_connection.h"
 #include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "platform/code_page.h"
 #include "platform/sql_name.h"
 
 namespace carrelo {
@@ -81,6 +82,12 @@ struct TargetBatch::State {
     struct Input {
         std::string name;
         bool fromLookup = false;
+        std::size_t longestText = kLongestVarying;  // bytes of a text that can travel in the block
+        // A text for UTF-8 that is not well-formed goes alone, where the
+        // server refuses it as it would any row's (in a block, a 3.0 server
+        // refuses the whole message and a 2.5 server, taking the text in
+        // NONE, would compare it instead of refusing it).
+        bool utf8 = false;
     };
     std::vector<Input> inputs;
     bool hasKindInput = false;
@@ -169,10 +176,21 @@ struct TargetBatch::State {
         hasKindInput = kinds > 1;
 
         const CharacterSets sets = readCharacterSets();
+        limits = blockLimitsOf(attachment().server.major);
         if (hasKindInput) row.inputs.push_back({"ROW_KIND", "SMALLINT", messageBytesOf({SQL_SHORT, 0, 2, 0})});
-        for (const auto& [n, type] : typed) {
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            DescribedType type = typed[i].second;
+            if (type.type == SQL_VARYING || type.type == SQL_TEXT) {
+                const auto set = sets.byId.find(type.subtype & 0xFF);
+                inputs[i].utf8 = set != sets.byId.end() &&
+                                 (set->second.name == "UTF8" || set->second.name == "UNICODE_FSS");
+            }
+            if (limits.message > 0) {
+                type = narrowedForMessage(type, sets);
+                if (type.type == SQL_VARYING) inputs[i].longestText = static_cast<std::size_t>(type.length);
+            }
             try {
-                row.inputs.push_back({n, declarationOf(type, sets), messageBytesOf(type)});
+                row.inputs.push_back({typed[i].first, declarationOf(type, sets), messageBytesOf(type)});
             } catch (const std::exception& e) {
                 throw BlockRefused(name + ": " + e.what());
             }
@@ -180,7 +198,6 @@ struct TargetBatch::State {
         row.locals = statements.locals;
         row.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts);
         row.stopsAtFailure = statements.stopsAtFailure;
-        limits = blockLimitsOf(attachment().server.major);
         capacity = rowsThatFit(row, wanted, limits);
         described = true;
     }
@@ -253,7 +270,9 @@ bool TargetBatch::add(int kind, const TargetStatement& insert, const TargetState
     for (const auto& input : s.inputs) {
         const TargetStatement* from = input.fromLookup ? lookup : &insert;
         const ParameterValue* value = from ? from->valueOf(input.name) : nullptr;
-        if (value && value->kind == ParameterValue::Kind::Text && value->text.size() - 2 > kLongestVarying) {
+        if (value && value->kind == ParameterValue::Kind::Text &&
+            (value->text.size() - 2 > input.longestText ||
+             (input.utf8 && !isValidUtf8(std::string_view(value->text).substr(2))))) {
             s.values.resize(start);
             return false;
         }

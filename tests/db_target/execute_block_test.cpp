@@ -42,6 +42,28 @@ TEST(BlockDeclaration, TakesWhatTheStatementsParameterTakes) {
     EXPECT_THROW(declarationOf({SQL_VARYING, 0, 10, 99}, utf8Database()), std::runtime_error);
 }
 
+// On a server of small messages a text in UTF8 travels in NONE, a byte a
+// character: the server checks it against the column where it goes.
+TEST(BlockDeclaration, TextsOfSeveralBytesACharacterGoInNoneWhereMessagesAreSmall) {
+    struct Case {
+        DescribedType type;
+        std::string declaration;
+        std::size_t bytes;  // in the message
+    };
+    const Case cases[] = {
+        {{SQL_VARYING, 0, 1020, 4}, "VARCHAR(255) CHARACTER SET NONE", 255 + 12},
+        {{SQL_VARYING, 0, 60, 53}, "VARCHAR(60) CHARACTER SET WIN1252", 60 + 12},
+        {{SQL_TEXT, 0, 8, 4}, "CHAR(2)", 8 + 10},
+        {{SQL_BLOB, 4, 8, 1}, "BLOB SUB_TYPE 1", 8 + 10},
+        {{SQL_DOUBLE, 0, 8, 0}, "DOUBLE PRECISION", 8 + 10},
+    };
+    for (const auto& c : cases) {
+        const DescribedType narrowed = narrowedForMessage(c.type, utf8Database());
+        EXPECT_EQ(declarationOf(narrowed, utf8Database()), c.declaration) << c.declaration;
+        EXPECT_EQ(messageBytesOf(narrowed), c.bytes) << c.declaration;
+    }
+}
+
 BlockRow wideRow(int inputs) {
     BlockRow p;
     for (int i = 0; i < inputs; ++i)

@@ -175,6 +175,104 @@ TEST_F(TargetBlocks, ARowWhoseTextsPassItsShareOfThe25ServersMessageGoesAlone) {
               static_cast<std::ptrdiff_t>(outcomes.size()));
 }
 
+// Texts in a block reach the column, and are compared in the lookup, as a
+// statement alone has them: accents kept; a text that is not well-formed
+// UTF-8 goes alone, where the server refuses it (a 3.0 server would refuse
+// the block's whole message, and a 2.5 server's block, which takes texts in
+// NONE, a byte a character, would compare it instead); on a 2.5 server a
+// text of more bytes than its column has characters goes alone too.
+TEST_F(TargetBlocks, TextsReachTheColumnAndTheLookupAsAStatementAloneHasThem) {
+    execute("Insert into CLIENTES (CLI_COD, CLI_NOME) Values (1, 'Jo\xC3\xA3o Ara\xC3\xBAjo')");
+    BatchStatements statements;
+    statements.lookup = "select C.CLI_ID from CLIENTES C where C.CLI_NOME = :CLI_NOME";
+    statements.lookupInto = ":FOUND_CLI_ID";
+    statements.locals = {"FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID", "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI"};
+    statements.prelude = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;\nOS_IDCLI = FOUND_CLI_ID;";
+    statements.inserts = {"Insert into ORDEMSERVICO (OS_IDCLI, OS_MODELO, OS_CODORDEM) Values (:OS_IDCLI, :OS_MODELO, "
+                          ":OS_CODORDEM)"};
+    const std::string accented = "R\xC3\xA1" "dio Port\xC3\xA1til \xE2\x82\xAC";  // "Rádio Portátil €"
+    std::string wide;  // 255 characters, 510 bytes: the column takes it
+    for (int i = 0; i < 255; ++i) wide += "\xC3\xA7";
+    struct Row {
+        const char* what;
+        std::string client, model;
+        bool inBlock;      // travels in the block (else: add() leaves it for alone)
+        Outcome expected;  // in the block, and alone
+    };
+    const Row rows[] = {
+        {"accents, found by an accented name", "Jo\xC3\xA3o Ara\xC3\xBAjo", accented, true, Outcome::Written},
+        {"the name without its accents", "Joao Araujo", "TV", true, Outcome::LeftOut},
+        {"a malformed text", "Jo\xC3\xA3o Ara\xC3\xBAjo", "Bad \xC3( byte", false, Outcome::Failed},
+        {"a malformed name", "Jo\xC3( Ara\xC3\xBAjo", "TV", false, Outcome::Failed},
+        {"as wide as the column, in characters", "Jo\xC3\xA3o Ara\xC3\xBAjo", wide, !test::againstFb25(),
+         Outcome::Written},
+    };
+    TargetBatch batch(connection, statements, 10);
+    ASSERT_GE(batch.capacity(), 5);
+    TargetCommand insert(connection, settings);
+    TargetQuery lookup(connection, settings);
+    auto set = [&](const Row& r, double order) {
+        insert.clearSql();
+        insert.addLine(statements.inserts[0]);
+        lookup.clearSql();
+        lookup.addLine(statements.lookup);
+        lookup.setText("CLI_NOME", r.client);
+        insert.setText("OS_MODELO", r.model);
+        insert.setFloat("OS_CODORDEM", order);
+    };
+    std::vector<Outcome> expected;
+    double order = 0;
+    for (const Row& r : rows) {
+        set(r, ++order);
+        EXPECT_EQ(batch.add(0, insert, &lookup), r.inBlock) << r.what;
+        if (r.inBlock) expected.push_back(r.expected);
+    }
+    batch.start();
+    EXPECT_EQ(batch.finish(), expected);
+    connection.commit();
+
+    // Alone, each row comes to the same.
+    TargetConnection alone;
+    alone.parameters = db.target();
+    alone.connect();
+    TargetCommand aloneInsert(alone, settings);
+    TargetQuery aloneLookup(alone, settings);
+    auto runAlone = [&](const Row& r, double number) {
+        aloneLookup.clearSql();
+        aloneLookup.addLine(statements.lookup);
+        try {
+            aloneLookup.setText("CLI_NOME", r.client);
+            aloneLookup.open();
+        } catch (const std::exception&) {
+            return Outcome::Failed;
+        }
+        if (aloneLookup.empty()) return Outcome::LeftOut;
+        aloneInsert.clearSql();
+        aloneInsert.addLine(statements.inserts[0]);
+        aloneInsert.setFloat("OS_IDCLI", aloneLookup.field("CLI_ID").asNumber());
+        aloneInsert.setText("OS_MODELO", r.model);
+        aloneInsert.setFloat("OS_CODORDEM", number);
+        try {
+            aloneInsert.execute();
+        } catch (const std::exception&) {
+            return Outcome::Failed;
+        }
+        return Outcome::Written;
+    };
+    order = 100;
+    for (const Row& r : rows) EXPECT_EQ(runAlone(r, ++order), r.expected) << r.what;
+    alone.commit();
+
+    // What the block wrote is what the statements alone wrote.
+    EXPECT_EQ(column("select OS_MODELO || ':' || OS_IDCLI as V from ORDEMSERVICO where OS_CODORDEM < 5 order by OS_ID"),
+              (std::vector<std::string>{accented + ":1"}));
+    EXPECT_EQ(column("select OS_MODELO || ':' || OS_IDCLI as V from ORDEMSERVICO where OS_CODORDEM = 101"),
+              (std::vector<std::string>{accented + ":1"}));
+    EXPECT_EQ(column("select char_length(OS_MODELO) || ':' || octet_length(OS_MODELO) as V from ORDEMSERVICO where "
+                     "OS_CODORDEM in (5, 105)"),
+              std::vector<std::string>(test::againstFb25() ? 1 : 2, "255:510"));
+}
+
 // While a block runs on its own thread, the connection is that thread's: a
 // cached statement that gives way to another waits to be freed, and any
 // other use is refused instead of racing with the block.

@@ -93,47 +93,25 @@ TEST_F(BatchedRows, AFailedServiceOrderInTheMiddleOfABatchEndsTheChainThere) {
 // the table (and the report keeps it), and the rows go one by one to what a
 // run row by row gives.
 TEST_F(BatchedRows, ABlockTheServerDoesNotPrepareIsSaidOnceAndTheRowsGoOneByOne) {
-    struct Case {
-        const char* what;
-        std::vector<std::string> changes;  // to the target
-        const char* table;                 // whose rows go one by one
-        bool onlyFb25;
-    };
-    const Case cases[] = {
-        // The INSERT does not prepare, alone or in a block: every client fails.
-        {"a column the INSERT cannot write",
-         {"alter table CLIENTES drop CLI_SITE", "alter table CLIENTES add CLI_SITE computed by ('x')"}, "cliente",
-         false},
-        // An order's values and its lookup's are more than the 64 KB message
-        // of a 2.5 server, even for a block of one row; alone, each order
-        // goes in.
-        {"rows wider than a block's message",
-         {"alter table ORDEMSERVICO alter OS_MODELO type varchar(8000)",
-          "alter table ORDEMSERVICO alter OS_NSERIE type varchar(6000)"},
-         "ordemservico", true},
+    // The clients' INSERT does not prepare, alone or in a block: every
+    // client fails, one by one; the products still go in blocks.
+    auto change = [&](const std::filesystem::path& t) {
+        TargetReader db = reader(t);
+        db.execute("alter table CLIENTES drop CLI_SITE");
+        db.execute("alter table CLIENTES add CLI_SITE computed by ('x')");
     };
     SourceFixture source = clients(7, 0);
     source.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível")}});
-    for (int os = 1; os <= 5; ++os)
-        source.row("ordemservico", {{"codcliente", number(os)}, {"codos", number(os)}, {"modelo", text("TV")}});
     const auto path = write(source, "clients.mdb");
-    for (const Case& c : cases) {
-        if (c.onlyFb25 && !againstFb25()) continue;
-        SCOPED_TRACE(c.what);
-        auto change = [&](const std::filesystem::path& t) {
-            TargetReader db = reader(t);
-            for (const std::string& sql : c.changes) db.execute(sql);
-        };
-        const RunResult batched = runWith(path, 3, change);
-        const RunResult rowByRow = runWith(path, 1, change);
-        expectSame(batched, rowByRow);
-        ASSERT_EQ(batched.oneByOne.size(), 1u);
-        EXPECT_TRUE(batched.oneByOne[0].starts_with(std::string(c.table) + ": ")) << batched.oneByOne[0];
-        EXPECT_NE(batched.reportPage.find("Os registros da tabela " + std::string(c.table) + " seguiram um a um"),
-                  std::string::npos);
-        EXPECT_TRUE(rowByRow.oneByOne.empty());
-        EXPECT_EQ(batched.summary.at(1).written, 1);
-    }
+    const RunResult batched = runWith(path, 3, change);
+    const RunResult rowByRow = runWith(path, 1, change);
+    expectSame(batched, rowByRow);
+    EXPECT_EQ(batched.boxes.size(), 7u);
+    ASSERT_EQ(batched.oneByOne.size(), 1u);
+    EXPECT_TRUE(batched.oneByOne[0].starts_with("cliente: ")) << batched.oneByOne[0];
+    EXPECT_NE(batched.reportPage.find("Os registros da tabela cliente seguiram um a um"), std::string::npos);
+    EXPECT_TRUE(rowByRow.oneByOne.empty());
+    EXPECT_EQ(batched.summary.at(1).written, 1);
 }
 
 TEST_F(BatchedRows, BlocksArePreparedOncePerNumberOfRowsWhateverTheRows) {

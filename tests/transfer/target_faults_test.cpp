@@ -168,8 +168,7 @@ TEST_F(TargetFaults, ASingleTransactionThatEndsEarlyLeavesTheTargetAsItWas) {
         EXPECT_EQ(reader(target).count("CLIENTES"), 0);
         EXPECT_EQ(total(migration().summary(), &TableSummary::written), 0);
         // The rows go in batches: the stop and the error come after the
-        // batch in hand, which holds all four (a block of clients holds four
-        // on the 2.5 server, whose messages take 64 KB).
+        // batch in hand, which holds all four.
         EXPECT_EQ(total(migration().summary(), &TableSummary::notCommitted), 4);
         if (c.failAtRow) {
             ASSERT_EQ(port.generalErrors.size(), 1u);
