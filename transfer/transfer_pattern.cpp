@@ -1,12 +1,16 @@
 #include "transfer/transfer_pattern.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 #include "db/source_query.h"
 #include "db/target_connection.h"
 #include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "transfer/conversions.h"
 
 namespace carrelo {
 
@@ -29,7 +33,8 @@ std::string rowErrorText(std::string_view message, std::string_view rowPart) {
 
 void reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
                     std::string_view rowPart, RowProblem problem) {
-    std::string text = rowErrorText(message, rowPart);
+    // The row part is a text of the source; the box, like every message, is UTF-8.
+    std::string text = rowErrorText(message, TextoParaUtf8(rowPart, context.regional));
     context.commits.flush();
     context.rowNote = RowNote{problem, std::string(caption), text};
     context.port.showRowError(text, std::string(caption));
@@ -88,16 +93,18 @@ void reportRow(TransferContext& context, std::string_view table, int position, b
         row.problem = error.empty() ? context.rowNote.problem : RowProblem::EndedTheRun;
         row.caption = context.rowNote.caption;
         row.text = error.empty() ? context.rowNote.text : std::string(error);
+        // The source's texts, in the report's UTF-8.
         const SourceQuery& source = context.Sql_Access;
         row.key = rowKey(table, [&](std::string_view column) {
             try {
-                return source.field(column).asText();
+                return TextoParaUtf8(source.field(column).asText(), context.regional);
             } catch (const std::exception&) {
                 return std::string();
             }
         });
         const int columns = source.columnCount();
-        for (int i = 0; i < columns; ++i) row.values.emplace_back(source.columnName(i), source.field(i).asText());
+        for (int i = 0; i < columns; ++i)
+            row.values.emplace_back(source.columnName(i), TextoParaUtf8(source.field(i).asText(), context.regional));
         context.report->row(std::move(row));
     } catch (...) {
     }

@@ -98,29 +98,24 @@ std::string rowPart(const TransferContext& context) {
     return "os:" + context.Sql_Access.field("CodOs").asText();
 }
 
-// The text as stored by the earlier link may only be compared when the target
-// can take its bytes; otherwise the key (valid UTF-8) stands in for it.
-std::string storedText(const TransferContext& context, const std::string& text, const std::string& key) {
-    if (context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(text)) return text;
-    return key;
-}
-
 // Sets up the lookup of the row's client (by its code, a number), brand and type.
 void setUpLookup(TransferContext& context, double code) {
     const SourceQuery& row = context.Sql_Access;
-    const std::string brand = row.field("marca").asText();
-    const std::string type = row.field("tipo").asText();
-    const std::string brandKey = lookupKey(brand, context.regional);
-    const std::string typeKey = lookupKey(type, context.regional);
+    // The texts as the earlier links stored them, in the attachment's character set.
+    const TargetConnection& target = context.ZConexao_Firebird;
+    const std::string brand = target.textFromSource(row.field("marca").asText(), context.regional.codePage);
+    const std::string type = target.textFromSource(row.field("tipo").asText(), context.regional.codePage);
+    const std::string brandKey = lookupKey(brand);
+    const std::string typeKey = lookupKey(type);
 
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
     for (std::string_view line : kLookup) lookup.addLine(line);
     lookup.setText("MA_CHAVE", brandKey);
-    lookup.setText("MA_TEXTO", storedText(context, brand, brandKey));
+    lookup.setText("MA_TEXTO", brand);
     lookup.setText("TP_CHAVE", typeKey);
-    lookup.setText("TP_TEXTO", storedText(context, type, typeKey));
+    lookup.setText("TP_TEXTO", type);
     lookup.setFloat("CLI_COD", code);
     lookup.setText("MA_PREFERIDA", brandKey);
     lookup.setText("TP_PREFERIDA", typeKey);
@@ -130,7 +125,7 @@ void setUpLookup(TransferContext& context, double code) {
 // no number: the lookup cannot run.
 bool lookUp(TransferContext& context, const std::string& clientCode, std::string& error) {
     try {
-        setUpLookup(context, lookupNumberOrThrow(clientCode));
+        setUpLookup(context, lookupNumberOrThrow(clientCode, context.regional));
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -162,11 +157,11 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
     // symbols, or zero with two decimals when nothing is left. The parts'
     // value goes through maoobra as well (see TransferContext).
     context.maoobra.put(RemoveSimbolosMoeda(row.field("valorpecas").asText(), context.regional));
-    command.setText("OS_VALESTOQUE", context.maoobra.text());
+    command.setSourceText("OS_VALESTOQUE", context.maoobra.text());
     context.maoobra.put(RemoveSimbolosMoeda(row.field("maoobra").asText(), context.regional));
-    command.setText("OS_VALMAOOBRA", context.maoobra.text());
+    command.setSourceText("OS_VALMAOOBRA", context.maoobra.text());
     context.totalpagar.put(RemoveSimbolosMoeda(row.field("valorpagar").asText(), context.regional));
-    command.setText("OS_VALTOTAL", context.totalpagar.text());
+    command.setSourceText("OS_VALTOTAL", context.totalpagar.text());
 
     setParameters(context, command, kFlagsAfterAmounts);
 }
@@ -232,7 +227,7 @@ BatchStep orderInBatch(TransferContext& context, TableCounts& counts, int&) {
         return BatchStep::Skipped;
     }
     // A code that is no number ends the chain: the row-by-row path says so.
-    setUpLookup(context, lookupNumberOrThrow(clientCode));
+    setUpLookup(context, lookupNumberOrThrow(clientCode, context.regional));
     setUpInsert(context, kInsert, [&](TargetCommand& command) { setOwnParameters(context, command); });
     return BatchStep::Send;
 }

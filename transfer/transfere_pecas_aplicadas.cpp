@@ -72,7 +72,7 @@ void setAmounts(TransferContext& context, TargetCommand& command, std::span<cons
 // Every parameter but the order's key (which the lookup finds).
 void setOwnManualParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    command.setText("PEM_DESCRICAO", row.field("descricao").asText());
+    command.setSourceText("PEM_DESCRICAO", row.field("descricao").asText());
     command.setFloat("PEM_QTD", row.field("quantidade").asNumber());
     setAmounts(context, command, kManualAmounts);
 }
@@ -86,7 +86,7 @@ void setManualParameters(TransferContext& context, TargetCommand& command) {
 // description.
 void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    command.setText("PEE_DESCRICAO", row.field("descricao").asText());
+    command.setSourceText("PEE_DESCRICAO", row.field("descricao").asText());
     command.setFloat("PEE_QTD", row.field("quantidade").asNumber());
     setAmounts(context, command, kStockAmounts);
     command.setSmallInt("PEE_CONTESTQ", flagOf(row.field("baixaestoque")));
@@ -106,16 +106,17 @@ void setStockParameters(TransferContext& context, TargetCommand& command) {
 // Sets up the lookup of the part's order (by its number) and product.
 void setUpLookup(TransferContext& context, double order) {
     const SourceQuery& row = context.Sql_Access;
-    const std::string description = row.field("descricao").asText();
-    const std::string key = lookupKey(description, context.regional);
-    const bool storable = context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(description);
+    // The description as the products link stored it, in the attachment's character set.
+    const std::string description =
+        context.ZConexao_Firebird.textFromSource(row.field("descricao").asText(), context.regional.codePage);
+    const std::string key = lookupKey(description);
 
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
     for (std::string_view line : kLookup) lookup.addLine(line);
     lookup.setText("PRO_CHAVE", key);
-    lookup.setText("PRO_TEXTO", storable ? description : key);
+    lookup.setText("PRO_TEXTO", description);
     lookup.setFloat("OS_CODORDEM", order);
     lookup.setText("PRO_PREFERIDA", key);
 }
@@ -124,7 +125,7 @@ void setUpLookup(TransferContext& context, double order) {
 // no number: the lookup cannot run.
 bool lookUp(TransferContext& context, std::string& error) {
     try {
-        setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText()));
+        setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText(), context.regional));
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -183,7 +184,7 @@ BatchStep partInBatch(TransferContext& context, TableCounts&, int& kind) {
         return BatchStep::Skipped;
     }
     // An order number that is no number fails the row: the row-by-row path says so.
-    setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText()));
+    setUpLookup(context, lookupNumberOrThrow(context.Sql_Access.field("codos").asText(), context.regional));
     if (code == "0000") {
         kind = kManual;
         setUpInsert(context, kManualInsert, [&](TargetCommand& command) { setOwnManualParameters(context, command); });

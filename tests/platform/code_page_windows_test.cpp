@@ -9,7 +9,7 @@
 using namespace carrelo;
 
 TEST(CodePageWindows, NarrowFileNamesAreInTheAnsiCodePageWithoutLookAlikes) {
-    const std::string codePage = systemFileNameCodePage();
+    const std::string codePage = systemCodePage();
     ASSERT_EQ(codePage, "windows-" + std::to_string(GetACP()));
     if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
     struct Case {
