@@ -132,6 +132,10 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
     return outcome;
 }
 
+void followRowsRead(TransferContext& context, const TableCounts& counts) {
+    if (counts.read > context.TotalRegistros) context.progress.setMaximum(counts.read);
+}
+
 namespace {
 
 constexpr std::string_view kWaitLine =
@@ -173,17 +177,18 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
         if (stopNow(context)) return LinkEnd::Stopped;
     }
 
+    // The rows are read as they are transferred, never the whole table at
+    // once: its own COUNT query gives the count and the bar's range.
     SourceQuery& source = context.Sql_Access;
     source.clearSql();
     for (std::string_view line : transfer.selectLines) source.addLine(line);
     source.open();
-    source.last();
-    context.progress.setMaximum(source.recordCount());
-    context.TotalRegistros = source.recordCount();
+    const std::int64_t counted = source.countRows();
+    context.TotalRegistros = static_cast<std::int32_t>(std::clamp<std::int64_t>(counted, 0, std::numeric_limits<std::int32_t>::max()));
+    context.progress.setMaximum(context.TotalRegistros);
     context.AdicionaStatus("Foram encontrados " + std::to_string(context.TotalRegistros) +
                            std::string(transfer.foundSuffix));
     context.AdicionaStatus(std::string(kWaitLine));
-    source.first();
     if (transfer.restartsCounter) context.ContadorCodigo = 1;
     context.port.processPendingMessages();
     if (stopNow(context)) return LinkEnd::Stopped;
@@ -196,6 +201,7 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
         if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return LinkEnd::ChainEnded;
         if (transfer.restartsCounter) ++context.ContadorCodigo;
         source.next();
+        followRowsRead(context, counts);
         context.progress.advance();
         context.port.rowDone();
         if (stopNow(context)) return LinkEnd::Stopped;
@@ -204,6 +210,14 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context) {
     source.close();
     if (transfer.closesLookup) context.ZQryBusca.close();
     context.commits.flush();
+    // The table changed between its count and its reading (another program
+    // writing the file, or a count the file keeps wrong): every row read was
+    // transferred, and the operator learns that the count was not the table's.
+    if (counts.read != context.TotalRegistros) {
+        context.AdicionaStatus("Atenção: foram lidos " + std::to_string(counts.read) + " registros de " +
+                               std::string(transfer.sourceTable) + ", e não os " +
+                               std::to_string(context.TotalRegistros) + " contados.");
+    }
     // Rows actually written: a failed or skipped row is not transferred.
     context.AdicionaStatus("Foram transferidos " + std::to_string(counts.written) +
                            std::string(transfer.transferredSuffix));

@@ -139,6 +139,9 @@ LinkEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
 // message. Leaves `source` at its end unless the chain ended or the run stopped.
 LinkEnd runRowsInBatches(const TableTransfer& transfer, TransferContext& context, TableCounts& counts);
 
+// More rows read than counted: the bar's range grows with them.
+void followRowsRead(TransferContext& context, const TableCounts& counts);
+
 // "ERRO  : " + '"' + message + row part + '"' + " ;"
 std::string rowErrorText(std::string_view message, std::string_view rowPart);
 

@@ -56,9 +56,8 @@ int run(const std::vector<std::string>& arguments) {
         for (std::string_view line : transfer->selectLines) query.addLine(line);
         const std::vector<std::string> columns = selectedColumns(query.sql());
         query.open();
-        query.last();
-        std::cout << "# " << transfer->sourceTable << " " << query.recordCount() << "\n";
-        for (query.first(); !query.eof(); query.next()) {
+        std::cout << "# " << transfer->sourceTable << " " << query.countRows() << "\n";
+        for (; !query.eof(); query.next()) {
             std::string line;
             for (const std::string& column : columns) {
                 const carrelo::Field field = query.field(column);
