@@ -61,11 +61,16 @@ constexpr Amount kStockAmounts[] = {
 };
 
 // Every amount goes through the editor maoobra (see TransferContext), the empty
-// text included (0).
+// text included (0). A currency column's own amount is exact to the
+// ten-thousandth, while its text value keeps 15 significant digits only: the
+// parameter gets the amount itself (922337203685477.5807 stays so).
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {
-        const std::string cleaned = RemoveSimbolosMoeda(context.Sql_Access.field(a.column).asText(), context.regional);
-        command.setCurrency(a.parameter, toTenThousandths(TextoParaValor(cleaned, context.maoobra)));
+        const Field amount = context.Sql_Access.field(a.column);
+        const std::string cleaned = RemoveSimbolosMoeda(amount.asText(), context.regional);
+        const long double value = TextoParaValor(cleaned, context.maoobra);
+        const bool exact = amount.kind == ColumnKind::Currency && !amount.isNull();
+        command.setCurrency(a.parameter, exact ? amount.asCurrency() : toTenThousandths(value));
     }
 }
 
