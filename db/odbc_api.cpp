@@ -5,6 +5,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/code_page.h"
 #include "platform/defaults.h"
 
 #include "db/odbc_headers.h"
@@ -78,6 +79,7 @@ OdbcApi::OdbcApi(SharedLibrary library) : library_(std::move(library)) {
 std::string OdbcApi::diagnostics(odbc::SmallInt handleType, odbc::Handle handle,
                                  std::string* firstState) const {
     std::string text;
+    const std::string codePage = systemCodePage();
     for (SQLSMALLINT record = 1;; ++record) {
         SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
         SQLINTEGER native = 0;
@@ -96,8 +98,10 @@ std::string OdbcApi::diagnostics(odbc::SmallInt handleType, odbc::Handle handle,
         const auto size = std::min<std::size_t>(
             static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), message.size() - 1);
         if (!text.empty()) text += "; ";
+        // The driver writes in the system's narrow code page (Microsoft's in
+        // the ANSI code page, in the user's language); the program in UTF-8.
         text += "[" + sqlState + "] " +
-                std::string(reinterpret_cast<const char*>(message.data()), size);
+                codePageToUtf8(std::string_view(reinterpret_cast<const char*>(message.data()), size), codePage);
         if (record >= 20) break;  // a driver that repeats itself forever stops here
     }
     return text.empty() ? "no diagnostic from the driver" : text;
