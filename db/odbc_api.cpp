@@ -21,6 +21,24 @@ static_assert(std::is_same_v<SQLULEN, odbc::ULen>);
 static_assert(std::is_same_v<SQLCHAR, odbc::Char>);
 static_assert(std::is_same_v<SQLHANDLE, odbc::Handle>);
 
+// The entry points as odbc_api.h declares them are sql.h's, calling convention
+// included: __stdcall on 32-bit Windows, where a mismatch would corrupt the
+// stack at the first call. SQLDriverConnect's window handle is a void* there.
+static_assert(std::is_same_v<decltype(OdbcApi::allocHandle), decltype(&::SQLAllocHandle)>);
+static_assert(std::is_same_v<decltype(OdbcApi::freeHandle), decltype(&::SQLFreeHandle)>);
+static_assert(std::is_same_v<decltype(OdbcApi::setEnvAttr), decltype(&::SQLSetEnvAttr)>);
+static_assert(std::is_same_v<odbc::Return(CARRELO_ODBC_CALL*)(odbc::Handle, SQLHWND, odbc::Char*, odbc::SmallInt,
+                                                              odbc::Char*, odbc::SmallInt, odbc::SmallInt*,
+                                                              odbc::USmallInt),
+                             decltype(&::SQLDriverConnect)>);
+static_assert(std::is_same_v<decltype(OdbcApi::disconnect), decltype(&::SQLDisconnect)>);
+static_assert(std::is_same_v<decltype(OdbcApi::execDirect), decltype(&::SQLExecDirect)>);
+static_assert(std::is_same_v<decltype(OdbcApi::numResultCols), decltype(&::SQLNumResultCols)>);
+static_assert(std::is_same_v<decltype(OdbcApi::describeCol), decltype(&::SQLDescribeCol)>);
+static_assert(std::is_same_v<decltype(OdbcApi::fetch), decltype(&::SQLFetch)>);
+static_assert(std::is_same_v<decltype(OdbcApi::getData), decltype(&::SQLGetData)>);
+static_assert(std::is_same_v<decltype(OdbcApi::getDiagRec), decltype(&::SQLGetDiagRec)>);
+
 namespace {
 
 template <typename Function>
