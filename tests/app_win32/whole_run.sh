@@ -71,7 +71,9 @@ cat "$work/windows.out"
 # The run's report went to the documents folder of Wine's user: it is removed.
 page=$(sed -n 's/^| Relatório da transferência: //p' "$work/windows.out")
 if [ -n "$page" ]; then
-  unix_page=$(WINEPREFIX=$WINEPREFIX /usr/lib/wine/wine64 winepath -u "$page" 2>/dev/null)
+  wine=/usr/lib/wine/wine64
+  [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
+  unix_page=$(WINEDEBUG=-all "$wine" winepath -u "$page" 2>/dev/null)
   [ -n "$unix_page" ] && rm -f "$unix_page" "${unix_page%.html}.csv"
 fi
 

@@ -37,6 +37,10 @@ protected:
                                                       std::move(environment));
         window->show();
         pumpUntil(window.get(), [] { return false; }, 200ms);
+        // Run again at another resolution by the test below.
+        if (const std::string dpi = environmentVariable("CARRELO_EXPECT_DPI"); !dpi.empty()) {
+            EXPECT_EQ(window->dpi(), std::stoi(dpi));
+        }
     }
 
     HWND control(const char* name) const { return window->control(name); }
@@ -67,9 +71,52 @@ TEST_F(Win32Window, CaptionPlaceAndClientArea)
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_TRUE(style & WS_MAXIMIZEBOX);
 
-    // For a reviewer's eyes: the window as the operator first sees it.
-    const std::string build = environmentVariable("CARRELO_BINARY_DIR");
-    saveScreenshot(main(), pathFromUtf8(build.empty() ? "." : build) / "screenshots" / "carrelo-window-win32.png");
+    // For a reviewer's eyes: the window as the operator first sees it, at
+    // the designed resolution (Wine's screen copy does not follow another).
+    if (window->dpi() == 96) {
+        const std::string build = environmentVariable("CARRELO_BINARY_DIR");
+        saveScreenshot(main(), pathFromUtf8(build.empty() ? "." : build) / "screenshots" / "carrelo-window-win32.png");
+    }
+}
+
+// The window at 144 DPI (150 %): the place, the client area and every
+// control scaled from the designed pixels, and every caption still whole.
+// Wine reads the resolution from the registry when a program starts, so the
+// two tests above run again in a program of their own.
+TEST(Win32WindowResolution, AtAnotherResolutionEveryDesignedPixelIsScaled)
+{
+    constexpr wchar_t kKey[] = L"Control Panel\\Desktop";
+    DWORD before = 0;
+    DWORD size = sizeof before;
+    const bool had = RegGetValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &before, &size) ==
+                     ERROR_SUCCESS;
+    const DWORD dpi = 144;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", REG_DWORD, &dpi, sizeof dpi), ERROR_SUCCESS);
+    SetEnvironmentVariableW(L"CARRELO_EXPECT_DPI", L"144");
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(program) +
+                               L"\" --gtest_filter=Win32Window.CaptionPlaceAndClientArea:"
+                               L"Win32Window.EveryControlAsDesignedAndInPlaceAfterAResize";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    DWORD status = 1;
+    if (started) {
+        WaitForSingleObject(process.hProcess, 120000);
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    SetEnvironmentVariableW(L"CARRELO_EXPECT_DPI", nullptr);
+    if (had)
+        RegSetKeyValueW(HKEY_CURRENT_USER, kKey, L"LogPixels", REG_DWORD, &before, sizeof before);
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"LogPixels");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(status, 0u) << "the window's tests failed at 144 DPI (their output is above)";
 }
 
 TEST_F(Win32Window, EveryControlAsDesignedAndInPlaceAfterAResize)
