@@ -111,8 +111,15 @@ void WindowLogic::run(const RunInputs& inputs)
     } catch (const std::exception& e) {
         showGeneralError(e.what());
     }
-    running_ = false;
-    if (stopRun_)
+    bool closeNow = false;
+    {
+        // A close that came during the run, however late, is either seen
+        // here or finds the run ended and closes the window itself.
+        std::lock_guard lock(runEnd_);
+        running_ = false;
+        closeNow = stopRun_;
+    }
+    if (closeNow)
         shell_.closeWindow();
 }
 
@@ -120,11 +127,14 @@ bool WindowLogic::requestClose()
 {
     closing_ = true;
     shell_.closeOpenDialogs();
-    if (running_) {
-        // The run notices at its next row boundary, after that row's commit;
-        // run() asks the window to close once it has returned.
-        stopRun_ = true;
-        return false;
+    {
+        std::lock_guard lock(runEnd_);
+        if (running_) {
+            // The run notices at its next row boundary, after that row's
+            // commit; run() asks the window to close once it has returned.
+            stopRun_ = true;
+            return false;
+        }
     }
     FormClose();
     return true;
@@ -146,8 +156,11 @@ void WindowLogic::pollInterrupt()
 void WindowLogic::terminate()
 {
     closing_ = true;
-    if (running_)
-        stopRun_ = true;
+    {
+        std::lock_guard lock(runEnd_);
+        if (running_)
+            stopRun_ = true;
+    }
     shell_.closeOpenDialogs();
     shell_.closeWindow();
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -139,6 +140,8 @@ private:
     std::atomic<bool> closing_{false};
     // The run in progress must stop at its next row boundary.
     std::atomic<bool> stopRun_{false};
+    // Orders the end of a run against a close: see run() and requestClose().
+    std::mutex runEnd_;
     bool interruptSeen_ = false;
     std::unique_ptr<Migration> migration_;  // after what it reports to
 };
