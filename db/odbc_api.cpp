@@ -27,9 +27,9 @@ static_assert(std::is_same_v<SQLHANDLE, odbc::Handle>);
 static_assert(std::is_same_v<decltype(OdbcApi::allocHandle), decltype(&::SQLAllocHandle)>);
 static_assert(std::is_same_v<decltype(OdbcApi::freeHandle), decltype(&::SQLFreeHandle)>);
 static_assert(std::is_same_v<decltype(OdbcApi::setEnvAttr), decltype(&::SQLSetEnvAttr)>);
-static_assert(std::is_same_v<odbc::Return(CARRELO_ODBC_CALL*)(odbc::Handle, SQLHWND, odbc::Char*, odbc::SmallInt,
-                                                              odbc::Char*, odbc::SmallInt, odbc::SmallInt*,
-                                                              odbc::USmallInt),
+static_assert(std::is_same_v<odbc::Return(CARRELO_LIBRARY_CALL*)(odbc::Handle, SQLHWND, odbc::Char*,
+                                                                 odbc::SmallInt, odbc::Char*, odbc::SmallInt,
+                                                                 odbc::SmallInt*, odbc::USmallInt),
                              decltype(&::SQLDriverConnect)>);
 static_assert(std::is_same_v<decltype(OdbcApi::disconnect), decltype(&::SQLDisconnect)>);
 static_assert(std::is_same_v<decltype(OdbcApi::execDirect), decltype(&::SQLExecDirect)>);
