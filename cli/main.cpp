@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "cli/runner.h"
+#include "platform/console_output.h"
 #include "platform/program_arguments.h"
-#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
-    carrelo::useUtf8Console();
+    carrelo::ConsoleOutput console;
     const std::vector<std::string> arguments = carrelo::programArguments(argc, argv);
     return carrelo::cli::runCli(arguments, std::cout, std::cerr, carrelo::cli::CliEnvironment::fromSystem());
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/firebird_api.h"  // FirebirdError, which connect() and commit() throw
@@ -80,6 +81,11 @@ public:
     // The server's version and the database's ODS, read when it attached
     // (unknown when not connected).
     const TargetServer& server() const;
+    // A text of the source, in the code page its driver delivers it
+    // (`codePage`), as this attachment takes it: converted into UTF-8 for a
+    // UTF8 attachment, its bytes unchanged for NONE (which stores bytes as
+    // they come, so they stay the source's own).
+    std::string textFromSource(std::string_view text, std::string_view codePage) const;
     // Statements prepared on this attachment since it was made (for the benchmark).
     std::uint64_t statementsPrepared() const;
 

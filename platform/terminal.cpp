@@ -25,12 +25,6 @@ bool isTerminal(StandardStream stream) {
 #endif
 }
 
-void useUtf8Console() {
-#ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);
-#endif
-}
-
 #ifndef _WIN32
 // The console's control events on Windows: terminal_windows.cpp.
 

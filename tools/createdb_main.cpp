@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_output.h"
 #include "platform/program_arguments.h"
 #include "platform/settings.h"
-#include "platform/terminal.h"
 #include "tools/create_database.h"
 
 namespace {
@@ -26,7 +26,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    carrelo::useUtf8Console();
+    carrelo::ConsoleOutput console;
     carrelo::CreateDatabaseOptions options;
     bool embedded = false, hostGiven = false;
     const std::vector<std::string> arguments = carrelo::programArguments(argc, argv);
