@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/settings.h"
 #include "platform/terminal.h"
 #include "transfer/operator_port.h"
 
@@ -152,17 +153,8 @@ private:
 };
 
 int parseCount(const std::string& option, const std::string& value) {
-    std::size_t used = 0;
-    long n = 0;
-    try {
-        n = std::stol(value, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != value.size() || value.empty() || n < 1 || n > 1'000'000'000) {
-        throw std::invalid_argument(option + " needs a whole number of rows from 1 up, not \"" + value + "\"");
-    }
-    return static_cast<int>(n);
+    if (const auto rows = rowsPerCommitIn(value)) return *rows;
+    throw std::invalid_argument(option + " needs a whole number of rows from 1 up, not \"" + value + "\"");
 }
 
 bool endsWithHtml(std::string path) {

@@ -73,22 +73,25 @@ void writeDefaults(const fs::path& path, const Settings& settings) {
 
 // A whole number of rows from 1 up, all of `text`.
 int rowsPerCommit(const std::string& text, const fs::path& path) {
-    std::size_t used = 0;
-    long rows = 0;
-    try {
-        rows = std::stol(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (text.empty() || used != text.size() || rows < 1 || rows > kMostRowsPerCommit) {
-        throw std::runtime_error("The setting " + std::string(kCommitEveryKey) + " under [" + kTransferSection +
-                                 "] in " + utf8FromPath(path) + " must be a whole number of rows from 1 up, not \"" +
-                                 text + "\"");
-    }
-    return static_cast<int>(rows);
+    if (const auto rows = rowsPerCommitIn(text)) return *rows;
+    throw std::runtime_error("The setting " + std::string(kCommitEveryKey) + " under [" + kTransferSection + "] in " +
+                             utf8FromPath(path) + " must be a whole number of rows from 1 up, not \"" + text + "\"");
 }
 
 }  // namespace
+
+std::optional<int> rowsPerCommitIn(std::string_view text) {
+    const std::string whole(text);
+    std::size_t used = 0;
+    long rows = 0;
+    try {
+        rows = std::stol(whole, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (whole.empty() || used != whole.size() || rows < 1 || rows > kMostRowsPerCommit) return std::nullopt;
+    return static_cast<int>(rows);
+}
 
 fs::path Settings::defaultPath() {
 #ifdef _WIN32

@@ -4,7 +4,9 @@
 // %APPDATA%\Carrelo\carrelo.ini on Windows). Created with the shipped
 // defaults when absent. The two passwords are secrets: never print or log them.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace carrelo {
 
@@ -22,5 +24,9 @@ struct Settings {
     // A commit_every that is no whole number from 1 up is an error naming it.
     static Settings load(const std::filesystem::path& path = defaultPath());
 };
+
+// A number of rows per commit that is the whole of `text`: a whole number
+// from 1 up (commit_every, and the runner's --commit-every); none otherwise.
+std::optional<int> rowsPerCommitIn(std::string_view text);
 
 }  // namespace carrelo
