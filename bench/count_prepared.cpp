@@ -32,6 +32,10 @@ public:
         std::cerr << message << "\n";
         generalError = true;
     }
+    // A benchmark whose rows went one by one measures something else: said.
+    void rowsGoOneByOne(const std::string& table, const std::string& reason) override {
+        std::cerr << table << ": rows one by one (" << reason << ")\n";
+    }
     int rowErrors = 0;
     bool generalError = false;
 };

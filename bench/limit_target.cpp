@@ -40,6 +40,7 @@ void LimitTarget::attach(bool readSets) {
                  static_cast<short>(dpb.size()), dpb.data());
     }
     api_->check(status, "attaching to the target database");
+    readServer();
     // No undo log: a single transaction of every row would otherwise keep
     // one entry per record for a rollback it never needs.
     static char tpb[] = {isc_tpb_version3, isc_tpb_write,  isc_tpb_read_committed, isc_tpb_rec_version,
@@ -48,6 +49,19 @@ void LimitTarget::attach(bool readSets) {
              static_cast<unsigned short>(sizeof tpb), tpb);
     api_->check(status, "starting the transaction");
     if (readSets) readCharacterSets();
+}
+
+// The server's version, as the target adapter reads it: the blocks' limits
+// depend on it (a 2.5 server's messages take 64 KB).
+void LimitTarget::readServer() {
+    const ISC_SCHAR items[] = {isc_info_firebird_version, isc_info_ods_version, isc_info_ods_minor_version,
+                               isc_info_end};
+    ISC_SCHAR buffer[512] = {};
+    ISC_STATUS_ARRAY status{};
+    FIREBIRD(*api_, isc_database_info, status, &database_, static_cast<short>(sizeof items), items,
+             static_cast<short>(sizeof buffer), buffer);
+    api_->check(status, "reading the server's version");
+    server_ = serverFromInfo(std::string_view(buffer, sizeof buffer));
 }
 
 isc_stmt_handle& LimitTarget::newStatement() {

@@ -13,6 +13,7 @@
 #include "bench/limit_values.h"
 #include "db/execute_block.h"
 #include "db/firebird_api.h"
+#include "db/target_server.h"
 #include "testkit/mdb_writer.h"
 
 namespace carrelo::bench {
@@ -26,8 +27,8 @@ public:
     LimitTarget(const LimitTarget&) = delete;
     LimitTarget& operator=(const LimitTarget&) = delete;
 
-    // Attaches and starts the transaction; reads the character sets when the
-    // blocks need them for their declarations.
+    // Attaches, reads what the server is and starts the transaction; reads
+    // the character sets when the blocks need them for their declarations.
     void attach(bool readCharacterSets);
     // Prepares the INSERT of `plan` and sets up its parameters to take the
     // rows of `source`.
@@ -44,10 +45,12 @@ public:
     isc_db_handle& database() { return database_; }
     isc_tr_handle& transaction() { return transaction_; }
     const CharacterSets& characterSets() const { return characterSets_; }
+    const TargetServer& server() const { return server_; }
     std::uint64_t statementsPrepared() const { return prepared_; }
 
 private:
     void readCharacterSets();
+    void readServer();
     void freeStatements() noexcept;
 
     std::string attachment_, password_;
@@ -57,6 +60,7 @@ private:
     std::deque<isc_stmt_handle> statements_;
     std::deque<Insert> inserts_;  // a deque: the descriptors point into its elements
     CharacterSets characterSets_;
+    TargetServer server_;
     std::uint64_t prepared_ = 0;
 };
 

@@ -28,10 +28,23 @@ void RowWriter::write(Insert& ins, const std::string& keptText) {
     keep(keys_, ins, keptText, ins.returned);
 }
 
-int BlockWriter::rowsPerBlock(const Insert& ins, int wanted) const {
+int BlockWriter::rowsPerBlock(Insert& ins, int wanted) {
     int rows = std::clamp(wanted, 1, 255);
     while (rows > 1 && blockText(ins, rows).size() > kLongestStatementText) rows = rows * 9 / 10;
-    return rows;
+    if (const std::size_t message = blockLimitsOf(target_.server().major).message; message > 0) {
+        std::size_t perRow = 0;
+        for (const auto& p : ins.parameters) perRow += p.buffer.size() + 2 + 8;  // the NULL flag, alignment
+        rows = std::clamp(static_cast<int>(message / std::max<std::size_t>(perRow, 1)), 1, rows);
+    }
+    for (;;) {
+        try {
+            block(ins, rows);
+            return rows;
+        } catch (const std::runtime_error&) {
+            if (rows == 1) throw;
+            rows = std::max(rows * 9 / 10, 1);
+        }
+    }
 }
 
 // Sends the rows in one block (prepared once per number of rows); a block the
@@ -113,6 +126,7 @@ BlockWriter::Block& BlockWriter::block(Insert& ins, int rows) {
     const std::string sql = blockText(ins, rows);
     FIREBIRD(api, isc_dsql_prepare, status, &target_.transaction(), b.statement, 0, sql.c_str(), SQL_DIALECT_V6,
              kept ? b.output.get() : nullptr);
+    if (status[0] == 1 && status[1] != 0) blocks_.pop_back();  // a size the server does not take is not kept
     api.check(status, "preparing the block of " + std::to_string(rows) + " rows into " + ins.plan.targetTable);
     target_.prepared();
     b.input.resize(static_cast<short>(static_cast<std::size_t>(rows) * n));

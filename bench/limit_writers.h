@@ -52,8 +52,11 @@ public:
         : target_(target), keys_(keys), today_(today), autonomous_(autonomous), alone_(alone) {}
 
     // The rows of one table that fit in one block: within the server's limit
-    // of the statement's text and of 255 tables (contexts) a request names.
-    int rowsPerBlock(const Insert& ins, int wanted) const;
+    // of the statement's text and of 255 tables (contexts) a request names;
+    // on a Firebird 2.5 server, within a message of 64 KB, the one the rows
+    // are sent in as well as the block's own (prepared here: a tenth fewer
+    // rows until the server takes it).
+    int rowsPerBlock(Insert& ins, int wanted);
     // Sends the pending rows of `ins` in one block and empties `pending`.
     void write(Insert& ins, std::vector<Pending>& pending);
     std::uint64_t blocksRefused() const { return blocksRefused_; }

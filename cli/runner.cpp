@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/settings.h"
 #include "platform/terminal.h"
 #include "transfer/operator_port.h"
 
@@ -82,6 +83,20 @@ public:
         drawProgress(now);
     }
 
+    // The runner's start names the target: what it runs on, and through what.
+    void targetAttached(const std::string& server, const std::string& host) override {
+        clearProgress();
+        out_ << "Target: " << server << (host.empty() ? ", embedded engine" : ", server on " + host) << '\n'
+             << std::flush;
+    }
+
+    void rowsGoOneByOne(const std::string& table, const std::string& reason) override {
+        clearProgress();
+        err_ << "carrelo-cli: the Firebird server did not prepare a block of many rows of the table " << table
+             << ", so they go one by one, to the same outcome but slower (" << reason << ")\n"
+             << std::flush;
+    }
+
     void reportWritten(const std::string& htmlPath) override { reportPath_ = htmlPath; }
 
     void reportFailed(const std::string& path, const std::string& reason) override {
@@ -138,17 +153,8 @@ private:
 };
 
 int parseCount(const std::string& option, const std::string& value) {
-    std::size_t used = 0;
-    long n = 0;
-    try {
-        n = std::stol(value, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != value.size() || value.empty() || n < 1 || n > 1'000'000'000) {
-        throw std::invalid_argument(option + " needs a whole number of rows from 1 up, not \"" + value + "\"");
-    }
-    return static_cast<int>(n);
+    if (const auto rows = rowsPerCommitIn(value)) return *rows;
+    throw std::invalid_argument(option + " needs a whole number of rows from 1 up, not \"" + value + "\"");
 }
 
 bool endsWithHtml(std::string path) {
@@ -169,6 +175,7 @@ std::string usageText() {
            "  --embedded         open TARGET.fdb with the embedded engine, without a server\n"
            "  --commit-every N   commit every N rows instead of after every row; always at the\n"
            "                     end of a table, before an error is shown and before stopping\n"
+           "                     (default: commit_every under [transfer] in the settings file, 1)\n"
            "  --single-transaction\n"
            "                     the whole run is one transaction, committed at its end; a run\n"
            "                     that ends early (error, lost connection, Ctrl+C) keeps nothing\n"
@@ -196,7 +203,7 @@ std::string usageText() {
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     std::vector<std::string> positional;
-    bool hostGiven = false, embedded = false, optionsEnded = false, commitEveryGiven = false;
+    bool hostGiven = false, embedded = false, optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
@@ -230,7 +237,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             hostGiven = true;
         } else if (name == "--commit-every") {
             line.commitEvery = parseCount(name, takeValue());
-            commitEveryGiven = true;
+            line.commitEveryGiven = true;
         } else if (name == "--report") {
             line.report = takeValue();
             if (!endsWithHtml(line.report)) throw std::invalid_argument("--report needs a file name ending in .html");
@@ -252,7 +259,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (embedded && hostGiven) throw std::invalid_argument("--embedded and --host exclude each other");
     if (line.noReport && !line.report.empty()) throw std::invalid_argument("--report and --no-report exclude each other");
     if (embedded) line.host.clear();
-    if (commitEveryGiven && line.singleTransaction) {
+    if (line.commitEveryGiven && line.singleTransaction) {
         throw std::invalid_argument("--commit-every and --single-transaction exclude each other");
     }
     if (positional.size() != 2) {
@@ -324,7 +331,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
 
     MigrationOptions options = environment.options;
-    options.commitEvery = line.commitEvery;
+    // The command line's choice, else the settings file's.
+    options.commitEvery = line.commitEveryGiven || line.singleTransaction ? line.commitEvery : settings.commitEvery;
     options.writeReport = !line.noReport;
     if (!line.report.empty()) options.reportPath = line.report;
     options.singleTransaction = line.singleTransaction;

@@ -45,6 +45,7 @@ struct CliEnvironment {
 struct CommandLine {
     std::string host = "localhost";  // "" = embedded
     int commitEvery = 1;
+    bool commitEveryGiven = false;  // else the settings file's commit_every
     bool singleTransaction = false;
     bool append = false;  // go on into a target that already holds records
     std::string source, target;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "platform/sql_name.h"
+
 namespace carrelo {
 
 namespace {
@@ -30,7 +32,113 @@ std::string exact(const char* integer, int digits, int scale) {
     return "NUMERIC(" + std::to_string(digits) + "," + std::to_string(-scale) + ")";
 }
 
+bool nameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool namePart(char c) {
+    return nameStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
+
+// A whole number that is all of `text`.
+template <typename Number>
+bool readWhole(std::string_view text, Number& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// "0:1;" and its like, as the row's outcome is added to OUTCOMES.
+std::string recordOutcome(int row, bool stopsAtFailure) {
+    const std::string number = std::to_string(row);
+    return stopsAtFailure ? "IF(OUTCOME<>0)THEN BEGIN OUTCOMES=OUTCOMES||'" + number +
+                                ":'||OUTCOME||';';IF(OUTCOME>1)THEN BEGIN SUSPEND;EXIT;END END\n"
+                          : "IF(OUTCOME<>0)THEN OUTCOMES=OUTCOMES||'" + number + ":'||OUTCOME||';';\n";
+}
+
 }  // namespace
+
+std::string blockText(const BlockRow& row, int rows) {
+    const std::size_t n = row.inputs.size();
+    std::string text = "EXECUTE BLOCK (";
+    for (int j = 0; j < rows; ++j) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (j || i) text += ",";
+            text += shortName(static_cast<std::size_t>(j) * n + i) + " " + row.inputs[i].declaration + "=?";
+        }
+    }
+    // A row's entry is at most its number, a colon, ten digits and a semicolon.
+    text += ")RETURNS(OUTCOMES VARCHAR(" + std::to_string(std::max(rows, 1) * 17) +
+            "))AS\nDECLARE OUTCOME INTEGER;\n";
+    for (const auto& input : row.inputs) text += "DECLARE " + input.name + " " + input.declaration + ";\n";
+    std::string reset;  // every local NULL again for every row
+    for (const std::string& local : row.locals) {
+        text += "DECLARE " + local + ";\n";
+        reset += local.substr(0, local.find(' ')) + "=NULL;";
+    }
+    text += "BEGIN\nOUTCOMES='';\n";
+    for (int j = 0; j < rows; ++j) {
+        text += "OUTCOME=0;";
+        for (std::size_t i = 0; i < n; ++i)
+            text += row.inputs[i].name + "=:" + shortName(static_cast<std::size_t>(j) * n + i) + ";";
+        text += reset + "\n" + row.body + recordOutcome(j, row.stopsAtFailure);
+    }
+    return text + "SUSPEND;\nEND";
+}
+
+BlockLimits blockLimitsOf(int serverMajor) {
+    BlockLimits limits;
+    // Firebird 2.5 keeps a message's length in 16 bits.
+    if (serverMajor < 3) limits.message = 65535;
+    return limits;
+}
+
+DescribedType narrowedForMessage(const DescribedType& t, const CharacterSets& sets) {
+    if (t.type != SQL_VARYING) return t;
+    const auto found = sets.byId.find(t.subtype & 0xFF);
+    if (found == sets.byId.end() || found->second.bytesPerCharacter <= 1) return t;
+    return {SQL_VARYING, 0, charactersOf(t, sets), 0};
+}
+
+std::size_t messageBytesOf(const DescribedType& t) {
+    std::size_t data = static_cast<std::size_t>(std::max(t.length, 0));
+    if (t.type == SQL_VARYING) data += 2;
+    // The NULL indicator, and room to align what follows.
+    return data + 2 + 8;
+}
+
+int contextsNamedIn(std::string_view sql) {
+    static constexpr std::string_view kWords[] = {"FROM", "JOIN", "INSERT", "UPDATE", "DELETE", "MERGE"};
+    int contexts = 0;
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // A doubled quote stays inside.
+            for (++i; i < sql.size(); ++i) {
+                if (sql[i] != c) continue;
+                if (i + 1 < sql.size() && sql[i + 1] == c) {
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            i = std::min(sql.find('\n', i), sql.size());
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            const auto end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? sql.size() : end + 2;
+        } else if (nameStart(c) || c == ':') {
+            const std::size_t start = i;
+            for (++i; i < sql.size() && namePart(sql[i]);) ++i;
+            const std::string_view word = sql.substr(start, i - start);
+            for (std::string_view k : kWords)
+                if (sameSqlName(word, k)) ++contexts;
+        } else {
+            ++i;
+        }
+    }
+    return contexts;
+}
 
 std::string declarationOf(const DescribedType& t, const CharacterSets& sets) {
     switch (t.type) {
@@ -84,52 +192,33 @@ std::string rowBody(std::string_view lookup, std::string_view into, std::string_
     body += prelude;
     body += "\n";
     for (std::size_t kind = 0; kind < inserts.size(); ++kind) {
-        if (inserts.size() > 1) body += "IF (ROW_KIND = " + std::to_string(kind) + ") THEN\n";
+        body += "IF (OUTCOME = 0";
+        if (inserts.size() > 1) body += " AND ROW_KIND = " + std::to_string(kind);
         // A failed statement is undone by the guard's own savepoint; the
         // error's GDSCODE says the row failed (never 0 or 1).
-        body += "BEGIN\n" + inserts[kind] + ";\nWHEN ANY DO OUTCOME = MAXVALUE(GDSCODE, 2);\nEND\n";
+        body += ") THEN\nBEGIN\n" + inserts[kind] + ";\nWHEN ANY DO OUTCOME = MAXVALUE(GDSCODE, 2);\nEND\n";
     }
     return body;
 }
 
-std::string blockText(const RowProcedure& procedure, int rows) {
-    const std::size_t n = procedure.inputs.size();
-    std::string head = "EXECUTE BLOCK (";
-    std::string calls;
-    for (int j = 0; j < rows; ++j) {
-        calls += "EXECUTE PROCEDURE ROW_OF_BLOCK(";
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string name = shortName(static_cast<std::size_t>(j) * n + i);
-            if (j || i) head += ",";
-            head += name + " " + procedure.inputs[i].declaration + "=?";
-            calls += (i ? ",:" : ":") + name;
-        }
-        const std::string row = std::to_string(j);
-        calls += ")RETURNING_VALUES :OUTCOME;IF(OUTCOME<>0)THEN ";
-        calls += procedure.stopsAtFailure
-                     ? "BEGIN OUTCOMES=OUTCOMES||'" + row + ":'||OUTCOME||';';IF(OUTCOME>1)THEN BEGIN SUSPEND;EXIT;END END\n"
-                     : "OUTCOMES=OUTCOMES||'" + row + ":'||OUTCOME||';';\n";
-    }
-    // A row's entry is at most its number, a colon, ten digits and a semicolon.
-    std::string text = head + ")RETURNS(OUTCOMES VARCHAR(" + std::to_string(std::max(rows, 1) * 17) + "))AS\n";
-    text += "DECLARE OUTCOME INTEGER;\nDECLARE PROCEDURE ROW_OF_BLOCK(";
-    for (std::size_t i = 0; i < n; ++i)
-        text += (i ? "," : "") + procedure.inputs[i].name + " " + procedure.inputs[i].declaration;
-    text += ")RETURNS(OUTCOME INTEGER)AS\n";
-    for (const std::string& local : procedure.locals) text += "DECLARE " + local + " = NULL;\n";
-    text += "BEGIN\nOUTCOME = 0;\n" + procedure.body + "END\nBEGIN\nOUTCOMES='';\n" + calls + "SUSPEND;\nEND";
-    return text;
-}
-
-int rowsThatFit(const RowProcedure& procedure, int wanted) {
+int rowsThatFit(const BlockRow& row, int wanted, const BlockLimits& limits) {
     int rows = std::max(wanted, 1);
+    if (limits.message > 0) {
+        std::size_t perRow = 0;
+        for (const auto& input : row.inputs) perRow += input.bytes;
+        if (perRow > 0)
+            rows = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(rows), limits.message / perRow));
+    }
+    const int contexts = contextsNamedIn(row.body);
+    if (contexts > 0) rows = std::min(rows, limits.contexts / contexts);
+    rows = std::max(rows, 1);
     // The text grows by about the same for every row.
-    const std::size_t one = blockText(procedure, 1).size();
-    const std::size_t two = blockText(procedure, 2).size();
+    const std::size_t one = blockText(row, 1).size();
+    const std::size_t two = blockText(row, 2).size();
     const std::size_t perRow = std::max<std::size_t>(two - one, 1);
-    if (one > kLongestStatementText) return 1;
-    rows = static_cast<int>(std::min(static_cast<std::size_t>(rows), 1 + (kLongestStatementText - one) / perRow));
-    while (rows > 1 && blockText(procedure, rows).size() > kLongestStatementText) --rows;
+    if (one > limits.statementText) return 1;
+    rows = static_cast<int>(std::min(static_cast<std::size_t>(rows), 1 + (limits.statementText - one) / perRow));
+    while (rows > 1 && blockText(row, rows).size() > limits.statementText) --rows;
     return rows;
 }
 
@@ -138,11 +227,11 @@ std::vector<RowAnswer> parseOutcomes(std::string_view outcomes) {
     while (!outcomes.empty()) {
         const auto colon = outcomes.find(':');
         const auto end = outcomes.find(';');
-        if (colon == std::string_view::npos || end == std::string_view::npos || colon > end)
-            throw std::runtime_error("unexpected outcome of a block: " + std::string(outcomes));
         RowAnswer a;
-        std::from_chars(outcomes.data(), outcomes.data() + colon, a.row);
-        std::from_chars(outcomes.data() + colon + 1, outcomes.data() + end, a.outcome);
+        if (colon == std::string_view::npos || end == std::string_view::npos || colon > end ||
+            !readWhole(outcomes.substr(0, colon), a.row) ||
+            !readWhole(outcomes.substr(colon + 1, end - colon - 1), a.outcome))
+            throw std::runtime_error("unexpected outcome of a block: " + std::string(outcomes.substr(0, 80)));
         answers.push_back(a);
         outcomes.remove_prefix(end + 1);
     }

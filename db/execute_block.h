@@ -2,31 +2,34 @@
 // The text of the EXECUTE BLOCK statements that carry many rows in one round
 // trip, and what they answer. No ibase.h here.
 //
-// A block declares a sub-procedure for one row and calls it once per row with
-// that row's parameters; the procedure runs the row's statements and says
-// what became of the row, and the block lists the rows that were not written:
+// A block takes every row's inputs as its parameters (row 0's, then row 1's,
+// ...), runs each row's statements with that row's values, each INSERT in a
+// guard of its own, and lists the rows that were not written. Every row's
+// statements are written out in the block's own body; the row's inputs and
+// locals are variables of the block named as the statements name them, so
+// each statement keeps the text it has when it runs alone, and each row
+// first sets them from its own parameters:
 //
-//   EXECUTE BLOCK (q0 <type> = ?, q1 <type> = ?, ...)  -- row 0's inputs, then row 1's, ...
+//   EXECUTE BLOCK (q0 <type> = ?, q1 <type> = ?, ...)
 //   RETURNS (OUTCOMES VARCHAR(n)) AS
 //   DECLARE OUTCOME INTEGER;
-//   DECLARE PROCEDURE ROW_OF_BLOCK (<inputs>) RETURNS (OUTCOME INTEGER) AS
-//     <locals>
-//   BEGIN OUTCOME = 0; <body> END
+//   DECLARE <input> <type>; ...  DECLARE <local>; ...
 //   BEGIN
 //     OUTCOMES = '';
-//     EXECUTE PROCEDURE ROW_OF_BLOCK(:q0, :q1, ...) RETURNING_VALUES :OUTCOME;
+//     OUTCOME = 0; <input> = :q0; ...  <local> = NULL; ...
+//     <body>
 //     IF (OUTCOME <> 0) THEN OUTCOMES = OUTCOMES || '0:' || OUTCOME || ';';
 //     ...
 //     SUSPEND;
 //   END
 //
+// Firebird 2.5 has no sub-routines, so the rows cannot share one procedure
+// called once per row; on Firebird 3, where they could, that form measured
+// slower through the server than this one. Every table the rows' statements
+// name is a context of the one request, which holds at most 255.
+//
 // The block gives exactly one row, so it runs as a singleton: executed and
 // answered in one round trip.
-//
-// Written inside the procedure, each statement keeps the text it has when it
-// runs alone (its ":NAME" parameters are the procedure's inputs and locals),
-// and one procedure keeps the request within the server's 255 contexts
-// whatever the number of rows.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -35,8 +38,21 @@
 
 namespace carrelo {
 
-// The longest statement text a Firebird 3 server prepares.
+// The longest statement text a server prepares.
 constexpr std::size_t kLongestStatementText = 65535;
+
+// What one request may hold on a server.
+struct BlockLimits {
+    std::size_t statementText = kLongestStatementText;
+    // Bytes of the block's parameters, which travel as one message: Firebird
+    // 2.5 takes at most 64 KB; 0 is no limit.
+    std::size_t message = 0;
+    // Tables named by the statements of a block, all rows together.
+    int contexts = 255;
+};
+
+// The limits of a server of this major version (0: unknown, the strictest).
+BlockLimits blockLimitsOf(int serverMajor);
 
 struct CharacterSet {
     std::string name;
@@ -63,45 +79,66 @@ struct DescribedType {
 // Throws std::runtime_error for a type a block cannot declare.
 std::string declarationOf(const DescribedType& type, const CharacterSets& sets);
 
+// Where the server takes messages of limited size (Firebird 2.5), a text
+// parameter in a character set of several bytes a character goes in NONE,
+// its characters counted as bytes: a quarter of the message for UTF8, and
+// the server still checks the bytes against the column's character set where
+// the value is written or compared. A text longer than that many bytes
+// cannot travel in the block. Any other type stays as it is.
+DescribedType narrowedForMessage(const DescribedType& type, const CharacterSets& sets);
+
+// The bytes a parameter of this type takes in a message, with its NULL
+// indicator and its alignment: an upper bound.
+std::size_t messageBytesOf(const DescribedType& type);
+
+// The tables a text names (each FROM, JOIN, INSERT, UPDATE, DELETE and
+// MERGE outside literals and comments): the contexts it takes, or more.
+int contextsNamedIn(std::string_view sql);
+
 // "q0", "q1", ... "qz", "q10", ...: distinct short names for index 0, 1, ...
 std::string shortName(std::size_t index);
 
-// What the procedure of one row answers (OUTCOME): 0 written, 1 left out by
-// the block's own lookup, any other value the GDSCODE of the error that the
-// row's guard caught.
+// What a row comes to (OUTCOME): 0 written, 1 left out by the block's own
+// lookup, any other value the GDSCODE of the error that the row's guard caught.
 enum : long { kRowWritten = 0, kRowLeftOut = 1 };
 
-struct RowProcedure {
+// What one row of a block takes and runs.
+struct BlockRow {
     struct Input {
         std::string name;         // as the row's statements write it, without the colon
         std::string declaration;  // declarationOf() its type
+        std::size_t bytes = 0;    // messageBytesOf() its type
     };
     std::vector<Input> inputs;
-    std::vector<std::string> locals;  // "NAME <type>", each declared NULL on every call
+    std::vector<std::string> locals;  // "NAME <type>", each NULL again for every row
     std::string body;                 // PSQL statements that set OUTCOME
     // Rows after the first failed one are not run.
     bool stopsAtFailure = false;
 };
 
 // The body for rows with a lookup and one INSERT per kind of row: the first
-// row of `lookup` (empty: none) INTO `into`, then `prelude`, then the INSERT
-// of the row's kind (the input ROW_KIND when there are several) in a guard
-// of its own that sets OUTCOME to the GDSCODE of its error.
+// row of `lookup` (empty: none) INTO `into`, then `prelude` (which leaves the
+// row out by setting OUTCOME to kRowLeftOut; it holds no EXIT, which would
+// leave the whole block), then, unless the row was left out, the INSERT of
+// the row's kind (the input ROW_KIND when there are several) in a guard of
+// its own that sets OUTCOME to the GDSCODE of its error.
 std::string rowBody(std::string_view lookup, std::string_view into, std::string_view prelude,
                     const std::vector<std::string>& inserts);
 
 // The block of `rows` rows; its parameters are row 0's inputs in order, then
 // row 1's, and so on.
-std::string blockText(const RowProcedure& procedure, int rows);
+std::string blockText(const BlockRow& row, int rows);
 
-// The most rows, up to `wanted`, whose block text the server takes.
-int rowsThatFit(const RowProcedure& procedure, int wanted);
+// The most rows, up to `wanted`, whose block the server takes: its text, its
+// message and its contexts within `limits`. At least 1.
+int rowsThatFit(const BlockRow& row, int wanted, const BlockLimits& limits = {});
 
 struct RowAnswer {
     int row = 0;
     long outcome = 0;
 };
-// The rows named in OUTCOMES ("3:1;7:335544349;"), in order.
+// The rows named in OUTCOMES ("3:1;7:335544349;"), in order. Throws
+// std::runtime_error for anything else: what the block wrote is then unknown.
 std::vector<RowAnswer> parseOutcomes(std::string_view outcomes);
 
 }  // namespace carrelo

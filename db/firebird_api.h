@@ -41,6 +41,7 @@ std::vector<long> statusCodes(const std::intptr_t* status);
     X(isc_attach_database)               \
     X(isc_create_database)               \
     X(isc_detach_database)               \
+    X(isc_database_info)                 \
     X(isc_start_transaction)             \
     X(isc_commit_retaining)              \
     X(isc_rollback_transaction)          \

@@ -90,13 +90,20 @@ bool PreparedStatement::current() const {
 
 void PreparedStatement::free(unsigned short option) noexcept {
     if (handle_ == 0) return;
-    ISC_STATUS_ARRAY status{};
-    FIREBIRD(*attachment_.api, isc_dsql_free_statement, status, &handle_, option);
-    if (option == DSQL_drop) handle_ = 0;
+    if (option == DSQL_drop) {
+        attachment_.dropStatement(handle_);
+        return;
+    }
+    try {
+        ISC_STATUS_ARRAY status{};
+        FIREBIRD(attachment_.library(), isc_dsql_free_statement, status, &handle_, option);
+    } catch (...) {
+        // Only a closed cursor is lost: the next execution closes it.
+    }
 }
 
 void PreparedStatement::describe(std::size_t placeholders, const std::string& context) {
-    FirebirdApi& api = *attachment_.api;
+    FirebirdApi& api = attachment_.library();
     ISC_STATUS_ARRAY status{};
     out_.resize(16);
     FIREBIRD(api, isc_dsql_prepare, status, &attachment_.tr, &handle_, 0, sql_.c_str(), kDialect,
@@ -209,7 +216,7 @@ void PreparedStatement::bind(std::size_t i, ParameterValue& value, std::string_v
 }
 
 bool PreparedStatement::execute(bool fetchFirstRow, const std::string& context) {
-    FirebirdApi& api = *attachment_.api;
+    FirebirdApi& api = attachment_.library();
     const XSQLDA* in = described_.empty() ? nullptr : in_.get();
     rowBlobs_.clear();
     ISC_STATUS_ARRAY status{};
@@ -239,7 +246,7 @@ bool PreparedStatement::execute(bool fetchFirstRow, const std::string& context) 
 }
 
 void PreparedStatement::executeSingleton(const std::string& context) {
-    FirebirdApi& api = *attachment_.api;
+    FirebirdApi& api = attachment_.library();
     const XSQLDA* in = described_.empty() ? nullptr : in_.get();
     rowBlobs_.clear();
     ISC_STATUS_ARRAY status{};

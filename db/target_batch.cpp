@@ -6,6 +6,7 @@
 #include <cstring>
 #include <future>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "db/execute_block.h"
@@ -13,7 +14,9 @@
 #include "db/firebird_statement.h"
 #include "db/sql_parameters.h"
 #include "db/target_connection.h"
+#include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "platform/code_page.h"
 #include "platform/sql_name.h"
 
 namespace carrelo {
@@ -44,6 +47,27 @@ CharacterSets parseCharacterSets(std::string_view list, int defaultId) {
     return sets;
 }
 
+// The bytes a value takes in the message it is sent in, as it is bound
+// (db/firebird_statement.cpp): a text at its length, NULL as the parameter
+// is declared (`declared`).
+std::size_t messageBytesOf(const ParameterValue& value, std::size_t declared) {
+    switch (value.kind) {
+        case ParameterValue::Kind::Null: return declared;
+        case ParameterValue::Kind::Text:
+            return messageBytesOf(DescribedType{SQL_VARYING, 0, static_cast<int>(value.text.size() - 2), 0});
+        case ParameterValue::Kind::Float: return messageBytesOf(DescribedType{SQL_DOUBLE, 0, 8, 0});
+        case ParameterValue::Kind::SmallInt: return messageBytesOf(DescribedType{SQL_SHORT, 0, 2, 0});
+        case ParameterValue::Kind::Date: return messageBytesOf(DescribedType{SQL_TYPE_DATE, 0, 4, 0});
+        case ParameterValue::Kind::Currency: return messageBytesOf(DescribedType{SQL_INT64, -4, 8, 0});
+    }
+    return declared;
+}
+
+// A block too big for one request: with fewer rows it may prepare.
+bool beyondTheServersLimits(const FirebirdError& error) {
+    return error.hasCode(isc_too_many_contexts) || error.hasCode(isc_blktoobig) || error.hasCode(isc_imp_exc);
+}
+
 }  // namespace
 
 struct TargetBatch::State {
@@ -54,15 +78,23 @@ struct TargetBatch::State {
 
     bool described = false;
     int kinds = 1;
-    // The procedure's inputs by name: which statement's value feeds each.
+    // The row's inputs by name: which statement's value feeds each.
     struct Input {
         std::string name;
         bool fromLookup = false;
+        std::size_t longestText = kLongestVarying;  // bytes of a text that can travel in the block
+        // A text for UTF-8 that is not well-formed goes alone, where the
+        // server refuses it as it would any row's (in a block, a 3.0 server
+        // refuses the whole message and a 2.5 server, taking the text in
+        // NONE, would compare it instead of refusing it).
+        bool utf8 = false;
     };
     std::vector<Input> inputs;
     bool hasKindInput = false;
-    RowProcedure procedure;
+    BlockRow row;  // what each row of a block takes and runs
+    BlockLimits limits;
     int capacity = 1;
+    bool ready = false;  // the block of `capacity` rows is prepared
 
     // The blocks prepared, by number of rows, for the attachment they belong to.
     std::uint64_t serial = 0;
@@ -94,10 +126,10 @@ struct TargetBatch::State {
             "where c.RDB$CHARACTER_SET_NAME = d.RDB$CHARACTER_SET_NAME) from RDB$DATABASE d";
         PreparedStatement query(attachment(), sql, 0, name);
         if (!query.execute(true, name)) throw std::runtime_error(name + ": the database has no character sets");
-        const XSQLDA& row = query.columns();
+        const XSQLDA& answer = query.columns();
         const std::string list(query.blobText(0));
         int defaultId = 0;
-        const XSQLVAR& id = row.sqlvar[1];
+        const XSQLVAR& id = answer.sqlvar[1];
         if (*id.sqlind >= 0) {
             ISC_SHORT value = 0;
             std::memcpy(&value, id.sqldata, sizeof value);
@@ -107,7 +139,7 @@ struct TargetBatch::State {
     }
 
     // Prepares each of the row's statements on its own to learn the types of
-    // its parameters; the procedure takes them with those types.
+    // its parameters; the row takes them with those types.
     void describe() {
         if (described) return;
         std::vector<std::string> locals;
@@ -119,8 +151,16 @@ struct TargetBatch::State {
         auto learn = [&](const std::string& text, bool lookup) {
             if (text.empty()) return;
             const PositionalSql sql = toPositional(text);
-            PreparedStatement prepared(attachment(), sql.text, sql.slots.size(), name);
-            const auto& parameters = prepared.parameters();
+            // A statement that does not prepare alone cannot go in a block
+            // either; one by one, each row meets its error as it would.
+            std::optional<PreparedStatement> prepared;
+            try {
+                prepared.emplace(attachment(), sql.text, sql.slots.size(), name);
+            } catch (const FirebirdError& e) {
+                if (targetFailureOf(e) != TargetFailure::Row) throw;
+                throw BlockRefused(e.what());
+            }
+            const auto& parameters = prepared->parameters();
             for (std::size_t slot = 0; slot < sql.slots.size(); ++slot) {
                 const std::string& n = sql.names[sql.slots[slot]];
                 if (isLocal(n)) continue;
@@ -136,13 +176,49 @@ struct TargetBatch::State {
         hasKindInput = kinds > 1;
 
         const CharacterSets sets = readCharacterSets();
-        if (hasKindInput) procedure.inputs.push_back({"ROW_KIND", "SMALLINT"});
-        for (const auto& [n, type] : typed) procedure.inputs.push_back({n, declarationOf(type, sets)});
-        procedure.locals = statements.locals;
-        procedure.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts);
-        procedure.stopsAtFailure = statements.stopsAtFailure;
-        capacity = rowsThatFit(procedure, wanted);
+        limits = blockLimitsOf(attachment().server.major);
+        if (hasKindInput) row.inputs.push_back({"ROW_KIND", "SMALLINT", messageBytesOf({SQL_SHORT, 0, 2, 0})});
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            DescribedType type = typed[i].second;
+            if (type.type == SQL_VARYING || type.type == SQL_TEXT) {
+                const auto set = sets.byId.find(type.subtype & 0xFF);
+                inputs[i].utf8 = set != sets.byId.end() &&
+                                 (set->second.name == "UTF8" || set->second.name == "UNICODE_FSS");
+            }
+            if (limits.message > 0) {
+                type = narrowedForMessage(type, sets);
+                if (type.type == SQL_VARYING) inputs[i].longestText = static_cast<std::size_t>(type.length);
+            }
+            try {
+                row.inputs.push_back({typed[i].first, declarationOf(type, sets), messageBytesOf(type)});
+            } catch (const std::exception& e) {
+                throw BlockRefused(name + ": " + e.what());
+            }
+        }
+        row.locals = statements.locals;
+        row.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts);
+        row.stopsAtFailure = statements.stopsAtFailure;
+        capacity = rowsThatFit(row, wanted, limits);
         described = true;
+    }
+
+    // The block of `capacity` rows, prepared now: a server whose limits the
+    // reckoning missed gets fewer rows, and one that prepares none says why.
+    void prepareFull() {
+        describe();
+        while (!ready) {
+            try {
+                block(capacity);
+                ready = true;
+            } catch (const FirebirdError& e) {
+                if (targetFailureOf(e) != TargetFailure::Row) throw;
+                if (capacity > 1 && beyondTheServersLimits(e)) {
+                    capacity = std::max(capacity / 2, 1);
+                    continue;
+                }
+                throw BlockRefused(e.what());
+            }
+        }
     }
 
     PreparedStatement& block(int count) {
@@ -153,8 +229,8 @@ struct TargetBatch::State {
         auto& slot = blocks[count];
         if (!slot || !slot->current()) {
             slot.reset();
-            slot = std::make_unique<PreparedStatement>(attachment(), blockText(procedure, count),
-                                                       static_cast<std::size_t>(count) * procedure.inputs.size(),
+            slot = std::make_unique<PreparedStatement>(attachment(), blockText(row, count),
+                                                       static_cast<std::size_t>(count) * row.inputs.size(),
                                                        name);
         }
         return *slot;
@@ -173,7 +249,7 @@ TargetBatch::TargetBatch(TargetConnection& connection, BatchStatements statement
 TargetBatch::~TargetBatch() = default;
 
 int TargetBatch::capacity() {
-    state_->describe();
+    state_->prepareFull();
     return state_->capacity;
 }
 
@@ -194,11 +270,25 @@ bool TargetBatch::add(int kind, const TargetStatement& insert, const TargetState
     for (const auto& input : s.inputs) {
         const TargetStatement* from = input.fromLookup ? lookup : &insert;
         const ParameterValue* value = from ? from->valueOf(input.name) : nullptr;
-        if (value && value->kind == ParameterValue::Kind::Text && value->text.size() - 2 > kLongestVarying) {
+        if (value && value->kind == ParameterValue::Kind::Text &&
+            (value->text.size() - 2 > input.longestText ||
+             (input.utf8 && !isValidUtf8(std::string_view(value->text).substr(2))))) {
             s.values.resize(start);
             return false;
         }
         s.values.push_back(value ? *value : ParameterValue{});
+    }
+    // The message the rows are sent in carries each text at its length, a
+    // text for a blob column too: where the server takes a message of
+    // limited size, a row may take its share of it and no more.
+    if (s.limits.message > 0) {
+        std::size_t bytes = 0;
+        for (std::size_t i = start; i < s.values.size(); ++i)
+            bytes += messageBytesOf(s.values[i], s.row.inputs[i - start].bytes);
+        if (bytes > s.limits.message / static_cast<std::size_t>(std::max(s.capacity, 1))) {
+            s.values.resize(start);
+            return false;
+        }
     }
     ++s.rows;
     return true;
@@ -215,20 +305,41 @@ void TargetBatch::start() {
     // Prepared and bound here: only the execution leaves this thread, and the
     // values it reads stay in outValues until it is done.
     PreparedStatement* prepared = nullptr;
-    try {
-        prepared = &s.block(static_cast<int>(s.outRows));
-        const std::size_t n = s.procedure.inputs.size();
-        for (std::size_t i = 0; i < s.outValues.size(); ++i)
-            prepared->bind(i, s.outValues[i], s.procedure.inputs[i % n].name, s.name);
-    } catch (...) {
+    auto refuse = [&s](std::exception_ptr error) {
         std::promise<void> refused;
-        refused.set_exception(std::current_exception());
+        refused.set_exception(std::move(error));
         s.out = refused.get_future();
+    };
+    try {
+        try {
+            prepared = &s.block(static_cast<int>(s.outRows));
+        } catch (const FirebirdError& e) {
+            if (targetFailureOf(e) != TargetFailure::Row) throw;
+            throw BlockRefused(e.what());
+        }
+        const std::size_t n = s.row.inputs.size();
+        for (std::size_t i = 0; i < s.outValues.size(); ++i)
+            prepared->bind(i, s.outValues[i], s.row.inputs[i % n].name, s.name);
+    } catch (...) {
+        refuse(std::current_exception());
         return;
     }
     PreparedStatement& block = *prepared;
+    FirebirdAttachment& attachment = s.attachment();
     s.outBlock = &block;
-    s.out = std::async(std::launch::async, [&block, name = s.name] { block.executeSingleton(name); });
+    // The attachment is the block's until it is back: lent before the thread
+    // starts, so that nothing slips in between.
+    BorrowedAttachment::lend(attachment);
+    try {
+        s.out = std::async(std::launch::async, [&block, &attachment, name = s.name] {
+            BorrowedAttachment borrowed(attachment);
+            block.executeSingleton(name);
+        });
+    } catch (...) {
+        BorrowedAttachment::giveBack(attachment);
+        s.outBlock = nullptr;
+        refuse(std::current_exception());
+    }
 }
 
 bool TargetBatch::started() const {
@@ -254,7 +365,7 @@ std::vector<TargetBatch::Outcome> TargetBatch::finish() {
     for (const RowAnswer& a : answers) {
         if (a.row < 0 || a.row >= count) throw BlockAnswerError(s.name + ": the block named a row it has not");
         outcomes[static_cast<std::size_t>(a.row)] = a.outcome == kRowLeftOut ? Outcome::LeftOut : Outcome::Failed;
-        if (a.outcome != kRowLeftOut && s.procedure.stopsAtFailure) {
+        if (a.outcome != kRowLeftOut && s.row.stopsAtFailure) {
             std::fill(outcomes.begin() + a.row + 1, outcomes.end(), Outcome::NotRun);
             break;
         }

@@ -5,7 +5,9 @@
 // guard of its own, and says which rows it did not write. The block is
 // prepared once per number of rows and kept; every value is a parameter.
 // A block runs on a thread of its own while the caller sets up the next
-// rows; the caller makes no other request of the attachment meanwhile.
+// rows; meanwhile the attachment is that thread's alone, and any other use of
+// it throws std::logic_error (a cached statement that gives way to another is
+// freed once the block is back).
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -26,7 +28,8 @@ struct BatchStatements {
     // Local variables of a row: "NAME <type>" (NULL on every row).
     std::vector<std::string> locals;
     // PSQL run between the lookup and the INSERT; it may set OUTCOME to
-    // kRowLeftOut and EXIT to leave the row out.
+    // kRowLeftOut to leave the row out (no EXIT: inline, that would leave
+    // the whole block).
     std::string prelude;
     // The INSERT of each kind of row, as it runs on its own.
     std::vector<std::string> inserts;
@@ -37,6 +40,13 @@ struct BatchStatements {
 // The block ran but its answer cannot be read: what it wrote is not known,
 // so its rows must not be sent again.
 struct BlockAnswerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The server does not prepare a block of these rows, not even of one row
+// (what() gives its message): nothing was sent, and the rows must go one by
+// one.
+struct BlockRefused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -53,13 +63,17 @@ class TargetBatch {
     TargetBatch(const TargetBatch&) = delete;
     TargetBatch& operator=(const TargetBatch&) = delete;
 
-    // Rows per block; describes the statements on first use.
+    // Rows per block: describes the statements and prepares the block on
+    // first use, with fewer rows when the server's limits want it so. Throws
+    // BlockRefused when not even a block of one row prepares.
     int capacity();
     std::size_t size() const;
 
     // Takes the row's values as they are set on `insert` (the INSERT of kind
     // `kind`) and on `lookup`. False when a value cannot travel in a block
-    // (a text too long for a parameter): the row must go on its own.
+    // (a text too long for a parameter), or, on a server whose messages are
+    // of limited size, when the row's texts take more than its share of the
+    // block's message: the row must go on its own.
     bool add(int kind, const TargetStatement& insert, const TargetStatement* lookup);
 
     // Sends the rows added, in one block, and empties the batch at once, so
@@ -69,8 +83,9 @@ class TargetBatch {
     // finish() waits for the block's answer. It throws (FirebirdError) when
     // the block as a whole was refused, for instance for a value that its
     // parameter cannot take, and also when a value could not be bound: then
-    // nothing of it was written. It throws BlockAnswerError when the block
-    // ran but its answer cannot be read.
+    // nothing of it was written. It throws BlockRefused when a block of this
+    // size could not be prepared (nothing was sent), and BlockAnswerError
+    // when the block ran but its answer cannot be read.
     void start();
     bool started() const;
     std::vector<Outcome> finish();

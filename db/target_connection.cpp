@@ -57,6 +57,20 @@ std::string defaultCharacterSet(FirebirdAttachment& attachment) {
     return name;
 }
 
+// The server's version and the database's ODS. A server that does not
+// answer leaves them unknown: nothing depends on them but the form of the
+// blocks, which then takes the one every server prepares.
+TargetServer readServer(FirebirdAttachment& attachment) {
+    const ISC_SCHAR items[] = {isc_info_firebird_version, isc_info_ods_version, isc_info_ods_minor_version,
+                               isc_info_end};
+    ISC_SCHAR buffer[512] = {};
+    ISC_STATUS_ARRAY status{};
+    FIREBIRD(attachment.library(), isc_database_info, status, &attachment.db, static_cast<short>(sizeof items),
+             items, static_cast<short>(sizeof buffer), buffer);
+    if (status[0] == 1 && status[1] != 0) return {};
+    return serverFromInfo(std::string_view(buffer, sizeof buffer));
+}
+
 }  // namespace
 
 std::vector<std::string> defaultClientLibraryNames() {
@@ -127,6 +141,10 @@ std::uint64_t TargetConnection::statementsPrepared() const {
     return state_->attachment.prepared;
 }
 
+const TargetServer& TargetConnection::server() const {
+    return state_->attachment.server;
+}
+
 FirebirdAttachment& TargetConnection::attachment() const {
     return state_->attachment;
 }
@@ -135,29 +153,36 @@ void TargetConnection::attach(const std::string& characterSet) {
     auto where = attachmentString(parameters);
     auto dpb = databaseParameterBlock(parameters.user, parameters.password, characterSet);
     FirebirdAttachment& a = state_->attachment;
+    FirebirdApi& api = a.library();
     ISC_STATUS_ARRAY status{};
     {
         Utf8FileNameScope utf8Names;
-        FIREBIRD(*a.api, isc_attach_database, status, 0, where.c_str(), &a.db,
+        FIREBIRD(api, isc_attach_database, status, 0, where.c_str(), &a.db,
                  static_cast<short>(dpb.size()), reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
     }
+    std::fill(dpb.begin(), dpb.end(), 0);  // it held the password
+    // A warning (a Firebird 2.5 server, for one, uses only the first eight
+    // characters of a password) is no failure: only an error is.
     if (status[0] == 1 && status[1] != 0) {
         a.db = 0;
-        a.api->raise(status, "Could not attach to the database " + where);
+        api.raise(status, "Could not attach to the database " + where);
     }
     state_->characterSet = characterSet;
+    a.retired.clear();
     ++a.serial;
+    a.server = readServer(a);
 }
 
 void TargetConnection::startTransaction(const std::vector<std::string>& reservedTables) {
     auto tpb = transactionParameterBlock(reservedTables);
     FirebirdAttachment& a = state_->attachment;
+    FirebirdApi& api = a.library();
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*a.api, isc_start_transaction, status, &a.tr, 1, &a.db,
+    FIREBIRD(api, isc_start_transaction, status, &a.tr, 1, &a.db,
              static_cast<int>(tpb.size()), tpb.data());
     if (status[0] == 1 && status[1] != 0) {
         a.tr = 0;
-        a.api->raise(status, "Could not start the transaction");
+        api.raise(status, "Could not start the transaction");
     }
 }
 
@@ -185,15 +210,25 @@ void TargetConnection::connect() {
 void TargetConnection::disconnect() noexcept {
     FirebirdAttachment& a = state_->attachment;
     if (!a.api) return;
+    FirebirdApi* api = nullptr;
+    try {
+        api = &a.library();
+    } catch (...) {
+        // A block still runs on it: whoever sent it waits for it first, so
+        // this does not happen; if it did, the attachment is let go as is.
+        return;
+    }
     ISC_STATUS_ARRAY status{};
     if (a.tr != 0) {
-        FIREBIRD(*a.api, isc_rollback_transaction, status, &a.tr);
+        FIREBIRD(*api, isc_rollback_transaction, status, &a.tr);
         a.tr = 0;
     }
     if (a.db != 0) {
-        FIREBIRD(*a.api, isc_detach_database, status, &a.db);
+        FIREBIRD(*api, isc_detach_database, status, &a.db);
         a.db = 0;
     }
+    a.retired.clear();
+    a.server = {};
     ++a.serial;
 }
 
@@ -201,31 +236,37 @@ void TargetConnection::forget() noexcept {
     FirebirdAttachment& a = state_->attachment;
     a.tr = 0;
     a.db = 0;
+    // Their handles went with the attachment.
+    a.retired.clear();
+    a.server = {};
     ++a.serial;
 }
 
 void TargetConnection::commit() {
     if (!connected()) throw std::runtime_error("The target database is not connected");
     FirebirdAttachment& a = state_->attachment;
+    FirebirdApi& api = a.library();
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*a.api, isc_commit_retaining, status, &a.tr);
-    a.api->check(status, "Could not commit");
+    FIREBIRD(api, isc_commit_retaining, status, &a.tr);
+    api.check(status, "Could not commit");
 }
 
 void TargetConnection::rollBack() {
     if (!connected()) throw std::runtime_error("The target database is not connected");
     FirebirdAttachment& a = state_->attachment;
+    FirebirdApi& api = a.library();
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*a.api, isc_rollback_retaining, status, &a.tr);
-    a.api->check(status, "Could not roll back");
+    FIREBIRD(api, isc_rollback_retaining, status, &a.tr);
+    api.check(status, "Could not roll back");
 }
 
 void TargetConnection::reserve(const std::vector<std::string>& tables) {
     if (!connected()) throw std::runtime_error("The target database is not connected");
     FirebirdAttachment& a = state_->attachment;
+    FirebirdApi& api = a.library();
     ISC_STATUS_ARRAY status{};
-    FIREBIRD(*a.api, isc_rollback_transaction, status, &a.tr);
-    a.api->check(status, "Could not end the transaction");
+    FIREBIRD(api, isc_rollback_transaction, status, &a.tr);
+    api.check(status, "Could not end the transaction");
     a.tr = 0;
     try {
         startTransaction(tables);

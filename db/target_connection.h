@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/firebird_api.h"  // FirebirdError, which connect() and commit() throw
+#include "db/target_server.h"
 
 namespace carrelo {
 
@@ -77,6 +78,9 @@ public:
     void reserve(const std::vector<std::string>& tables);
     // "UTF8" or "NONE": the character set of the attachment.
     const std::string& characterSet() const;
+    // The server's version and the database's ODS, read when it attached
+    // (unknown when not connected).
+    const TargetServer& server() const;
     // A text of the source, in the code page its driver delivers it
     // (`codePage`), as this attachment takes it: converted into UTF-8 for a
     // UTF8 attachment, its bytes unchanged for NONE (which stores bytes as

@@ -33,4 +33,27 @@ std::string utf8ToCodePage(std::string_view text, std::string_view codePage) {
     return convertFromUtf8(text, codePage);
 }
 
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        char32_t point = 0, minimum = 0;
+        if (byte < 0x80) { ++i; continue; }
+        if ((byte & 0xE0) == 0xC0) { extra = 1; point = byte & 0x1F; minimum = 0x80; }
+        else if ((byte & 0xF0) == 0xE0) { extra = 2; point = byte & 0x0F; minimum = 0x800; }
+        else if ((byte & 0xF8) == 0xF0) { extra = 3; point = byte & 0x07; minimum = 0x10000; }
+        else return false;
+        if (i + extra >= text.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 }  // namespace carrelo

@@ -6,6 +6,9 @@
 
 namespace carrelo {
 
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view text);
+
 // True when the code page name denotes UTF-8 (then conversions are the identity).
 bool isUtf8CodePage(std::string_view codePage);
 

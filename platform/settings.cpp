@@ -18,6 +18,10 @@ namespace {
 constexpr const char* kSection = "passwords";
 constexpr const char* kTargetKey = "default_target_password";
 constexpr const char* kSourceKey = "source_database_password";
+constexpr const char* kTransferSection = "transfer";
+constexpr const char* kCommitEveryKey = "commit_every";
+// As many rows as the runner's --commit-every takes.
+constexpr long kMostRowsPerCommit = 1'000'000'000;
 
 std::string trimmed(const std::string& text) {
     auto begin = text.find_first_not_of(" \t\r");
@@ -57,11 +61,37 @@ void writeDefaults(const fs::path& path, const Settings& settings) {
     out << "; Carrelo settings. The passwords below are secrets: keep this file private.\n"
         << "[" << kSection << "]\n"
         << kTargetKey << "=" << settings.defaultTargetPassword << "\n"
-        << kSourceKey << "=" << settings.sourceDatabasePassword << "\n";
+        << kSourceKey << "=" << settings.sourceDatabasePassword << "\n"
+        << "\n"
+        << "; Rows per commit of the window's runs: 1 commits every row on its own; a larger\n"
+        << "; number (1000, say) sends the rows in batches and commits every that many rows,\n"
+        << "; much faster where each commit waits for the disk.\n"
+        << "[" << kTransferSection << "]\n"
+        << kCommitEveryKey << "=" << settings.commitEvery << "\n";
     out.close();
 }
 
+// A whole number of rows from 1 up, all of `text`.
+int rowsPerCommit(const std::string& text, const fs::path& path) {
+    if (const auto rows = rowsPerCommitIn(text)) return *rows;
+    throw std::runtime_error("The setting " + std::string(kCommitEveryKey) + " under [" + kTransferSection + "] in " +
+                             utf8FromPath(path) + " must be a whole number of rows from 1 up, not \"" + text + "\"");
+}
+
 }  // namespace
+
+std::optional<int> rowsPerCommitIn(std::string_view text) {
+    const std::string whole(text);
+    std::size_t used = 0;
+    long rows = 0;
+    try {
+        rows = std::stol(whole, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (whole.empty() || used != whole.size() || rows < 1 || rows > kMostRowsPerCommit) return std::nullopt;
+    return static_cast<int>(rows);
+}
 
 fs::path Settings::defaultPath() {
 #ifdef _WIN32
@@ -106,8 +136,13 @@ Settings Settings::load(const fs::path& path) {
             continue;
         }
         auto equals = line.find('=');
-        if (section != kSection || equals == std::string::npos) continue;
+        if (equals == std::string::npos) continue;
         std::string key = trimmed(line.substr(0, equals));
+        if (section == kTransferSection && key == kCommitEveryKey) {
+            settings.commitEvery = rowsPerCommit(trimmed(line.substr(equals + 1)), path);
+            continue;
+        }
+        if (section != kSection) continue;
         // The value is taken as written: a password may begin or end with blanks.
         std::string value = line.substr(equals + 1);
         if (key == kTargetKey) settings.defaultTargetPassword = value;

@@ -4,8 +4,10 @@
 // source, the converters and the running code as they were before it. After a
 // batch is sent, its rows are settled in source order; a row the block did
 // not write is run again alone along the row-by-row path, so its box shows
-// the target's own message (and, if it now goes in, it is written). The
-// source holds the rows of the batches in hand, and no others.
+// the target's own message (and, if it now goes in, it is written). When the
+// server prepares no block for the table, the operator is told, and the
+// row-by-row loop takes the table. The source holds the rows of the batches
+// in hand, and no others.
 #include <exception>
 #include <optional>
 #include <vector>
@@ -97,6 +99,12 @@ public:
             ~Release() { source.releaseHold(); }
         } release{context_.Sql_Access};
         try {
+            capacity_ = static_cast<std::size_t>(batch_.capacity());
+        } catch (const BlockRefused& refused) {
+            tellOneByOne(refused);
+            return TransferEnd::Done;  // the source still stands on its first row
+        }
+        try {
             return loop();
         } catch (...) {
             // What a block still out wrote is settled, and so counted, before
@@ -113,7 +121,7 @@ private:
     // While the server runs one batch, the next one is read and set up.
     TransferEnd loop() {
         SourceQuery& source = context_.Sql_Access;
-        const std::size_t capacity = static_cast<std::size_t>(batch_.capacity());
+        const std::size_t capacity = capacity_;
         source.holdFrom(source.bookmark());
         while (!source.eof()) {
             if (stopAsked()) return stop();
@@ -189,6 +197,10 @@ private:
                 outcomes = batch_.finish();
             } catch (const BlockAnswerError&) {
                 throw;
+            } catch (const BlockRefused& error) {
+                // A block of this size did not prepare: nothing was sent.
+                tellOneByOne(error);
+                refused = true;
             } catch (const std::exception& error) {
                 // A database or a connection that fails as a whole ends the
                 // run; no row of the block would fare better alone.
@@ -226,6 +238,11 @@ private:
                     continue;
                 }
                 if (outcome == TargetBatch::Outcome::LeftOut) {
+                    // Only a table whose block may leave a row out knows how
+                    // to count one; for any other the answer cannot be right.
+                    if (!transfer_.lookup || transfer_.lookup->leaveOutInBlock.empty())
+                        throw BlockAnswerError(context_.ZQry_Firebird.name() +
+                                               ": the block left out a row of a table whose rows it never leaves out");
                     addCounts(counts_, row.counted);
                     ++counts_.skipped;
                     reportSkipped(row, RowNote{leaveOut(*transfer_.lookup, counts_), {}, {}});
@@ -272,6 +289,18 @@ private:
 
     bool stopAsked() const { return context_.stopRequested && context_.stopRequested(); }
 
+    // Once per table: the operator, and the report, hear that its rows go one by one.
+    void tellOneByOne(const std::exception& refused) {
+        if (told_) return;
+        told_ = true;
+        // The server's message on one line.
+        std::string reason;
+        for (char c : std::string_view(refused.what())) reason += c == '\n' ? std::string("; ") : std::string(1, c);
+        const std::string table(transfer_.sourceTable);
+        context_.port.rowsGoOneByOne(table, reason);
+        if (context_.report) context_.report->note(oneByOneText(table, reason));
+    }
+
     // The batch in hand (the one out and the rows read meanwhile) is sent,
     // settled and committed before the run stops.
     TransferEnd stop() {
@@ -285,6 +314,8 @@ private:
     TransferContext& context_;
     TableCounts& counts_;
     TargetBatch batch_;
+    std::size_t capacity_ = 1;
+    bool told_ = false;
     std::vector<PendingRow> pending_;  // read and set up, not sent yet
     std::vector<PendingRow> out_;      // in the batch that is out
 };

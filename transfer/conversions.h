@@ -10,6 +10,7 @@
 
 #include "db/field.h"
 #include "platform/civil_date.h"
+#include "platform/code_page.h"
 #include "platform/regional_format.h"
 #include "platform/regional_settings.h"
 
@@ -30,8 +31,6 @@ std::string RemovePontuacao(std::string_view text);
 // Re-encodes from the user's narrow code page, the one the source driver
 // delivers texts in, into UTF-8 (identity when that code page is UTF-8).
 std::string TextoParaUtf8(std::string_view text, const RegionalSettings& settings);
-// Whether the bytes are well-formed UTF-8.
-bool isValidUtf8(std::string_view text);
 // The key that finds a brand, a device type or a product by its text, from
 // the text as the target attachment takes it (TargetConnection::textFromSource).
 std::string lookupKey(std::string_view targetText);

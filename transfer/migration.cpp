@@ -136,6 +136,7 @@ struct Migration::State {
             .sourcePath = inputs.accessPath,
             .targetPath = inputs.firebirdPath,
             .host = inputs.host,
+            .server = {},
             .regional = regional,
             .version = CARRELO_VERSION,
             .started = localTimeNow(),
@@ -226,6 +227,9 @@ struct Migration::State {
         reserveTargetTables(inputs);
         commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
         port.AdicionaStatus("Conectado ao Firebird 2.5");
+        const std::string server = target.server().describe();
+        port.targetAttached(server, inputs.host);
+        if (report) report->serverKnown(server);
         port.AdicionaStatus("Conectando ao banco de dados MS Acces");
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;

@@ -30,6 +30,14 @@ public:
     virtual void rowDone() {}
     // A table transfer begins (the source table's name), before its start line.
     virtual void tableStarted(const std::string& /*sourceTable*/) {}
+    // The target attached: what it runs on ("LI-V2.5.9.27156 Firebird 2.5,
+    // ODS 11.2") and where ("localhost", empty for the embedded engine).
+    virtual void targetAttached(const std::string& /*server*/, const std::string& /*host*/) {}
+    // The target does not prepare the block that carries many rows of this
+    // source table at once (`reason`: its message): the table's rows go one
+    // by one instead, to the same outcome, only slower. Said once per table;
+    // every shell must say it, so that a run is never slower in silence.
+    virtual void rowsGoOneByOne(const std::string& sourceTable, const std::string& reason) = 0;
     // The run's report is complete: its page's path. Called once, at the very
     // end of a run, after every other call of the run.
     virtual void reportWritten(const std::string& /*htmlPath*/) {}

@@ -197,7 +197,9 @@ std::string renderReportPage(const ReportPage& page) {
     factRow(out, "Fim", page.end == RunEnd::InProgress ? "—" : formatLocalTime(page.ended));
     factRow(out, "Banco de dados de origem (Access)", facts.sourcePath);
     factRow(out, "Banco de dados de destino (Firebird)", facts.targetPath);
-    factRow(out, "Servidor Firebird", facts.host.empty() ? "nenhum (motor embutido)" : facts.host);
+    std::string server = facts.host.empty() ? "nenhum (motor embutido)" : facts.host;
+    if (!facts.server.empty()) server += " – " + facts.server;
+    factRow(out, "Servidor Firebird", server);
     factRow(out, "Configurações regionais",
             "separador decimal \"" + std::string(1, r.decimalSeparator) + "\", separador de milhar \"" +
                 std::string(1, r.thousandsSeparator) + "\", data " + r.shortDateFormat + ", hora " +
@@ -205,6 +207,12 @@ std::string renderReportPage(const ReportPage& page) {
     factRow(out, "Versão do Carrelo", facts.version);
     out += "<tr><th>Planilha com os mesmos registros</th><td><a href=\"" + escapeHtml(page.csvName) + "\">" +
            escapeHtml(page.csvName) + "</a></td></tr>\n</table>\n";
+
+    if (!page.notes.empty()) {
+        out += "<h2>Observações</h2>\n<ul class=\"notes\">\n";
+        for (const std::string& note : page.notes) out += "<li>" + escapeHtml(note) + "</li>\n";
+        out += "</ul>\n";
+    }
 
     out += "<h2>Resumo por tabela</h2>\n";
     if (page.summary.empty()) {

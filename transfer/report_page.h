@@ -13,6 +13,7 @@ struct ReportPage {
     const RunFacts& facts;
     const std::vector<TableSummary>& summary;
     const std::vector<ReportedRow>& rows;  // in the order the run met them
+    const std::vector<std::string>& notes;  // remarks about the run as a whole
     RunEnd end;
     std::string endDetail;
     LocalTime ended;  // meaningless while InProgress

@@ -33,7 +33,8 @@ struct RowLookup {
     std::span<const std::string_view> locals;
 
     // Whether the row goes on with what was found: row by row (null: always),
-    // and in the block (PSQL that sets OUTCOME to 1 and EXITs; empty: never).
+    // and in the block (PSQL that sets OUTCOME to 1, with no EXIT: the rows
+    // are inline, and EXIT would leave the whole block; empty: never).
     // A row that does not is counted in `leftOutCount` and skipped as `leftOutAs`.
     bool (*found)(const TargetQuery& found);
     std::string_view leaveOutInBlock;

@@ -98,6 +98,12 @@ std::string systemReason() {
 
 }  // namespace
 
+std::string oneByOneText(std::string_view sourceTable, std::string_view reason) {
+    return "Os registros da tabela " + std::string(sourceTable) +
+           " seguiram um a um: o servidor Firebird não preparou o bloco que leva vários registros de uma vez (" +
+           std::string(reason) + ")";
+}
+
 std::string_view problemText(RowProblem problem) {
     switch (problem) {
         case RowProblem::Refused: return "Recusado pelo banco de destino";
@@ -243,6 +249,7 @@ void RunReport::writePage(const std::vector<TableSummary>& summary) {
         .facts = facts_,
         .summary = summary,
         .rows = rows_,
+        .notes = notes_,
         .end = end_,
         .endDetail = endDetail_,
         .ended = ended_,

@@ -56,6 +56,9 @@ std::string formatLocalTime(const LocalTime& t);
 struct RunFacts {
     std::string sourcePath, targetPath;
     std::string host;  // empty: the embedded engine
+    // What the target runs on, once it attached ("LI-V2.5.9.27156 Firebird
+    // 2.5, ODS 11.2").
+    std::string server;
     RegionalSettings regional;
     std::string version;
     LocalTime started;
@@ -80,6 +83,10 @@ struct ReportKey {
     std::string_view label2 = {}, column2 = {};
 };
 
+// What the operator reads when the server prepared no block for a table's
+// rows, which then went one by one.
+std::string oneByOneText(std::string_view sourceTable, std::string_view reason);
+
 // The key of the current row; `valueOf` reads a column's text.
 std::string rowKey(const ReportKey& key, const std::function<std::string(std::string_view)>& valueOf);
 
@@ -99,6 +106,11 @@ public:
     RunReport& operator=(const RunReport&) = delete;
 
     void row(ReportedRow row);
+    // What the target runs on, once it attached.
+    void serverKnown(std::string server) { facts_.server = std::move(server); }
+    // A remark about the run as a whole, in the operator's words (on the
+    // page from its next rewrite).
+    void note(std::string text) { notes_.push_back(std::move(text)); }
     // A table has ended: its CSV rows go to disk and the page is rewritten.
     void tableEnded(const std::vector<TableSummary>& summary);
     // The run has ended (`detail`: the error that ended it, if any).
@@ -116,6 +128,7 @@ private:
     ReportFiles files_;
     RunFacts facts_;
     std::vector<ReportedRow> rows_;
+    std::vector<std::string> notes_;
     std::string pendingCsv_;
     std::ofstream csv_;
     RunEnd end_ = RunEnd::InProgress;

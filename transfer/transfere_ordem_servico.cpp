@@ -166,7 +166,7 @@ constexpr RowLookup kLookup{
     .into = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
     .locals = kBlockLocals,
     .found = clientFound,
-    .leaveOutInBlock = "IF (FOUND_CLI_ID IS NULL) THEN BEGIN OUTCOME = 1; EXIT; END",
+    .leaveOutInBlock = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;",
     .leftOutCount = &TableCounts::clientNotFound,
     .leftOutAs = RowProblem::ClientNotFound,
     .takeKeys = takeKeys,

@@ -8,6 +8,7 @@
 #include "platform/program_launcher.h"
 #include "platform/terminal.h"
 #include "platform/utf8_path.h"
+#include "transfer/run_report.h"
 
 namespace carrelo {
 
@@ -26,13 +27,20 @@ WindowEnvironment withDefaults(WindowEnvironment environment)
     return environment;
 }
 
+// The commit interval is the technician's choice, in the settings file.
+std::unique_ptr<Migration> migrationFor(OperatorPort& port, Settings settings, RegionalSettings regional,
+                                        MigrationOptions options)
+{
+    options.commitEvery = settings.commitEvery;
+    return std::make_unique<Migration>(port, std::move(settings), std::move(regional), std::move(options));
+}
+
 }  // namespace
 
 WindowLogic::WindowLogic(WindowShell& shell, Settings settings, RegionalSettings regional,
                          WindowEnvironment environment)
     : shell_(shell), environment_(withDefaults(std::move(environment))),
-      migration_(std::make_unique<Migration>(*this, std::move(settings), std::move(regional),
-                                             environment_.migrationOptions))
+      migration_(migrationFor(*this, std::move(settings), std::move(regional), environment_.migrationOptions))
 {
 }
 
@@ -229,6 +237,11 @@ void WindowLogic::reportWritten(const std::string& htmlPath)
 void WindowLogic::reportFailed(const std::string& path, const std::string& reason)
 {
     AdicionaStatus("Não foi possível gravar o relatório da transferência em " + path + ": " + reason);
+}
+
+void WindowLogic::rowsGoOneByOne(const std::string& sourceTable, const std::string& reason)
+{
+    AdicionaStatus(oneByOneText(sourceTable, reason));
 }
 
 }  // namespace carrelo

@@ -127,6 +127,7 @@ public:
     void rowDone() override;
     void reportWritten(const std::string& htmlPath) override;
     void reportFailed(const std::string& path, const std::string& reason) override;
+    void rowsGoOneByOne(const std::string& sourceTable, const std::string& reason) override;
 
 private:
     void browse(Edit edit, const FileFilter& filter);

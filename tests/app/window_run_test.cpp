@@ -95,10 +95,10 @@ protected:
     }
 
     // The window over the workshop and `target`, shown and ready for a press.
-    TfrmCarrelo& open(WindowSeams seams, const TemporaryTargetDatabase& target)
+    TfrmCarrelo& open(WindowSeams seams, const TemporaryTargetDatabase& target, Settings settings = {})
     {
         seams.host = "";  // the embedded engine
-        window_ = std::make_unique<TfrmCarrelo>(Settings{}, RegionalSettings::brazilian(),
+        window_ = std::make_unique<TfrmCarrelo>(std::move(settings), RegionalSettings::brazilian(),
                                                 std::move(seams));
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -254,6 +254,50 @@ TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
     // The two clients before it are committed; the fourth was never read.
     EXPECT_EQ(TargetReader(target_.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
               (Rows{{"1"}, {"2"}}));
+}
+
+// With commit_every set in the settings file the rows go in batches: a close
+// is heard after the batch in hand, which here holds every client (the one
+// refused aside), where a run row by row stops after the second.
+TEST_F(WindowRun, TheSettingsCommitIntervalSendsTheRowsInBatches)
+{
+    refuseClient(3);
+    WindowSeams seams = fakeSeams(op_);
+    seams.repaintIntervalMs = 0;
+    Settings settings;
+    settings.commitEvery = 1000;
+    TfrmCarrelo& window = open(std::move(seams), target_, settings);
+    op_.boxes->onShow = [&](const ShownBox&) { QCoreApplication::postEvent(&window, new QCloseEvent); };
+    press();
+
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(op_.boxes->shown.size(), 1u);
+    EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7) + kReportLine);
+    EXPECT_EQ(TargetReader(target_.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
+              (Rows{{"1"}, {"2"}, {"5"}}));
+}
+
+// A table whose block the server does not prepare: one status line says so,
+// and its rows go one by one, each with its box.
+TEST_F(WindowRun, ATableWhoseBlockDoesNotPrepareIsOneStatusLine)
+{
+    {
+        TargetReader db(target_.embedded());
+        db.execute("alter table CLIENTES drop CLI_SITE");
+        db.execute("alter table CLIENTES add CLI_SITE computed by ('x')");
+    }
+    Settings settings;
+    settings.commitEvery = 1000;
+    open(fakeSeams(op_), target_, settings);
+    press();
+
+    const QStringList lines = statusLines(*window_);
+    const QString said = QStringLiteral("Os registros da tabela cliente seguiram um a um: o servidor Firebird não "
+                                        "preparou o bloco que leva vários registros de uma vez (");
+    ASSERT_GT(lines.size(), 7);
+    EXPECT_TRUE(lines[7].startsWith(said)) << lines[7].toStdString();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(said); }), 1);
+    EXPECT_EQ(op_.boxes->shown.size(), 4u);
 }
 
 TEST_F(WindowRun, InterruptFromTheSystemDuringTheRunIsAClose)

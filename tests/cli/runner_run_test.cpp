@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <iterator>
 #include <sstream>
 
 #include "cli/runner.h"
@@ -47,6 +49,10 @@ protected:
 
     std::filesystem::path report() const { return folder / "report.html"; }
 
+    // Where the runner attaches: the embedded engine, or the 2.5 server when
+    // the suite runs against it.
+    static std::string targetOption() { return againstFb25() ? "--host=" + serverHost() : "--embedded"; }
+
     std::ostringstream out, err;
 };
 
@@ -73,17 +79,22 @@ TEST_F(Runner, ACompleteRunWritesTheStatusLinesAndTheSummary) {
     ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
     EXPECT_EQ(err.str(), "");
     const auto lines = linesOf(out.str());
-    ASSERT_GE(lines.size(), 36u + 1 + 8);
+    ASSERT_GE(lines.size(), 37u + 1 + 8);
     EXPECT_EQ(lines[0], "Conectando ao banco de dados Firebird 2.5");
-    EXPECT_EQ(lines[35], "Transferência dos registros de peças aplicadas concluída");
-    EXPECT_EQ(lines[36], "");
-    EXPECT_EQ(lines[37], "table                read  written   failed  skipped   seconds");
-    EXPECT_TRUE(lines[38].starts_with("cliente                 4        4        0        0")) << lines[38];
-    EXPECT_TRUE(lines[42].starts_with("ordemservico            6        4        0        2")) << lines[42];
-    EXPECT_TRUE(lines[43].starts_with("pecasaplicadas          6        5        0        1")) << lines[43];
-    EXPECT_TRUE(lines[44].starts_with("total                  27       24        0        3")) << lines[44];
-    ASSERT_EQ(lines.size(), 46u);
-    EXPECT_EQ(lines[45], "Report: " + report().string());
+    EXPECT_EQ(lines[1], "Conectado ao Firebird 2.5");
+    // The start names what the target runs on.
+    EXPECT_TRUE(lines[2].starts_with("Target: ")) << lines[2];
+    EXPECT_TRUE(lines[2].ends_with(", ODS 12.0, embedded engine")) << lines[2];
+    EXPECT_EQ(lines[3], "Conectando ao banco de dados MS Acces");
+    EXPECT_EQ(lines[36], "Transferência dos registros de peças aplicadas concluída");
+    EXPECT_EQ(lines[37], "");
+    EXPECT_EQ(lines[38], "table                read  written   failed  skipped   seconds");
+    EXPECT_TRUE(lines[39].starts_with("cliente                 4        4        0        0")) << lines[39];
+    EXPECT_TRUE(lines[43].starts_with("ordemservico            6        4        0        2")) << lines[43];
+    EXPECT_TRUE(lines[44].starts_with("pecasaplicadas          6        5        0        1")) << lines[44];
+    EXPECT_TRUE(lines[45].starts_with("total                  27       24        0        3")) << lines[45];
+    ASSERT_EQ(lines.size(), 47u);
+    EXPECT_EQ(lines[46], "Report: " + report().string());
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
 }
 
@@ -98,7 +109,7 @@ TEST_F(Runner, OnATerminalAProgressLineGoesToStandardErrorAndIsClearedAgain) {
     // Nothing but the bar and the blanks that clear it.
     EXPECT_EQ(progress.find('\n'), std::string::npos);
     EXPECT_TRUE(progress.ends_with("\r")) << progress;
-    EXPECT_EQ(linesOf(out.str())[35], "Transferência dos registros de peças aplicadas concluída");
+    EXPECT_EQ(linesOf(out.str())[36], "Transferência dos registros de peças aplicadas concluída");
 }
 
 TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
@@ -164,6 +175,29 @@ TEST_F(Runner, FailedRowsGoToStandardErrorAndTheRunGoesOn) {
     EXPECT_NE(out.str().find("Transferência dos registros de peças aplicadas concluída"), std::string::npos);
 }
 
+// A table whose block the server does not prepare: one line on standard
+// error says so, and its rows go one by one, each error as a run row by row
+// gives it.
+TEST_F(Runner, ATableWhoseBlockDoesNotPrepareIsOneLineOnStandardError) {
+    const auto target = newTarget();
+    {
+        TargetReader db = reader(target);
+        db.execute("alter table CLIENTES drop CLI_SITE");
+        db.execute("alter table CLIENTES add CLI_SITE computed by ('x')");
+    }
+    ASSERT_EQ(runCli({targetOption(), "--commit-every", "1000", tiny().string(), target.string()}, environment()),
+              cli::kRowsFailed);
+    int said = 0, boxes = 0;
+    for (const std::string& line : linesOf(err.str())) {
+        if (line.starts_with("carrelo-cli: the Firebird server did not prepare a block of many rows of the table "
+                             "cliente, so they go one by one"))
+            ++said;
+        if (line == "Impossível INCLUIR cliente ") ++boxes;
+    }
+    EXPECT_EQ(said, 1) << err.str();
+    EXPECT_EQ(boxes, 4) << err.str();
+}
+
 TEST_F(Runner, AnErrorThatEndsTheRunIsShownWithoutAnyPassword) {
     const auto target = newTarget();
     const auto missing = folder / "missing.mdb";
@@ -223,11 +257,70 @@ TEST_F(Runner, PathsWithAccentsBlanksAndPunctuationWorkOnBothSides) {
     }
 }
 
+// The settings file's commit interval makes the runner's default, and the
+// command line overrides it: seen from a second attachment as the clients go
+// in, one by one or all four at the table's end.
+TEST_F(Runner, TheSettingsCommitIntervalHoldsUnlessTheCommandLineGivesOne) {
+    struct Case {
+        int setting;
+        std::vector<std::string> options;
+        bool oneByOne;
+    };
+    const Case cases[] = {
+        {1, {}, true},
+        {1000, {}, false},
+        {1000, {"--commit-every", "1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + (c.options.empty() ? "" : " " + c.options[1]));
+        const auto target = newTarget();
+        cli::CliEnvironment e = environment();
+        e.loadSettings = [&] {
+            Settings s = Settings::load();
+            s.commitEvery = c.setting;
+            return s;
+        };
+        std::set<int> seen;
+        e.interrupted = [&] {
+            seen.insert(TargetReader(targetParameters(target)).count("CLIENTES"));
+            return false;
+        };
+        std::vector<std::string> arguments = {targetOption(), "--no-report"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {tiny().string(), target.string()});
+        ASSERT_EQ(runCli(arguments, e), cli::kComplete) << err.str();
+        EXPECT_EQ(seen.count(1) == 1, c.oneByOne);
+        EXPECT_EQ(reader(target).count("CLIENTES"), 4);
+    }
+}
+
+// The start says what the target runs on, and so does the report's page.
+TEST_F(Runner, TheStartNamesWhatTheTargetRunsOn) {
+    ASSERT_TRUE(localServerAnswers());
+    const auto target = newTarget({.forServer = true});
+    ASSERT_EQ(runCli({"--host=" + serverHost(), tiny().string(), target.string()}, environment()), cli::kComplete)
+        << err.str();
+    const auto lines = linesOf(out.str());
+    ASSERT_GE(lines.size(), 3u);
+    const std::string& named = lines[2];
+    EXPECT_TRUE(named.starts_with("Target: ")) << named;
+    EXPECT_TRUE(named.ends_with(", server on " + serverHost())) << named;
+    const std::string ods = againstFb25() ? "Firebird 2.5, ODS 11.2," : "Firebird 3.0, ODS 12.0,";
+    EXPECT_NE(named.find(ods), std::string::npos) << named;
+
+    std::ifstream page(report(), std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    const std::string server = named.substr(8, named.find(", server on ") - 8);
+    EXPECT_NE(html.find("<th>Servidor Firebird</th><td>" + serverHost() + " – " + server + "</td>"),
+              std::string::npos)
+        << server;
+}
+
 TEST_F(Runner, ATargetThatHoldsRecordsIsRefusedUnlessAppendIsGiven) {
     const auto target = newTarget();
-    ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
+    ASSERT_EQ(runCli({targetOption(), tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
 
-    EXPECT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kRunError);
+    EXPECT_EQ(runCli({targetOption(), tiny().string(), target.string()}, environment()), cli::kRunError);
     EXPECT_TRUE(err.str().starts_with("Banco de dados já contém registros\n")) << err.str();
     for (const char* count : {"CLIENTES: 4\n", "PRODUTOS: 4\n", "ORDEMSERVICO: 4\n", "--append"}) {
         EXPECT_NE(err.str().find(count), std::string::npos) << count << " in " << err.str();
@@ -235,7 +328,7 @@ TEST_F(Runner, ATargetThatHoldsRecordsIsRefusedUnlessAppendIsGiven) {
     EXPECT_NE(out.str().find("Transferência cancelada: o banco de dados já contém registros.\n"), std::string::npos);
     EXPECT_EQ(reader(target).count("CLIENTES"), 4);
 
-    EXPECT_EQ(runCli({"--embedded", "--append", tiny().string(), target.string()}, environment()), cli::kComplete)
+    EXPECT_EQ(runCli({targetOption(), "--append", tiny().string(), target.string()}, environment()), cli::kComplete)
         << err.str();
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(reader(target).count("CLIENTES"), 8);

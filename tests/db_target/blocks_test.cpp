@@ -3,8 +3,11 @@
 // form of a statement with named parameters.
 #include <gtest/gtest.h>
 
+#include <ibase.h>
+
 #include "db/sql_parameters.h"
 #include "db/target_connection.h"
+#include "db/target_server.h"
 
 namespace carrelo {
 namespace {
@@ -131,6 +134,56 @@ TEST(NamedParameters, NamesAreFoundWithoutRegardToCase) {
     EXPECT_EQ(findName(result.names, "os_idcli"), 0u);
     EXPECT_EQ(findName(result.names, "OS_OBS"), 1u);
     EXPECT_EQ(findName(result.names, "OS_ID"), result.names.size());
+}
+
+// What isc_database_info answers about the server and the database.
+TEST(ServerInfo, TheEnginesVersionAndTheOdsOfTheDatabase) {
+    auto text = [](std::initializer_list<std::string> items) {
+        std::string v(1, static_cast<char>(items.size()));
+        for (const auto& item : items) v += static_cast<char>(item.size()) + item;
+        return v;
+    };
+    auto item = [](int code, const std::string& value) {
+        std::string b(1, static_cast<char>(code));
+        b += static_cast<char>(value.size() & 0xFF);
+        b += static_cast<char>(value.size() >> 8);
+        return b + value;
+    };
+    const std::string ods11 = item(isc_info_ods_version, std::string("\x0b\x00\x00\x00", 4)) +
+                              item(isc_info_ods_minor_version, std::string("\x02\x00\x00\x00", 4));
+    struct Case {
+        const char* what;
+        std::string buffer;
+        std::string version;
+        int major, minor, odsMajor, odsMinor;
+    };
+    const Case cases[] = {
+        {"a 2.5 server, through the 3.0 client: the engine first, then the links",
+         item(isc_info_firebird_version,
+              text({"LI-V2.5.9.27156 Firebird 2.5", "LI-V2.5.9.27156 Firebird 2.5/tcp (vm)/P12",
+                    "LI-V3.0.11.33637 Firebird 3.0/tcp (vm)/P12"})) +
+             ods11 + std::string(1, isc_info_end),
+         "LI-V2.5.9.27156 Firebird 2.5", 2, 5, 11, 2},
+        {"the embedded 3.0 engine on Windows",
+         item(isc_info_firebird_version, text({"WI-V3.0.11.33703 Firebird 3.0"})) +
+             item(isc_info_ods_version, std::string("\x0c\x00", 2)) +
+             item(isc_info_ods_minor_version, std::string("\x00\x00", 2)) + std::string(1, isc_info_end),
+         "WI-V3.0.11.33703 Firebird 3.0", 3, 0, 12, 0},
+        {"no version: unknown, the ODS still read", ods11 + std::string(1, isc_info_end), "", 0, 0, 11, 2},
+        {"a version of no known form", item(isc_info_firebird_version, text({"Firebird"})), "Firebird", 0, 0, 0, 0},
+        {"cut short", item(isc_info_firebird_version, text({"LI-V2.5.9.27156 Firebird 2.5"})).substr(0, 12), "", 0,
+         0, 0, 0},
+        {"truncated", std::string(1, isc_info_truncated), "", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TargetServer server = serverFromInfo(c.buffer);
+        EXPECT_EQ(server.version, c.version) << c.what;
+        EXPECT_EQ(server.major, c.major) << c.what;
+        EXPECT_EQ(server.minor, c.minor) << c.what;
+        EXPECT_EQ(server.odsMajor, c.odsMajor) << c.what;
+        EXPECT_EQ(server.odsMinor, c.odsMinor) << c.what;
+    }
+    EXPECT_EQ(serverFromInfo(cases[0].buffer).describe(), "LI-V2.5.9.27156 Firebird 2.5, ODS 11.2");
 }
 
 }  // namespace

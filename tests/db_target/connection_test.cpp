@@ -29,7 +29,7 @@ std::string roundTripBrand(TargetConnection& connection, const std::string& byte
 TEST(TargetCharacterSet, ADatabaseOfCharacterSetNoneIsAttachedWithNone) {
     test::TemporaryTargetDatabase db({.characterSet = "NONE"});
     TargetConnection connection;
-    connection.parameters = db.embedded();
+    connection.parameters = db.target();
     connection.connect();
     EXPECT_EQ(connection.characterSet(), "NONE");
     // Bytes that are no UTF-8 pass unchanged.
@@ -39,7 +39,7 @@ TEST(TargetCharacterSet, ADatabaseOfCharacterSetNoneIsAttachedWithNone) {
 TEST(TargetCharacterSet, AUtf8DatabaseKeepsUtf8) {
     test::TemporaryTargetDatabase db;
     TargetConnection connection;
-    connection.parameters = db.embedded();
+    connection.parameters = db.target();
     connection.connect();
     EXPECT_EQ(connection.characterSet(), "UTF8");
     EXPECT_EQ(roundTripBrand(connection, "Ma\xC3\xA7\xC3\xA3"), "Ma\xC3\xA7\xC3\xA3");
@@ -138,7 +138,7 @@ TEST(TargetServer, AttachesThroughLocalhostWritesCommitsAndReadsBack) {
     test::TemporaryTargetDatabase db({.forServer = true});
     TargetConnection connection;
     connection.parameters = db.throughServer();
-    EXPECT_EQ(attachmentString(connection.parameters), "localhost:" + db.path());
+    EXPECT_EQ(attachmentString(connection.parameters), test::serverHost() + ":" + db.path());
     connection.connect();
     ASSERT_TRUE(connection.connected());
     EXPECT_EQ(connection.characterSet(), "UTF8");
@@ -170,6 +170,31 @@ TEST(TargetServer, AttachesThroughLocalhostWritesCommitsAndReadsBack) {
     lookup.setText("COD", "4712");
     lookup.open();
     EXPECT_EQ(lookup.field("CLI_ID").integer, 2);
+}
+
+// Read once right after attaching: the report and the runner's start name
+// it, and the form of the batched blocks follows it.
+TEST(TargetServer, TellsItsVersionAndTheOdsOfTheDatabase) {
+    test::TemporaryTargetDatabase db;
+    TargetConnection connection;
+    connection.parameters = db.target();
+    EXPECT_FALSE(connection.server().known());
+    connection.connect();
+    const TargetServer server = connection.server();
+    EXPECT_NE(server.version.find("Firebird"), std::string::npos) << server.version;
+    if (test::againstFb25()) {
+        EXPECT_EQ(server.major, 2) << server.version;
+        EXPECT_EQ(server.minor, 5) << server.version;
+        EXPECT_EQ(server.odsMajor, 11);
+        EXPECT_EQ(server.odsMinor, 2);
+    } else {
+        EXPECT_GE(server.major, 3) << server.version;
+        EXPECT_GE(server.odsMajor, 12);
+    }
+    EXPECT_EQ(server.describe(), server.version + ", ODS " + std::to_string(server.odsMajor) + "." +
+                                     std::to_string(server.odsMinor));
+    connection.disconnect();
+    EXPECT_FALSE(connection.server().known());
 }
 
 }  // namespace

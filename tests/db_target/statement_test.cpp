@@ -13,7 +13,7 @@ namespace {
 class TargetStatementTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        connection.parameters = db.embedded();
+        connection.parameters = db.target();
         connection.connect();
     }
 
@@ -392,7 +392,7 @@ TEST_F(TargetStatementTest, ARefusedRowRaisesTheLibraryMessageAndTheConnectionGo
 
 TEST_F(TargetStatementTest, CommittedRowsAreVisibleFromASecondAttachment) {
     TargetConnection second;
-    second.parameters = db.embedded();
+    second.parameters = db.target();
     second.connect();
     TargetQuery count(second, settings, "contagem");
     count.addLine("select count(*) as N from MARCAS");

@@ -62,7 +62,7 @@ const char* name(Verdict v) {
 TEST(TargetNumber, ReadsATextAsTheTargetComparesItWithANumberColumn) {
     test::TemporaryTargetDatabase db;
     TargetConnection connection;
-    connection.parameters = db.embedded();
+    connection.parameters = db.target();
     connection.connect();
     RegionalSettings settings = RegionalSettings::brazilian();
     TargetCommand insert(connection, settings);

@@ -82,6 +82,48 @@ TEST(Settings, MissingKeysKeepTheirDefaults) {
     EXPECT_EQ(contents(path), "[passwords]\nsource_database_password=other\n");
 }
 
+// The window's commit interval: every row unless the file says otherwise.
+TEST(Settings, TheCommitIntervalIsAWholeNumberOfRowsFromOneUp) {
+    fs::path folder = freshFolder("commit-every");
+    fs::create_directories(folder);
+    fs::path path = folder / "carrelo.ini";
+    struct Case {
+        std::string text;  // the file
+        int commitEvery;   // 0: refused
+    };
+    const Case cases[] = {
+        {"[passwords]\ndefault_target_password=x\n", 1},
+        {"[transfer]\ncommit_every=1000\n", 1000},
+        {"[transfer]\r\n commit_every = 250 \r\n", 250},
+        {"[passwords]\ncommit_every=7\n", 1},  // in another section: not this setting
+        {"[transfer]\ncommit_every=0\n", 0},
+        {"[transfer]\ncommit_every=-5\n", 0},
+        {"[transfer]\ncommit_every=mil\n", 0},
+        {"[transfer]\ncommit_every=10 linhas\n", 0},
+        {"[transfer]\ncommit_every=\n", 0},
+        {"[transfer]\ncommit_every=99999999999\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::trunc) << c.text << "[passwords]\nsource_database_password=segredo-9\n";
+        if (c.commitEvery > 0) {
+            EXPECT_EQ(Settings::load(path).commitEvery, c.commitEvery) << c.text;
+            continue;
+        }
+        try {
+            Settings::load(path);
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("commit_every under [transfer] in " + path.string()), std::string::npos) << message;
+            EXPECT_EQ(message.find("segredo-9"), std::string::npos) << message;
+        }
+    }
+    // A new file says it, with its default.
+    fs::remove(path);
+    EXPECT_EQ(Settings::load(path).commitEvery, 1);
+    EXPECT_NE(contents(path).find("\n[transfer]\ncommit_every=1\n"), std::string::npos) << contents(path);
+}
+
 TEST(Settings, DefaultPathFollowsTheEnvironment) {
     ::setenv("CARRELO_SETTINGS", "/tmp/x/carrelo.ini", 1);
     EXPECT_EQ(Settings::defaultPath(), fs::path("/tmp/x/carrelo.ini"));

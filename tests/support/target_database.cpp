@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,28 +41,52 @@ std::string fingerprint(const std::string& text) {
     return hex;
 }
 
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The Firebird 2.5 server as the suite's server.
+const Fb25Server& theFb25Server() {
+    static const std::optional<Fb25Server> server = fb25Server();
+    if (!server) throw std::runtime_error("CARRELO_TEST_TARGET=fb25 but CARRELO_FB25_PORT or CARRELO_FB25_DIR is not set");
+    return *server;
+}
+
 // A database made by the creation tool once per build, schema and character
-// set. Every TemporaryTargetDatabase is a copy of it: making one costs seconds
-// of disk syncs, copying it milliseconds.
+// set (and once per 2.5 server folder, through that server). Every
+// TemporaryTargetDatabase is a copy of it: making one costs seconds of disk
+// syncs, copying it milliseconds.
 fs::path templateFor(const std::string& characterSet) {
     std::string description = std::to_string(kTargetPageSize) + " " + characterSet;
     for (const auto& statement : targetSchemaStatements()) description += "\n" + statement;
     const char* build = std::getenv("CARRELO_BINARY_DIR");
-    fs::path folder = build && *build ? fs::path(build) / "test-templates"
-                                      : fs::path("/tmp/carrelo-test-templates");
+    fs::path folder = againstFb25()       ? fs::path(theFb25Server().folder) / "test-templates"
+                      : build && *build ? fs::path(build) / "test-templates"
+                                        : fs::path("/tmp/carrelo-test-templates");
     fs::create_directories(folder);
-    fs::path file = folder / ("target-" + characterSet + "-" + fingerprint(description) + ".fdb");
+    const std::string kind = againstFb25() ? "fb25-" : "";
+    fs::path file = folder / ("target-" + kind + characterSet + "-" + fingerprint(description) + ".fdb");
     if (fs::exists(file)) return file;
     // Made under a name of its own, then renamed: a test running at the same
     // time never copies half a file.
     fs::path building = folder / ("building-" + std::to_string(std::random_device{}()) + ".fdb");
     CreateDatabaseOptions create;
     create.target.host.clear();
+    if (againstFb25()) {
+        create.target.host = "localhost";
+        create.target.port = theFb25Server().port;
+    }
     create.target.database = building.string();
     create.target.password = targetPassword();
     create.characterSet = characterSet;
     try {
         createTargetDatabase(create);
+        // The 2.5 server makes it with forced writes; every copy goes without
+        // (the engine tests do the same to each embedded copy).
+        if (againstFb25() && gfix(building.string(), "-write async") != 0)
+            throw std::runtime_error("gfix could not turn forced writes off in " + building.string());
         fs::rename(building, file);
     } catch (...) {
         std::error_code ignored;
@@ -70,7 +96,66 @@ fs::path templateFor(const std::string& characterSet) {
     return file;
 }
 
+// Every test of a program run against the 2.5 server skips, with one line,
+// when that server is not named.
+class Fb25Environment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (againstFb25() && !fb25Server())
+            GTEST_SKIP() << "skipped: these tests run against the Firebird 2.5 server, and CARRELO_FB25_PORT and "
+                            "CARRELO_FB25_DIR do not name one (scripts/test starts it from ../shared/firebird25)";
+    }
+};
+[[maybe_unused]] const ::testing::Environment* const fb25Environment =
+    ::testing::AddGlobalTestEnvironment(new Fb25Environment);
+
 }  // namespace
+
+std::optional<Fb25Server> fb25Server() {
+    const char* port = std::getenv("CARRELO_FB25_PORT");
+    const char* folder = std::getenv("CARRELO_FB25_DIR");
+    if (!port || !*port || !folder || !*folder) return std::nullopt;
+    Fb25Server server;
+    try {
+        server.port = std::stoi(port);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    server.folder = folder;
+    return server;
+}
+
+bool againstFb25() {
+    const char* target = std::getenv("CARRELO_TEST_TARGET");
+    return target && std::string(target) == "fb25";
+}
+
+std::string serverHost() {
+    return againstFb25() ? "localhost/" + std::to_string(theFb25Server().port) : "localhost";
+}
+
+std::string targetHost() {
+    return againstFb25() ? serverHost() : std::string();
+}
+
+int gfix(const std::string& path, const std::string& switches) {
+    std::string command = "gfix -user SYSDBA";
+    if (againstFb25()) {
+        command += " -fetch_password stdin " + switches + " " +
+                   shellQuoted("localhost/" + std::to_string(theFb25Server().port) + ":" + path);
+    } else {
+        command += " " + switches + " " + shellQuoted(path);
+    }
+    command += " >/dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "w");
+    if (!pipe) return -1;
+    if (againstFb25()) {
+        const std::string password = targetPassword();
+        std::fwrite(password.data(), 1, password.size(), pipe);
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string targetPassword() {
     return Settings::load().defaultTargetPassword;
@@ -79,9 +164,11 @@ std::string targetPassword() {
 #ifndef _WIN32
 
 std::string makeTemporaryFolder(bool forServer) {
-    char pattern[] = "/tmp/carrelo-target-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        throw std::runtime_error(std::string("mkdtemp failed: ") + std::strerror(errno));
+    // The 2.5 server runs as the tests' user, in a folder of its own.
+    const std::string parent = againstFb25() ? theFb25Server().folder : std::string("/tmp");
+    std::string pattern = parent + "/carrelo-target-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("mkdtemp failed in " + parent + ": " + std::strerror(errno));
     }
     std::string folder = pattern;
     chmod(folder.c_str(), 0755);
@@ -90,6 +177,8 @@ std::string makeTemporaryFolder(bool forServer) {
 }
 
 void handToFirebirdUser(const std::string& path) {
+    // The 2.5 server runs as the tests' user: nothing to hand over.
+    if (againstFb25()) return;
     const passwd* user = getpwnam("firebird");
     if (!user) throw std::runtime_error("There is no firebird user on this machine");
     if (chown(path.c_str(), user->pw_uid, user->pw_gid) != 0) {
@@ -139,6 +228,12 @@ bool serverAnswers(int) {
 #endif
 
 ::testing::AssertionResult localServerAnswers() {
+    if (againstFb25()) {
+        const int port = theFb25Server().port;
+        if (serverAnswers(port)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "No Firebird 2.5 server answers on 127.0.0.1:" << port
+                                             << ". Start it with scripts/firebird25-server; scripts/test does so.";
+    }
     if (serverAnswers(3050)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "No Firebird server answers on 127.0.0.1:3050. Start it with scripts/firebird-server "
@@ -179,10 +274,14 @@ TargetParameters TemporaryTargetDatabase::embedded() const {
 TargetParameters TemporaryTargetDatabase::throughServer() const {
     TargetParameters p;
     p.host = "localhost";
-    p.port = 0;
+    p.port = againstFb25() ? theFb25Server().port : 0;
     p.database = path_;
     p.password = targetPassword();
     return p;
+}
+
+TargetParameters TemporaryTargetDatabase::target() const {
+    return againstFb25() ? throughServer() : embedded();
 }
 
 }  // namespace carrelo::test

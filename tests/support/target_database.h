@@ -23,8 +23,19 @@
 // A test that needs the server must fail, not skip, when it is down.
 // The embedded engine needs the Firebird lock folder (/tmp/firebird), which
 // root can use; the tests run as root in CI.
+//
+// Against the Firebird 2.5 server: a test program run with
+// CARRELO_TEST_TARGET=fb25 (the Fb25.* tests, label fb25, which scripts/test
+// runs once scripts/firebird25-server has started that server) makes every
+// database through the 2.5 server (ODS 11.2, as that server makes them), and
+// "the server" is that one: throughServer(), serverHost(), localServerAnswers()
+// and target() all lead to it. The server is named by CARRELO_FB25_PORT and
+// CARRELO_FB25_DIR (a folder it can write); without them every test of the
+// program skips, with one line saying why. The embedded engine (Firebird 3)
+// cannot open those databases: a test meant for both uses target().
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "db/target_connection.h"
@@ -55,9 +66,13 @@ class TemporaryTargetDatabase {
 
     // Attachment through the embedded engine: no host.
     TargetParameters embedded() const;
-    // Attachment through the local server: host "localhost", port 0, SYSDBA
-    // and the default target password of the test settings.
+    // Attachment through the local server: host "localhost", port 0 (the 2.5
+    // server's port against it), SYSDBA and the default target password of
+    // the test settings.
     TargetParameters throughServer() const;
+    // The attachment a test meant for every target uses: the embedded engine,
+    // or the 2.5 server when the suite runs against it.
+    TargetParameters target() const;
 
   private:
     std::string folder_;
@@ -67,6 +82,28 @@ class TemporaryTargetDatabase {
 // The default target password from the settings file (CARRELO_SETTINGS in
 // the test environment); "plumtrees" as shipped.
 std::string targetPassword();
+
+// The Firebird 2.5 server named by CARRELO_FB25_PORT and CARRELO_FB25_DIR;
+// empty when either is unset.
+struct Fb25Server {
+    int port = 0;
+    std::string folder;  // the server can write here
+};
+std::optional<Fb25Server> fb25Server();
+
+// Whether this run of the tests is against the 2.5 server (CARRELO_TEST_TARGET=fb25).
+bool againstFb25();
+
+// "localhost", or "localhost/PORT" for the 2.5 server: the host as a run, the
+// runner or the creation tool takes it.
+std::string serverHost();
+
+// The host of a run into target(): empty (the embedded engine), or serverHost().
+std::string targetHost();
+
+// Runs gfix with `switches` on the database at `path` (target()), the
+// password through its standard input. Returns gfix's exit status.
+int gfix(const std::string& path, const std::string& switches);
 
 // A new, empty folder under /tmp that the firebird user can reach (mode
 // 0755), or own when `forServer`. The caller removes it.
@@ -79,8 +116,8 @@ void handToFirebirdUser(const std::string& path);
 // Whether something accepts TCP connections on 127.0.0.1:port within a second.
 bool serverAnswers(int port = 3050);
 
-// For ASSERT_TRUE: success when the local server answers on 127.0.0.1:3050,
-// else a failure that says how to start it.
+// For ASSERT_TRUE: success when the local server (the 2.5 server against it)
+// answers, else a failure that says how to start it.
 ::testing::AssertionResult localServerAnswers();
 
 }  // namespace carrelo::test

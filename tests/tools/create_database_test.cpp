@@ -129,10 +129,21 @@ TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
     ASSERT_TRUE(test::localServerAnswers());
     auto serverFolder = test::makeTemporaryFolder(true);
     auto path = serverFolder + "/servidor.fdb";
-    auto made = createdb("--host localhost '" + path + "'");
+    auto made = createdb("--host " + test::serverHost() + " '" + path + "'");
     EXPECT_EQ(made.status, 0) << made.err;
 
-    EXPECT_EQ(userTables("localhost", path), static_cast<std::int64_t>(targetTableNames().size()));
+    EXPECT_EQ(userTables(test::serverHost(), path), static_cast<std::int64_t>(targetTableNames().size()));
+    // Made by the server it goes through: a 2.5 server makes ODS 11.2.
+    TargetConnection connection;
+    connection.parameters.host = test::serverHost();
+    connection.parameters.database = path;
+    connection.parameters.password = test::targetPassword();
+    connection.connect();
+    EXPECT_EQ(connection.server().odsMajor, test::againstFb25() ? 11 : 12);
+    if (test::againstFb25()) {
+        EXPECT_EQ(connection.server().odsMinor, 2);
+    }
+    connection.disconnect();
     std::error_code ignored;
     fs::remove_all(serverFolder, ignored);
 }

@@ -146,7 +146,7 @@ constexpr std::int64_t kMoney = 999999999999999999LL;
 TEST(TargetSchema, EveryTableTakesWhatItsTransferSendsAndAssignsItsKey) {
     test::TemporaryTargetDatabase db;
     TargetConnection connection;
-    connection.parameters = db.embedded();
+    connection.parameters = db.target();
     connection.connect();
     auto settings = RegionalSettings::brazilian();
     TargetCommand insert(connection, settings);

@@ -1,7 +1,8 @@
-// Rows sent in batches (a run that commits every N rows) against the same
-// data sent row by row: the same target rows, status lines, boxes and counts,
-// with refused rows anywhere in a batch, a failed service order in the middle
-// of one, and a stop between batches.
+// Rows sent in batches (a run that commits every N rows, or one transaction)
+// against the same data sent row by row: the same target rows, status lines,
+// boxes and counts, with refused rows anywhere in a batch, a failed service
+// order in the middle of one, a block the server does not prepare, and a stop
+// between batches.
 #include <gtest/gtest.h>
 
 #include "testkit/workshop.h"
@@ -31,10 +32,13 @@ TEST_F(BatchedRows, TheSmallWorkshopGoesInAsRowByRow) {
     const RunResult rowByRow = runWith(source, 1);
     ASSERT_TRUE(rowByRow.complete);
     ASSERT_FALSE(rowByRow.boxes.empty()) << "the set has refused rows";
-    // Batches of a few rows (many boundaries) and of as many as fit.
-    for (int every : {7, 1000}) {
+    // Batches of a few rows (many boundaries), of as many as fit, and the
+    // whole run as one transaction.
+    for (int every : {7, 1000, 0}) {
         SCOPED_TRACE(every);
-        expectSame(runWith(source, every), rowByRow);
+        const RunResult batched = runWith(source, every);
+        expectSame(batched, rowByRow);
+        EXPECT_TRUE(batched.oneByOne.empty()) << batched.oneByOne.front();
     }
 }
 
@@ -83,6 +87,31 @@ TEST_F(BatchedRows, AFailedServiceOrderInTheMiddleOfABatchEndsTheChainThere) {
     // Orders 1 and 3 (the second has no client); nothing after the failed one.
     EXPECT_EQ(batched.tables.at("ORDEMSERVICO").size(), 2u);
     EXPECT_TRUE(batched.tables.at("PECASMANUAL").empty());
+}
+
+// A block that the server does not prepare: the operator hears it once for
+// the table (and the report keeps it), and the rows go one by one to what a
+// run row by row gives.
+TEST_F(BatchedRows, ABlockTheServerDoesNotPrepareIsSaidOnceAndTheRowsGoOneByOne) {
+    // The clients' INSERT does not prepare, alone or in a block: every
+    // client fails, one by one; the products still go in blocks.
+    auto change = [&](const std::filesystem::path& t) {
+        TargetReader db = reader(t);
+        db.execute("alter table CLIENTES drop CLI_SITE");
+        db.execute("alter table CLIENTES add CLI_SITE computed by ('x')");
+    };
+    SourceFixture source = clients(7, 0);
+    source.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível")}});
+    const auto path = write(source, "clients.mdb");
+    const RunResult batched = runWith(path, 3, change);
+    const RunResult rowByRow = runWith(path, 1, change);
+    expectSame(batched, rowByRow);
+    EXPECT_EQ(batched.boxes.size(), 7u);
+    ASSERT_EQ(batched.oneByOne.size(), 1u);
+    EXPECT_TRUE(batched.oneByOne[0].starts_with("cliente: ")) << batched.oneByOne[0];
+    EXPECT_NE(batched.reportPage.find("Os registros da tabela cliente seguiram um a um"), std::string::npos);
+    EXPECT_TRUE(rowByRow.oneByOne.empty());
+    EXPECT_EQ(batched.summary.at(1).written, 1);
 }
 
 TEST_F(BatchedRows, BlocksArePreparedOncePerNumberOfRowsWhateverTheRows) {

@@ -1,6 +1,8 @@
 #include "tests/transfer/both_ways.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "transfer/table_transfer.h"
 
@@ -74,8 +76,11 @@ RunResult BothWays::runWith(const std::filesystem::path& source, int commitEvery
     if (prepareTarget) prepareTarget(target);
     RecorderPort recorder;
     MigrationOptions options;
-    options.commitEvery = commitEvery;
+    options.commitEvery = std::max(commitEvery, 1);
+    options.singleTransaction = commitEvery == 0;
     options.today = [] { return kToday; };
+    const auto page = folder / ("report-" + std::to_string(++runs_) + ".html");
+    options.reportPath = page.string();
     RunResult r;
     {
         Migration m(recorder, Settings{}, RegionalSettings::brazilian(), options);
@@ -85,6 +90,9 @@ RunResult BothWays::runWith(const std::filesystem::path& source, int commitEvery
     r.status = recorder.status;
     r.boxes = recorder.boxes;
     r.errors = recorder.generalErrors;
+    r.oneByOne = recorder.oneByOne;
+    std::ifstream in(page, std::ios::binary);
+    r.reportPage.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     TargetReader db = reader(target);
     r.tables = comparableTables(db);
     r.target = target;

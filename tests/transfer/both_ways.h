@@ -23,6 +23,8 @@ struct RunResult {
     std::vector<TableSummary> summary;
     std::map<std::string, Rows> tables;
     std::filesystem::path target;  // the database it wrote (dropped with the test)
+    std::vector<std::string> oneByOne;  // tables whose rows went one by one, told
+    std::string reportPage;
 };
 
 // Every row of every table the chain writes, in the order of their keys, with
@@ -35,7 +37,8 @@ std::map<std::string, Rows> comparableTables(TargetReader& db);
 class BothWays : public EngineTest {
 protected:
     // A run of `source` into a new target, committing every `commitEvery` rows
-    // (1: row by row; more: in batches), whatever the suite's own setting.
+    // (1: row by row; more: in batches; 0: the whole run one transaction),
+    // whatever the suite's own setting.
     RunResult runWith(const std::filesystem::path& source, int commitEvery,
                       const std::function<void(const std::filesystem::path&)>& prepareTarget = {},
                       TemporaryTargetDatabase::Options targetOptions = {});
@@ -45,6 +48,9 @@ protected:
 
     // The batched run shows and writes what the row-by-row run does.
     static void expectSame(const RunResult& batched, const RunResult& rowByRow);
+
+private:
+    int runs_ = 0;
 };
 
 }  // namespace carrelo::test

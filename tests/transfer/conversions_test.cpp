@@ -303,6 +303,7 @@ struct ProgressRecorder : OperatorPort {
     void showRowError(const std::string&, const std::string&) override {}
     void processPendingMessages() override {}
     void showGeneralError(const std::string&) override {}
+    void rowsGoOneByOne(const std::string&, const std::string&) override {}
 };
 
 TEST(ProgressBar, PositionStaysWithinTheRange) {

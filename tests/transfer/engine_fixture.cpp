@@ -25,7 +25,8 @@ void EngineTest::TearDown() {
 std::filesystem::path EngineTest::newTarget(TemporaryTargetDatabase::Options options) {
     targets.push_back(std::make_unique<TemporaryTargetDatabase>(options));
     const std::string& path = targets.back()->path();
-    withoutForcedWrites(path);
+    // The 2.5 server's copies come without them already.
+    if (!againstFb25()) withoutForcedWrites(path);
     return path;
 }
 
@@ -50,7 +51,7 @@ void withoutForcedWrites(const std::string& database) {
 
 TargetParameters EngineTest::targetParameters(const std::filesystem::path& database) const {
     TargetParameters p;
-    p.host = "";
+    p.host = targetHost();
     p.database = database.string();
     p.user = "SYSDBA";
     p.password = targetPassword();
@@ -74,7 +75,7 @@ RunInputs EngineTest::inputs(const std::filesystem::path& source, const std::fil
     RunInputs in;
     in.accessPath = source.string();
     in.firebirdPath = target.string();
-    in.host = "";  // embedded
+    in.host = targetHost();  // embedded, or the 2.5 server
     return in;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A fresh folder with a source .mdb and an empty target .fdb (embedded) per
-// test, and a Migration over them with a recorder port and a fixed clock.
+// A fresh folder with a source .mdb and an empty target .fdb (embedded, or
+// through the 2.5 server when the suite runs against it) per test, and a
+// Migration over them with a recorder port and a fixed clock.
 #include <gtest/gtest.h>
 
 #include <filesystem>

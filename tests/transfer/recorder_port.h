@@ -37,6 +37,10 @@ public:
     // The run report, told at a run's end (kept out of `events`).
     std::vector<std::string> reportsWritten;
     std::vector<std::string> reportProblems;  // "path: reason"
+    // Tables whose rows went one by one because no block prepared ("table: reason").
+    std::vector<std::string> oneByOne;
+    // What the target runs on, as told when it attached.
+    std::string server;
 
     // Run inside processPendingMessages (an operator acting during the run).
     std::function<void()> onPendingMessages;
@@ -82,6 +86,10 @@ public:
     void reportFailed(const std::string& path, const std::string& reason) override {
         reportProblems.push_back(path + ": " + reason);
     }
+    void rowsGoOneByOne(const std::string& table, const std::string& reason) override {
+        oneByOne.push_back(table + ": " + reason);
+    }
+    void targetAttached(const std::string& description, const std::string&) override { server = description; }
     bool stopRequested() override { return stopAfterRows > 0 && rowsDone >= stopAfterRows; }
     void rowDone() override {
         if (++rowsDone == failAtRow) throw std::runtime_error("The shell failed");
@@ -97,6 +105,7 @@ public:
         pendingCalls = 0;
         rowsDone = 0;
         progress.clear();
+        oneByOne.clear();
     }
 };
 

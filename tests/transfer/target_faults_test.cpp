@@ -30,6 +30,14 @@ int total(const std::vector<TableSummary>& summary, int TableSummary::*column) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Ends every attachment to the database but the caller's, as a server that
+// stops or a database shut down does. Firebird 2.5 lists no attachment of its
+// own there (and has no MON$SYSTEM_FLAG).
+void endOtherAttachments(TargetReader db) {
+    db.execute(std::string("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection") +
+               (againstFb25() ? "" : " and MON$SYSTEM_FLAG = 0"));
+}
+
 class TargetFaults : public EngineTest {
 protected:
     Migration& withOptions(int commitEvery, bool singleTransaction = false) {
@@ -79,16 +87,18 @@ TEST_P(SecondRun, IsRefusedAtItsStartWhileTheFirstGoesOn) {
     const bool server = GetParam();
     if (server) {
         ASSERT_TRUE(localServerAnswers());
+    } else if (againstFb25()) {
+        GTEST_SKIP() << "the embedded engine (Firebird 3) does not open a database of the 2.5 server";
     }
     const auto target = newTarget({.forServer = server});
     const auto source = folder / "source.mdb";
     clientsOnly(4).write(source);
     RunInputs in = inputs(source, target);
-    if (server) in.host = "localhost";
+    if (server) in.host = serverHost();
 
     // While the server has the file open, only the server may read it.
     TargetParameters readBack = targetParameters(target);
-    if (server) readBack.host = "localhost";
+    if (server) readBack.host = serverHost();
     auto clients = [&] { return TargetReader(readBack).count("CLIENTES"); };
 
     RecorderPort secondPort;
@@ -152,14 +162,14 @@ TEST_F(TargetFaults, ASingleTransactionThatEndsEarlyLeavesTheTargetAsItWas) {
         port.failAtRow = c.failAtRow;
         withOptions(1, /*singleTransaction=*/true);
         const auto target = newTarget();
-        EXPECT_FALSE(run(clientsOnly(5), target));
+        EXPECT_FALSE(run(clientsOnly(4), target));
 
         EXPECT_TRUE(migration().rolledBack());
         EXPECT_EQ(reader(target).count("CLIENTES"), 0);
         EXPECT_EQ(total(migration().summary(), &TableSummary::written), 0);
         // The rows go in batches: the stop and the error come after the
-        // batch in hand, which holds all five.
-        EXPECT_EQ(total(migration().summary(), &TableSummary::notCommitted), 5);
+        // batch in hand, which holds all four.
+        EXPECT_EQ(total(migration().summary(), &TableSummary::notCommitted), 4);
         if (c.failAtRow) {
             ASSERT_EQ(port.generalErrors.size(), 1u);
             EXPECT_TRUE(contains(port.generalErrors[0], "Nothing of this run was kept")) << port.generalErrors[0];
@@ -169,9 +179,9 @@ TEST_F(TargetFaults, ASingleTransactionThatEndsEarlyLeavesTheTargetAsItWas) {
         // The tables are free again, and a rerun asks nothing: the target is empty.
         port.clear();
         port.stopAfterRows = port.failAtRow = 0;
-        ASSERT_TRUE(run(clientsOnly(5), target)) << firstError(port);
+        ASSERT_TRUE(run(clientsOnly(4), target)) << firstError(port);
         EXPECT_TRUE(port.questions.empty());
-        EXPECT_EQ(reader(target).count("CLIENTES"), 5);
+        EXPECT_EQ(reader(target).count("CLIENTES"), 4);
     }
 }
 
@@ -181,10 +191,7 @@ TEST_F(TargetFaults, ALostConnectionEndsTheRunWithOneErrorAndTellsWhatIsKept) {
     // After the third client, the database ends the run's attachment, as
     // when the server stops or the database is shut down.
     port.onRowDone = [&](int rows) {
-        if (rows == 3) {
-            reader(target).execute(
-                "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection and MON$SYSTEM_FLAG = 0");
-        }
+        if (rows == 3) endOtherAttachments(reader(target));
     };
     EXPECT_FALSE(run(clientsOnly(6), target));
 
@@ -216,9 +223,11 @@ TEST_F(TargetFaults, ALostConnectionEndsTheRunWithOneErrorAndTellsWhatIsKept) {
 TEST_F(TargetFaults, ALostConnectionWhileABlockRunsKeepsWhatWasCommitted) {
     struct Case {
         int commitEvery;
-        int written, notCommitted;  // a block of 100 rows, or of 133 (what the clients' text allows)
+        // Blocks of 64 clients (what a block's text allows): the first two
+        // are back before the third, which holds row 150, runs.
+        int written, notCommitted;
     };
-    for (const Case c : {Case{100, 100, 0}, Case{1000, 0, 133}}) {
+    for (const Case c : {Case{100, 128, 0}, Case{1000, 0, 128}}) {
         SCOPED_TRACE("commit every " + std::to_string(c.commitEvery));
         migration_.reset();
         port.clear();
@@ -233,9 +242,7 @@ TEST_F(TargetFaults, ALostConnectionWhileABlockRunsKeepsWhatWasCommitted) {
             // The first block is back; the second one, which holds row 150, runs.
             killer = std::thread([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                reader(target).execute(
-                    "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection and "
-                    "MON$SYSTEM_FLAG = 0");
+                endOtherAttachments(reader(target));
             });
         };
         EXPECT_FALSE(run(clientsOnly(300), target));
@@ -257,8 +264,7 @@ TEST_F(TargetFaults, AReadOnlyDatabaseEndsTheRunAtItsFirstRow) {
     GTEST_SKIP() << "made read-only with gfix, which the Linux tests have";
 #endif
     const auto target = newTarget();
-    const std::string command = "gfix -user SYSDBA -mode read_only '" + target.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_EQ(gfix(target.string(), "-mode read_only"), 0) << "gfix -mode read_only " << target;
     EXPECT_FALSE(run(clientsOnly(5), target));
 
     EXPECT_TRUE(port.boxes.empty()) << port.boxes.size() << " boxes, the first: " << port.boxes.front().text;

@@ -94,10 +94,13 @@ TargetReader::~TargetReader() {
 
 Rows TargetReader::rows(const std::string& table, const std::vector<std::string>& columns,
                         const std::string& orderBy) {
+    // Wide enough for any column of the schema (texts of 255 characters, a
+    // blob as its length and hash), narrow enough for the 64 KB a row of a
+    // Firebird 2.5 server takes.
     std::string select = "select ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i) select += ", ";
-        select += "coalesce(cast(" + columns[i] + " as varchar(2000)), '<NULL>') as C" +
+        select += "coalesce(cast(" + columns[i] + " as varchar(300)), '<NULL>') as C" +
                   std::to_string(i);
     }
     select += " from " + table + " order by " + orderBy + " rows :N to :N";
