@@ -126,11 +126,13 @@ struct Migration::State {
     std::optional<RunReport> report;
     std::string reportProblem;
     std::filesystem::path reportPath;
+    std::filesystem::path reportProblemPath;  // the file or folder that could not be written
 
     void openReport(const RunInputs& inputs) {
         report.reset();
         reportProblem.clear();
         reportPath.clear();
+        reportProblemPath.clear();
         if (!options.writeReport) return;
         RunFacts facts{
             .sourcePath = inputs.accessPath,
@@ -144,6 +146,9 @@ struct Migration::State {
             ReportFiles files = reportFiles(options.reportPath, facts.started, inputs.accessPath);
             reportPath = files.html;
             report.emplace(std::move(files), std::move(facts));
+        } catch (const ReportWriteError& e) {
+            reportProblem = e.what();
+            reportProblemPath = e.path();
         } catch (const std::exception& e) {
             reportProblem = e.what();
         }
@@ -153,17 +158,24 @@ struct Migration::State {
     void finishReport(RunEnd end, const std::string& detail) noexcept {
         if (!report) return;
         try {
-            report->finish(summary, end, detail);
+            report->finish(summary, end, detail, rolledBack);
         } catch (const std::exception& e) {
             reportProblem = e.what();
         }
-        if (reportProblem.empty()) reportProblem = report->problem();
+        if (reportProblem.empty()) {
+            reportProblem = report->problem();
+            reportProblemPath = report->problemPath();
+        }
     }
 
     void tellReport() {
         if (!options.writeReport) return;
-        if (report && reportProblem.empty()) port.reportWritten(utf8FromPath(reportPath));
-        else port.reportFailed(utf8FromPath(reportPath), reportProblem);
+        if (report && reportProblem.empty()) {
+            port.reportWritten(utf8FromPath(reportPath));
+        } else {
+            // The path that failed: the page's folder, the page or the CSV.
+            port.reportFailed(utf8FromPath(reportProblemPath.empty() ? reportPath : reportProblemPath), reportProblem);
+        }
         report.reset();
     }
 

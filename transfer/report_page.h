@@ -14,6 +14,8 @@ struct ReportPage {
     const std::vector<TableSummary>& summary;
     const std::vector<ReportedRow>& rows;  // in the order the run met them
     RunEnd end;
+    // One transaction, undone whole: nothing of the run was kept.
+    bool rolledBack = false;
     std::string endDetail;
     LocalTime ended;  // meaningless while InProgress
     std::string csvName;
@@ -23,6 +25,8 @@ std::string renderReportPage(const ReportPage& page);
 
 // The operator's words for how a run ended.
 std::string_view runEndText(RunEnd end);
+// How a run that was one transaction, undone whole, ended.
+std::string_view rolledBackText(RunEnd end);
 
 // Text for an element or an attribute value: & < > " ' as references.
 std::string escapeHtml(std::string_view text);

@@ -136,7 +136,9 @@ TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
               cli::kComplete);
     const auto errors = linesOf(err.str());
     ASSERT_EQ(errors.size(), 1u) << err.str();
-    EXPECT_TRUE(errors[0].starts_with("carrelo-cli: the run report could not be written to " + page.string() + ": "))
+    // The file that could not be made: the CSV, the first one written.
+    const auto csv = folder / "blocker" / "run.csv";
+    EXPECT_TRUE(errors[0].starts_with("carrelo-cli: the run report could not be written to " + csv.string() + ": "))
         << errors[0];
     EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
