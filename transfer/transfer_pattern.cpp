@@ -41,10 +41,18 @@ void reportRow(TransferContext& context, const TableTransfer& transfer, int posi
 
 RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
     ++counts.read;
+    // The row at which an error ends the run is listed as failed, and so
+    // counted, unless it was inserted and only its commit failed: it is then
+    // among the rows not committed.
+    const int insertedBefore = context.commits.pendingWritten();
+    auto countEndingRow = [&] {
+        if (context.commits.pendingWritten() == insertedBefore) ++counts.failed;
+    };
     RowResult result = RowResult::written();
     try {
         result = transfer.row(context, counts);
     } catch (const ErrorAfterBox& ended) {
+        countEndingRow();
         try {
             std::rethrow_exception(ended.error);
         } catch (const std::exception& error) {
@@ -52,6 +60,7 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
             throw;
         }
     } catch (const std::exception& error) {
+        countEndingRow();
         reportRow(context, transfer, counts.read, {}, false, error.what());
         throw;
     }

@@ -307,6 +307,67 @@ TEST_F(Runner, TheProgramItselfExitsWithItsCodesAndKeepsThePasswordToItself) {
     EXPECT_FALSE(error.err.empty());
 }
 
+// Standard output read by `head`, which leaves after a dozen lines: the run
+// stops as on Ctrl+C, with the summary on standard error, and what it says
+// and the report list is what the database holds.
+TEST_F(Runner, AClosedStandardOutputStopsTheRunWithTheSummaryOnStandardError) {
+    const auto target = newTarget();
+    const auto source = folder / "small.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    testkit::writeWorkshop(source, options);
+    const std::string f = folder.string() + "/";
+    const std::string script = "{ '" CARRELO_CLI_PROGRAM "' --embedded --commit-every 1000 --report '" + f +
+                               "run.html' '" + source.string() + "' '" + target.string() + "' 2>'" + f +
+                               "err.txt'; echo $? >'" + f + "rc.txt'; } | head -12 >'" + f + "out.txt'\n";
+    std::ofstream(folder / "head.sh") << script;
+    ASSERT_EQ(std::system(("sh '" + f + "head.sh'").c_str()), 0);
+    auto slurp = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string errors = slurp("err.txt");
+    EXPECT_EQ(std::stoi(slurp("rc.txt")), cli::kInterrupted) << errors;
+    EXPECT_EQ(linesOf(slurp("out.txt")).size(), 12u);
+    EXPECT_NE(errors.find("Standard output was closed"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\nReport: " + f + "run.html\n"), std::string::npos) << errors;
+    // The summary, on standard error, is what the database holds.
+    const int clients = writtenIn(errors, "cliente");
+    EXPECT_GT(clients, 0) << errors;
+    EXPECT_EQ(reader(target).count("CLIENTES"), clients);
+    EXPECT_EQ(reader(target).count("PRODUTOS"), std::max(0, writtenIn(errors, "produto")));
+    EXPECT_EQ(writtenIn(errors, "ordemservico"), -1) << errors;
+}
+
+// In-process, a stream that fails from some line on does the same.
+TEST_F(Runner, AStandardOutputThatFailsEndsTheRunAsAStop) {
+    // No buffer of its own: every character reaches overflow().
+    class FailingAfter : public std::streambuf {
+    public:
+        explicit FailingAfter(int lines) : lines_(lines) {}
+
+    protected:
+        int overflow(int c) override {
+            if (c == '\n' && --lines_ < 0) return traits_type::eof();
+            return c;
+        }
+
+    private:
+        int lines_;
+    };
+    const auto target = newTarget();
+    FailingAfter buffer(8);
+    std::ostream closing(&buffer);
+    err.str("");
+    const int code = cli::runCli({"--embedded", tiny().string(), target.string()}, closing, err, environment());
+    EXPECT_EQ(code, cli::kInterrupted) << err.str();
+    EXPECT_NE(err.str().find("Standard output was closed"), std::string::npos) << err.str();
+    const int clients = writtenIn(err.str(), "cliente");
+    EXPECT_EQ(clients, 4) << err.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), clients);
+    EXPECT_EQ(writtenIn(err.str(), "ordemservico"), -1) << err.str();
+}
+
 std::vector<char> bytesOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
