@@ -149,6 +149,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
     source.close();
     if (transfer.lookup) context.ZQryBusca.close();
     context.commits.flush();
+    if (context.checkTarget) context.checkTarget();
     // Rows actually written: a failed or skipped row is not transferred.
     context.AdicionaStatus("Foram transferidos " + std::to_string(counts.written) +
                            std::string(transfer.transferredSuffix));
