@@ -28,6 +28,14 @@ void ColumnData::reserve(std::size_t rows) {
     }
 }
 
+void ColumnData::clear() {
+    nulls_.clear();
+    integers_.clear();
+    reals_.clear();
+    bytes_.clear();
+    ends_.clear();
+}
+
 void ColumnData::appendNull() {
     nulls_.push_back(true);
     switch (storage_) {

@@ -39,6 +39,8 @@ public:
     std::size_t size() const { return nulls_.size(); }
 
     void reserve(std::size_t rows);
+    // Empty again, keeping the memory for the next values.
+    void clear();
     void appendNull();
     void appendInteger(std::int64_t value);
     void appendReal(double value);

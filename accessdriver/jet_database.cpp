@@ -361,8 +361,10 @@ struct JetDatabase::State {
         }
     }
 
+    // Every row of the table in storage order, the columns at `indexes`; and
+    // where each row is stored, when `places` is given.
     std::vector<ColumnData> readRows(MdbTableDef* table, const std::vector<std::size_t>& indexes,
-                                     const std::string& tableName) {
+                                     const std::string& tableName, std::vector<RowPlace>* places = nullptr) {
         std::vector<ColumnData> out;
         out.reserve(indexes.size());
         // The stored row count is a hint only; a damaged one must not reserve the world.
@@ -384,6 +386,7 @@ struct JetDatabase::State {
                 if (start & kMovedOrDeletedRow) continue;
                 start &= kRowOffsetMask;
                 ++stored;
+                if (places) places->push_back({static_cast<std::uint32_t>(page), static_cast<std::uint16_t>(row)});
                 const std::string rowName = "stored row " + std::to_string(stored) + " of the table '" +
                                             tableName + "' (page " + std::to_string(page) + ")";
                 if (!crackRow(table, static_cast<std::size_t>(start), length, fields)) damaged(rowName + " cannot be read");
@@ -550,6 +553,76 @@ std::vector<JetColumn> JetDatabase::columns(const std::string& tableName) {
         result.push_back(std::move(c));
     }
     return result;
+}
+
+std::uint32_t JetDatabase::storedRowCount(const std::string& tableName) {
+    MdbCatalogEntry* entry = state_->findEntry(tableName);
+    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    return state_->openTable(*entry)->num_rows;
+}
+
+struct StoredRows::State {
+    JetDatabase::State* database = nullptr;
+    TablePtr table;
+    std::string tableName;
+    std::vector<RowPlace> places;
+    std::vector<std::size_t> readIndexes;
+    std::vector<MdbField> fields;
+};
+
+StoredRows::StoredRows() = default;
+StoredRows::~StoredRows() = default;
+
+std::size_t StoredRows::size() const { return state_->places.size(); }
+
+void StoredRows::read(std::size_t number, std::vector<ColumnData>& out) {
+    State& s = *state_;
+    JetDatabase::State& db = *s.database;
+    const RowPlace place = s.places.at(number);
+    const std::string rowName = "stored row " + std::to_string(number + 1) + " of the table '" + s.tableName +
+                                "' (page " + std::to_string(place.page) + ")";
+    // Another statement may have read other pages since.
+    if (db.mdb->cur_pg != place.page) db.readPage(place.page, "a page of the table '" + s.tableName + "'");
+    int start = 0;
+    std::size_t length = 0;
+    if (mdb_find_row(db.mdb, place.row, &start, &length) != 0 || length == 0 || (start & kMovedOrDeletedRow)) {
+        db.damaged(rowName + " is no longer where it was");
+    }
+    start &= kRowOffsetMask;
+    if (!db.crackRow(s.table.get(), static_cast<std::size_t>(start), length, s.fields)) {
+        db.damaged(rowName + " cannot be read");
+    }
+    out.resize(s.readIndexes.size(), ColumnData(JetType::Text));
+    for (std::size_t k = 0; k < s.readIndexes.size(); ++k) {
+        auto* column = static_cast<MdbColumn*>(g_ptr_array_index(s.table->columns, s.readIndexes[k]));
+        if (out[k].type() != typeOf(column->col_type)) out[k] = ColumnData(typeOf(column->col_type));
+        out[k].clear();
+        db.decode(s.fields[s.readIndexes[k]], *column, out[k], rowName);
+    }
+}
+
+std::unique_ptr<StoredRows> JetDatabase::rowsInPlace(const std::string& tableName,
+                                                     const std::vector<std::size_t>& readIndexes,
+                                                     const std::vector<std::size_t>& keyIndexes,
+                                                     std::vector<ColumnData>& keys) {
+    MdbCatalogEntry* entry = state_->findEntry(tableName);
+    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    auto rows = std::unique_ptr<StoredRows>(new StoredRows());
+    rows->state_ = std::make_unique<StoredRows::State>();
+    StoredRows::State& s = *rows->state_;
+    s.database = state_.get();
+    s.table = state_->openTable(*entry);
+    s.tableName = tableName;
+    s.readIndexes = readIndexes;
+    for (std::size_t index : readIndexes) {
+        if (index >= s.table->num_cols) throw DriverError(state::kGeneral, "The table '" + tableName + "' changed.");
+    }
+    for (std::size_t index : keyIndexes) {
+        if (index >= s.table->num_cols) throw DriverError(state::kGeneral, "The table '" + tableName + "' changed.");
+    }
+    s.fields.resize(std::max(1u, s.table->num_cols));
+    keys = state_->readRows(s.table.get(), keyIndexes, tableName, &s.places);
+    return rows;
 }
 
 std::vector<ColumnData> JetDatabase::read(const std::string& tableName, const std::vector<std::size_t>& indexes) {

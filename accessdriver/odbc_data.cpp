@@ -235,11 +235,11 @@ ColumnDescription describeColumn(const ResultColumn& rc, std::int32_t odbcVersio
 
 std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cType, void* target,
                      std::int64_t bufferLength, void* indicator, bool inPieces) {
-    const ResultSet& result = *s.result;
+    ResultSet& result = *s.result;
+    const auto row = static_cast<std::uint32_t>(result.load(s.position));
     const ResultColumn& rc = result.columns[columnNumber - 1];
     const ColumnData& data = result.data[rc.data];
     const JetType type = rc.column.type;
-    const std::uint32_t row = result.order[static_cast<std::size_t>(s.position)];
     const std::int32_t odbcVersion = s.connection.environment.odbcVersion;
     if (cType == SQL_C_DEFAULT) cType = defaultCType(type, odbcVersion);
 

@@ -31,6 +31,13 @@ Plan planSelect(JetDatabase& database, const SelectStatement& statement) {
                                                "' does not exist in the database.");
     }
     plan.table = *table;
+    if (statement.countRows) {
+        // Access names an expression's column so.
+        JetColumn count{"Expr1000", JetType::LongInteger};
+        plan.countRows = true;
+        plan.columns.push_back(ResultColumn{count.name, count, plan.table, 0});
+        return plan;
+    }
     std::vector<JetColumn> columns = database.columns(plan.table);
 
     // Each table column is read once, however often the statement names it.
@@ -192,11 +199,31 @@ PreparedKey prepare(const ColumnData& column, bool descending, TextOrder& textOr
 
 }  // namespace
 
+std::size_t ResultSet::load(std::int64_t position) {
+    if (!rows) return order.at(static_cast<std::size_t>(position));
+    if (loaded != position) {
+        loaded = -1;
+        rows->read(order.at(static_cast<std::size_t>(position)), data);
+        loaded = position;
+    }
+    return 0;
+}
+
 ResultSet runPlan(JetDatabase& database, const Plan& plan, TextOrder& textOrder) {
     ResultSet result;
     result.columns = plan.columns;
-    result.data = database.read(plan.table, plan.tableColumns);
-    std::size_t rows = result.data.empty() ? 0 : result.data.front().size();
+    if (plan.countRows) {
+        result.data.emplace_back(JetType::LongInteger);
+        result.data.back().appendInteger(static_cast<std::int64_t>(database.storedRowCount(plan.table)));
+        result.order = {0};
+        return result;
+    }
+    // Only the columns that order the result are read for every row.
+    std::vector<std::size_t> keyColumns;
+    for (const SortKey& k : plan.sortKeys) keyColumns.push_back(plan.tableColumns[k.data]);
+    std::vector<ColumnData> keyData;
+    result.rows = database.rowsInPlace(plan.table, plan.tableColumns, keyColumns, keyData);
+    std::size_t rows = result.rows->size();
     if (rows > std::numeric_limits<std::uint32_t>::max()) {
         throw DriverError(state::kGeneral, "The table '" + plan.table + "' has too many rows.");
     }
@@ -205,7 +232,8 @@ ResultSet runPlan(JetDatabase& database, const Plan& plan, TextOrder& textOrder)
     if (!plan.sortKeys.empty() && rows > 1) {
         std::vector<PreparedKey> keys;
         keys.reserve(plan.sortKeys.size());
-        for (const SortKey& k : plan.sortKeys) keys.push_back(prepare(result.data[k.data], k.descending, textOrder));
+        for (std::size_t k = 0; k < plan.sortKeys.size(); ++k)
+            keys.push_back(prepare(keyData[k], plan.sortKeys[k].descending, textOrder));
         std::stable_sort(result.order.begin(), result.order.end(), [&](std::uint32_t a, std::uint32_t b) {
             for (const PreparedKey& k : keys) {
                 int c = compareRows(k, a, b);

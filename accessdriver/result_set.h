@@ -1,6 +1,7 @@
 #pragma once
-// A SELECT planned against a database (names resolved) and its result, read
-// whole and put in Access's order.
+// A SELECT planned against a database (names resolved) and its result, put in
+// Access's order: the rows' places and what orders them are read at once, each
+// row itself when the cursor reaches it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@ struct SortKey {
 
 struct Plan {
     std::string table;
+    bool countRows = false;  // one row: the table's row count
     std::vector<ResultColumn> columns;
     std::vector<std::size_t> tableColumns;  // what to read, by position in the table
     std::vector<SortKey> sortKeys;
@@ -34,8 +36,15 @@ struct Plan {
 
 struct ResultSet {
     std::vector<ResultColumn> columns;
+    // The row at `loaded`, one value a column; a count's one row.
     std::vector<ColumnData> data;
     std::vector<std::uint32_t> order;  // stored row numbers in result order
+    std::unique_ptr<StoredRows> rows;  // where the rows are read from (none for a count)
+    std::int64_t loaded = -1;
+
+    // Makes `data` hold the row at `position` of the result and returns that
+    // row's index in it. Throws DriverError when the row cannot be read.
+    std::size_t load(std::int64_t position);
 };
 
 // Resolves the table (42S02) and every column (42S22) of a statement.

@@ -131,7 +131,9 @@ public:
     SelectStatement statement() {
         SelectStatement s;
         expectKeyword("SELECT", "the statement to begin with SELECT");
-        if (current_.kind == TokenKind::Star) {
+        if (isKeyword("COUNT") && countFollows()) {
+            s.countRows = true;
+        } else if (current_.kind == TokenKind::Star) {
             s.allColumns = true;
             take();
         } else {
@@ -144,7 +146,7 @@ public:
         expectKeyword("FROM", "FROM");
         s.table = name("a table name");
         if (!s.table.qualifier.empty()) notUnderstood(qualifiedTableToken_);
-        if (isKeyword("ORDER")) {
+        if (isKeyword("ORDER") && !s.countRows) {
             take();
             expectKeyword("BY", "BY after ORDER");
             do {
@@ -167,6 +169,20 @@ public:
 
 private:
     void take() { current_ = lexer_.next(); }
+
+    // At COUNT: takes "COUNT ( * )" and says whether it was there. A column
+    // named count is read as a name.
+    bool countFollows() {
+        Lexer ahead = lexer_;
+        const Token open = ahead.next(), star = ahead.next(), close = ahead.next();
+        if (open.kind != TokenKind::Other || open.text != "(" || star.kind != TokenKind::Star ||
+            close.kind != TokenKind::Other || close.text != ")") {
+            return false;
+        }
+        lexer_ = ahead;
+        take();
+        return true;
+    }
 
     bool isKeyword(std::string_view keyword) const {
         return current_.kind == TokenKind::Word && upper(current_.text) == keyword;

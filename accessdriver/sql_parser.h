@@ -2,6 +2,7 @@
 // The SQL this driver understands:
 //   SELECT <* | column [, column ...]> FROM <table>
 //   [ORDER BY column [ASC|DESC] [, column [ASC|DESC] ...]] [;]
+//   SELECT COUNT(*) FROM <table> [;]
 // Keywords and names in any letter case, names bare, in [brackets] or in
 // `backquotes`, optionally qualified by the table ("cliente.codcliente"), and
 // the whole statement spread over any number of lines. Text is UTF-8.
@@ -24,6 +25,7 @@ struct OrderTerm {
 };
 
 struct SelectStatement {
+    bool countRows = false;        // SELECT COUNT(*)
     bool allColumns = false;       // SELECT *
     std::vector<NameRef> columns;  // the select list otherwise
     NameRef table;

@@ -1,9 +1,6 @@
 #pragma once
-// The window's optional command line: both file paths, for the demo and for
-// support technicians; they replace the defaults that FormShow fills in. A
-// single .mdb file (one dropped on the program's icon) is the Access path.
-// Anything else is set aside with a note, so the window always opens.
-// Passwords are never taken from the command line.
+// The window's optional command line as the Qt program reads it; the rules
+// are parseWindowArguments' (app/logic/window_arguments.h).
 #include <optional>
 
 #include <QString>

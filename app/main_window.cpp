@@ -1,13 +1,14 @@
 #include "app/main_window.h"
 
-#include <cstdlib>
-#include <exception>
 #include <initializer_list>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -18,21 +19,25 @@
 #include "app/file_chooser.h"
 #include "app/message_boxes.h"
 #include "app/password_edit.h"
-#include "platform/defaults.h"
-#include "platform/program_launcher.h"
-#include "platform/terminal.h"
 
 namespace carrelo {
 namespace {
 
 // A control of the designed layout: made on `parent` under its name, at its
-// place in the client area.
+// designed place in the client area, with its designed caption and hint.
 template <class T>
-T* place(QWidget* parent, const char* name, int left, int top, int width, int height)
+T* place(QWidget* parent, const char* name)
 {
+    const ControlDesign& design = controlDesign(name);
     auto* control = new T(parent);
     control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
+    control->setGeometry(design.rect.left, design.rect.top, design.rect.width, design.rect.height);
+    if (*design.hint)
+        control->setToolTip(QString::fromUtf8(design.hint));
+    if constexpr (requires { control->setText(QString()); }) {
+        if (*design.caption)
+            control->setText(QString::fromUtf8(design.caption));
+    }
     return control;
 }
 
@@ -54,6 +59,11 @@ void fitCaption(QWidget& control)
     }
 }
 
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
 }  // namespace
 
 TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSeams seams,
@@ -61,92 +71,69 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSea
     : QWidget(parent), seams_(std::move(seams))
 {
     setObjectName(QStringLiteral("frmCarrelo"));
-    setWindowTitle(QStringLiteral("Transfe base de dados MS Access para Firebird"));
+    setWindowTitle(QString::fromUtf8(kWindowCaption));
     // Placed where designed, not centred; controls keep their places on resize.
-    move(341, 129);
-    resize(393, 393);
+    move(kWindowLeft, kWindowTop);
+    resize(kClientWidth, kClientHeight);
 
-    if (!seams_.launchProgram)
-        seams_.launchProgram = [](const std::string& name) { return launchProgram(name); };
-    if (!seams_.programFolder)
-        seams_.programFolder = [] { return programFolder(); };
     if (!seams_.fileChooser)
         seams_.fileChooser = std::make_unique<QtFileChooser>(this);
     if (!seams_.messageBoxes)
         seams_.messageBoxes = std::make_unique<QtMessageBoxes>(this);
-    if (!seams_.endProgram)
-        seams_.endProgram = [] { std::_Exit(EXIT_FAILURE); };
-    if (!seams_.interruptRequested)
-        seams_.interruptRequested = [] { return interruptRequested(); };
 
     buildControls(settings);
 
-    // A request to stop from the system is a close: during a run it stops
-    // the run at the next row boundary, with that row committed.
-    port_ = std::make_unique<WindowPort>(
-        *Lv_registro, *Bar, *seams_.messageBoxes,
-        [this] {
-            if (seams_.interruptRequested())
-                closeRequested_ = true;
-            return closeRequested_;
-        },
-        seams_.endProgram, seams_.repaintIntervalMs);
+    WindowEnvironment environment;
+    environment.launchProgram = seams_.launchProgram;
+    environment.programFolder = seams_.programFolder;
+    environment.interruptRequested = seams_.interruptRequested;
+    environment.endProgram = seams_.endProgram;
+    environment.host = seams_.host;
+    environment.migrationOptions = seams_.migrationOptions;
+    logic_ = std::make_unique<WindowLogic>(static_cast<WindowShell&>(*this), std::move(settings), std::move(regional),
+                                           std::move(environment));
+
+    // The system's request to stop is looked for also while a box waits
+    // for the operator: it closes the box and then the window.
     auto* interruptWatch = new QTimer(this);
-    connect(interruptWatch, &QTimer::timeout, this, [this, interruptWatch] {
-        if (!seams_.interruptRequested())
-            return;
-        interruptWatch->stop();
-        close();
-    });
+    connect(interruptWatch, &QTimer::timeout, this, [this] { logic_->pollInterrupt(); });
     interruptWatch->start(200);
-    migration_ = std::make_unique<Migration>(*port_, std::move(settings), std::move(regional),
-                                             seams_.migrationOptions);
 }
 
 TfrmCarrelo::~TfrmCarrelo() = default;
 
 void TfrmCarrelo::buildControls(const Settings& settings)
 {
-    // In the order of the designed layout; positions are in the client area.
-    Ed_Access = place<QLineEdit>(this, "Ed_Access", 16, 24, 282, 23);
-    Ed_Access->setToolTip(QStringLiteral("Caminho do banco de dados TAROVE.MDB"));
-
-    Ed_Firebird = place<QLineEdit>(this, "Ed_Firebird", 16, 71, 282, 23);
-    Ed_Firebird->setToolTip(QStringLiteral("Caminho do banco de dados BancoTarove.fdb"));
+    // In the order of the designed layout.
+    Ed_Access = place<QLineEdit>(this, "Ed_Access");
+    Ed_Firebird = place<QLineEdit>(this, "Ed_Firebird");
 
     // Speed buttons: they take no focus from the edits.
-    Bt_Access = place<QToolButton>(this, "Bt_Access", 304, 22, 67, 22);
-    Bt_Access->setText(QStringLiteral("Pesquisa."));
+    Bt_Access = place<QToolButton>(this, "Bt_Access");
     Bt_Access->setFocusPolicy(Qt::NoFocus);
     connect(Bt_Access, &QToolButton::clicked, this, &TfrmCarrelo::Bt_AccessClick);
-
-    Bt_Firebird = place<QToolButton>(this, "Bt_Firebird", 304, 70, 67, 24);
-    Bt_Firebird->setText(QStringLiteral("Pesquisa."));
+    Bt_Firebird = place<QToolButton>(this, "Bt_Firebird");
     Bt_Firebird->setFocusPolicy(Qt::NoFocus);
     connect(Bt_Firebird, &QToolButton::clicked, this, &TfrmCarrelo::Bt_FirebirdClick);
 
-    Label1 = place<QLabel>(this, "Label1", 16, 9, 152, 15);
-    Label1->setText(QStringLiteral("Banco de dados TAROVE 3.0.1"));
+    Label1 = place<QLabel>(this, "Label1");
+    Label2 = place<QLabel>(this, "Label2");
 
-    Label2 = place<QLabel>(this, "Label2", 17, 56, 143, 15);
-    Label2->setText(QStringLiteral("Banco de dados TAROVE 4.0"));
-
-    Button1 = place<QPushButton>(this, "Button1", 16, 124, 354, 32);
-    Button1->setText(QStringLiteral("Iniciar transferência de registro para o novo banco de dados."));
+    Button1 = place<QPushButton>(this, "Button1");
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TfrmCarrelo::Button1Click);
 
-    Bar = place<QProgressBar>(this, "Bar", 17, 160, 351, 31);
+    Bar = place<QProgressBar>(this, "Bar");
     Bar->setOrientation(Qt::Horizontal);
-    Bar->setRange(0, 100);
+    Bar->setRange(0, kBarMaximum);
     Bar->setValue(0);
     Bar->setTextVisible(false);
 
-    Lv_registro = place<QTreeWidget>(this, "Lv_registro", 19, 200, 352, 184);
+    Lv_registro = place<QTreeWidget>(this, "Lv_registro");
     Lv_registro->setColumnCount(1);
-    Lv_registro->setHeaderLabels({QStringLiteral("Status da tranferência:")});
+    Lv_registro->setHeaderLabels({QString::fromUtf8(kListHeading)});
     Lv_registro->header()->setStretchLastSection(false);
-    Lv_registro->setColumnWidth(0, 330);
+    Lv_registro->setColumnWidth(0, kListColumnWidth);
     Lv_registro->setRootIsDecorated(false);
     Lv_registro->setItemsExpandable(false);
     Lv_registro->setUniformRowHeights(true);
@@ -155,12 +142,10 @@ void TfrmCarrelo::buildControls(const Settings& settings)
     Lv_registro->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Lv_registro->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    Ed_senha = place<HashPasswordEdit>(this, "Ed_senha", 57, 99, 131, 23);
-    Ed_senha->setToolTip(QStringLiteral("Senha do servidor de banco de dados"));
-    Ed_senha->setText(QString::fromStdString(settings.defaultTargetPassword));
+    Ed_senha = place<HashPasswordEdit>(this, "Ed_senha");
+    Ed_senha->setText(fromUtf8(settings.defaultTargetPassword));
 
-    Label3 = place<QLabel>(this, "Label3", 17, 104, 35, 15);
-    Label3->setText(QStringLiteral("Senha:"));
+    Label3 = place<QLabel>(this, "Label3");
 
     for (QWidget* captioned : std::initializer_list<QWidget*>{Bt_Access, Bt_Firebird, Label1, Label2,
                                                                Button1, Label3})
@@ -185,20 +170,7 @@ void TfrmCarrelo::showEvent(QShowEvent* event)
 
 void TfrmCarrelo::FormShow()
 {
-    Lv_registro->clear();
-    // The creation tool is a convenience: whatever stops it from starting is
-    // not the operator's concern here.
-    try {
-        (void)seams_.launchProgram("Tavelin.exe");
-    } catch (...) {
-    }
-    try {
-        Ed_Access->setText(QString::fromStdU16String(seams_.programFolder().u16string()) +
-                           QStringLiteral("TAROVE.MDB"));
-    } catch (const std::exception& e) {
-        reportUncaught(e.what());
-    }
-    Ed_Firebird->setText(QString::fromStdString(defaultTargetPath()));
+    logic_->FormShow();
 }
 
 void TfrmCarrelo::setPaths(const std::optional<QString>& accessPath,
@@ -212,77 +184,141 @@ void TfrmCarrelo::setPaths(const std::optional<QString>& accessPath,
 
 void TfrmCarrelo::Bt_AccessClick()
 {
-    browse(*Ed_Access, QStringLiteral("Banco(*.mdb)"));
+    logic_->Bt_AccessClick();
 }
 
 void TfrmCarrelo::Bt_FirebirdClick()
 {
-    browse(*Ed_Firebird, QStringLiteral("Banco(*.fdb)"));
-}
-
-void TfrmCarrelo::browse(QLineEdit& edit, const QString& filter)
-{
-    try {
-        PointerForOperator pointer;
-        const std::optional<QString> chosen = seams_.fileChooser->choose(filter);
-        // A cancel leaves the edit as it was and asks nothing.
-        if (!chosen)
-            return;
-        edit.clear();
-        edit.setText(*chosen);
-        if (!fileExists(chosen->toStdString()))
-            seams_.messageBoxes->openError();
-    } catch (const std::exception& e) {
-        reportUncaught(e.what());
-    }
+    logic_->Bt_FirebirdClick();
 }
 
 void TfrmCarrelo::Button1Click()
 {
-    // The engine ignores a press during a run as well; returning here keeps
-    // that nested press from acting on a close requested for the outer run.
-    if (migration_->running())
-        return;
-    try {
-        RunInputs inputs;
-        inputs.accessPath = Ed_Access->text().toStdString();
-        inputs.firebirdPath = Ed_Firebird->text().toStdString();
-        // Sent as typed, blanks included; empty means the default password.
-        inputs.password = Ed_senha->text().toStdString();
-        inputs.host = seams_.host;
-        BusyPointer busy;
-        migration_->start(inputs);
-    } catch (const std::exception& e) {
-        reportUncaught(e.what());
-    }
-    if (closeRequested_) {
-        // The run stopped after a committed row; now close as asked.
-        closeRequested_ = false;
-        close();
-    }
+    logic_->Button1Click();
 }
 
 void TfrmCarrelo::closeEvent(QCloseEvent* event)
 {
-    if (migration_->running()) {
-        // The run notices this at its next row boundary; Button1Click closes
-        // the window once it has returned.
-        closeRequested_ = true;
+    if (logic_->requestClose())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    FormClose();
-    event->accept();
 }
 
 void TfrmCarrelo::FormClose()
 {
-    migration_->disconnect();
+    logic_->FormClose();
 }
 
-void TfrmCarrelo::reportUncaught(const char* message)
+QLineEdit* TfrmCarrelo::edit(Edit which) const
 {
-    port_->showGeneralError(message);
+    switch (which) {
+    case Edit::Ed_Access: return Ed_Access;
+    case Edit::Ed_Firebird: return Ed_Firebird;
+    case Edit::Ed_senha: return Ed_senha;
+    }
+    return Ed_senha;
+}
+
+std::string TfrmCarrelo::text(Edit which)
+{
+    return edit(which)->text().toStdString();
+}
+
+void TfrmCarrelo::setText(Edit which, const std::string& text)
+{
+    edit(which)->setText(fromUtf8(text));
+}
+
+void TfrmCarrelo::clearStatusLines()
+{
+    Lv_registro->clear();
+}
+
+void TfrmCarrelo::addStatusLine(const std::string& line)
+{
+    // Appended only; the list is not scrolled to it, the operator scrolls.
+    new QTreeWidgetItem(Lv_registro, QStringList{fromUtf8(line)});
+}
+
+void TfrmCarrelo::showProgress(int maximum, int position)
+{
+    // A range of 0..0 would make Qt draw a busy animation; an empty table
+    // shows an empty bar instead.
+    Bar->setRange(0, maximum > 0 ? maximum : 1);
+    Bar->setValue(maximum > 0 ? position : 0);
+}
+
+BoxButton TfrmCarrelo::showBox(const OperatorBox& box)
+{
+    PointerForOperator pointer;
+    MessageBoxes& boxes = *seams_.messageBoxes;
+    switch (box.kind) {
+    case BoxKind::RowError:
+        boxes.rowError(fromUtf8(box.text), fromUtf8(box.caption));
+        return BoxButton::Ok;
+    case BoxKind::OpenError:
+        boxes.openError();
+        return BoxButton::Ok;
+    case BoxKind::GeneralError:
+        return boxes.generalError(fromUtf8(box.message)) ? BoxButton::Ok : BoxButton::Cancel;
+    case BoxKind::Question:
+        return boxes.question(fromUtf8(box.text), fromUtf8(box.caption)) ? BoxButton::Yes : BoxButton::No;
+    }
+    return box.escapeButton;
+}
+
+std::optional<std::string> TfrmCarrelo::chooseFile(const FileFilter& filter)
+{
+    PointerForOperator pointer;
+    const std::optional<QString> chosen = seams_.fileChooser->choose(QString::fromUtf8(filter.label));
+    if (!chosen)
+        return std::nullopt;
+    return chosen->toStdString();
+}
+
+void TfrmCarrelo::closeOpenDialogs()
+{
+    // Innermost first. A box is answered by its escape button; the open-file
+    // dialog is cancelled.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->escapeButton())
+            box->escapeButton()->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            break;
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+}
+
+void TfrmCarrelo::startRun(const RunInputs& inputs)
+{
+    BusyPointer busy;
+    logic_->run(inputs);
+}
+
+void TfrmCarrelo::processPendingMessages()
+{
+    QCoreApplication::processEvents();
+    sinceRepaint_.start();
+}
+
+void TfrmCarrelo::rowDone()
+{
+    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < seams_.repaintIntervalMs)
+        return;
+    // Repaints the bar and the list; clicks and keys wait for the next
+    // processing point, while a close request from the window system gets
+    // through and stops the run at the next row.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    sinceRepaint_.start();
+}
+
+void TfrmCarrelo::closeWindow()
+{
+    close();
 }
 
 }  // namespace carrelo

@@ -1,13 +1,14 @@
 #pragma once
-// frmCarrelo: the program's one window. Its handlers read the edits and hand
-// the run to the engine; the window itself keeps no run state beyond knowing
-// that a close was asked for during a run.
+// frmCarrelo with Qt widgets, the window of the Linux build. It draws and
+// forwards: what a press, a browse, a close or a request from the system
+// does is decided by WindowLogic, which is also the engine's port.
 #include <memory>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QWidget>
 
-#include "app/window_port.h"
+#include "app/logic/window_logic.h"
 #include "app/window_seams.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
@@ -22,7 +23,7 @@ class QTreeWidget;
 
 namespace carrelo {
 
-class TfrmCarrelo final : public QWidget {
+class TfrmCarrelo final : public QWidget, private WindowShell {
     Q_OBJECT
 public:
     TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSeams seams = {},
@@ -33,8 +34,10 @@ public:
     void setPaths(const std::optional<QString>& accessPath,
                   const std::optional<QString>& firebirdPath);
 
-    // The engine that runs for this window (tests read its summary).
-    Migration& migration() { return *migration_; }
+    // The engine that runs for this window (tests read its summary), and the
+    // port it reports to.
+    Migration& migration() { return logic_->migration(); }
+    OperatorPort& port() { return *logic_; }
 
 public slots:
     void FormShow();
@@ -49,8 +52,21 @@ protected:
 
 private:
     void buildControls(const Settings& settings);
-    void browse(QLineEdit& edit, const QString& filter);
-    void reportUncaught(const char* message);
+    QLineEdit* edit(Edit which) const;
+
+    // What the logic has drawn and shown.
+    std::string text(Edit edit) override;
+    void setText(Edit edit, const std::string& text) override;
+    void clearStatusLines() override;
+    void addStatusLine(const std::string& line) override;
+    void showProgress(int maximum, int position) override;
+    BoxButton showBox(const OperatorBox& box) override;
+    std::optional<std::string> chooseFile(const FileFilter& filter) override;
+    void closeOpenDialogs() override;
+    void startRun(const RunInputs& inputs) override;
+    void processPendingMessages() override;
+    void rowDone() override;
+    void closeWindow() override;
 
     QLineEdit* Ed_Access = nullptr;
     QLineEdit* Ed_Firebird = nullptr;
@@ -66,9 +82,8 @@ private:
 
     WindowSeams seams_;
     bool shown_ = false;
-    bool closeRequested_ = false;
-    std::unique_ptr<WindowPort> port_;
-    std::unique_ptr<Migration> migration_;  // after the port it reports to
+    QElapsedTimer sinceRepaint_;
+    std::unique_ptr<WindowLogic> logic_;
 };
 
 }  // namespace carrelo

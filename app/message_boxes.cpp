@@ -2,57 +2,74 @@
 
 namespace carrelo {
 
+namespace {
+
+QMessageBox::StandardButton standardButton(BoxButton button)
+{
+    switch (button) {
+    case BoxButton::Ok: return QMessageBox::Ok;
+    case BoxButton::Cancel: return QMessageBox::Cancel;
+    case BoxButton::Yes: return QMessageBox::Yes;
+    case BoxButton::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon icon(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::None: return QMessageBox::NoIcon;
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString fromUtf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
 QString generalErrorText(const QString& message)
 {
-    QString text = message;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    text += QStringLiteral("\n\nPress OK to ignore and risk data corruption.\n"
-                           "Press Cancel to kill the program.");
-    return text;
+    return fromUtf8(carrelo::generalErrorText(message.toStdString()));
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(const OperatorBox& box, QWidget* parent)
+{
+    QMessageBox::StandardButtons buttons;
+    for (BoxButton button : box.buttons)
+        buttons |= standardButton(button);
+    auto shown = std::make_unique<QMessageBox>(icon(box.icon), fromUtf8(box.caption), fromUtf8(box.text),
+                                               buttons, parent);
+    shown->setWindowModality(Qt::ApplicationModal);
+    shown->setDefaultButton(standardButton(box.defaultButton));
+    shown->setEscapeButton(standardButton(box.escapeButton));
+    return shown;
 }
 
 std::unique_ptr<QMessageBox> makeRowErrorBox(const QString& text, const QString& caption,
                                              QWidget* parent)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, text,
-                                             QMessageBox::Ok, parent);
-    box->setWindowModality(Qt::ApplicationModal);
-    return box;
+    return makeMessageBox(rowErrorBox(text.toStdString(), caption.toStdString()), parent);
 }
 
 std::unique_ptr<QMessageBox> makeOpenErrorBox(QWidget* parent)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QStringLiteral("Erro ao Abrir"),
-                                             QStringLiteral("O arquivo especificado não existe."),
-                                             QMessageBox::Ok, parent);
-    box->setWindowModality(Qt::ApplicationModal);
-    return box;
+    return makeMessageBox(openErrorBox(), parent);
 }
 
 std::unique_ptr<QMessageBox> makeGeneralErrorBox(const QString& message, QWidget* parent)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical,
-                                             QString::fromLatin1(kApplicationTitle),
-                                             generalErrorText(message),
-                                             QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setDefaultButton(QMessageBox::Ok);
-    // Closing the box without choosing must not kill the program.
-    box->setEscapeButton(QMessageBox::Ok);
-    return box;
+    return makeMessageBox(generalErrorBox(message.toStdString()), parent);
 }
 
 std::unique_ptr<QMessageBox> makeQuestionBox(const QString& text, const QString& caption,
                                              QWidget* parent)
 {
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, text,
-                                             QMessageBox::Yes | QMessageBox::No, parent);
-    box->setWindowModality(Qt::ApplicationModal);
-    // Enter or Escape without a choice must not duplicate anything.
-    box->setDefaultButton(QMessageBox::No);
-    box->setEscapeButton(QMessageBox::No);
-    return box;
+    return makeMessageBox(questionBox(text.toStdString(), caption.toStdString()), parent);
 }
 
 void QtMessageBoxes::rowError(const QString& text, const QString& caption)
@@ -69,10 +86,6 @@ bool QtMessageBoxes::generalError(const QString& message)
 {
     return makeGeneralErrorBox(message, parent_)->exec() != QMessageBox::Cancel;
 }
-
-}  // namespace carrelo
-
-namespace carrelo {
 
 bool QtMessageBoxes::question(const QString& text, const QString& caption)
 {

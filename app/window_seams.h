@@ -1,5 +1,5 @@
 #pragma once
-// What the window takes from outside: the operating system, the dialogs and
+// What the Qt window takes from outside: the operating system, the dialogs and
 // the run options. Each member left empty falls back to the real thing; tests
 // fill in the ones they need to observe or answer.
 #include <filesystem>

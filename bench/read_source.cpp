@@ -1,7 +1,7 @@
 // carrelo-bench-read: how long reading the source alone takes. Opens the .mdb
 // through the driver manager and the Access driver as a run does, runs each
-// table's SELECT, moves to its last row (every row fetched into memory) and
-// reads every column of every row as text, as the transfers at least do.
+// table's SELECT and its COUNT, and walks its rows, reading every column of
+// every row as text, as the transfers at least do.
 //
 // carrelo-bench-read SOURCE.mdb
 // Prints one JSON line: seconds in total and rows and seconds per table.
@@ -75,10 +75,9 @@ int run(int argc, char** argv) {
         query.clearSql();
         for (std::string_view line : transfer->selectLines) query.addLine(line);
         query.open();
-        query.last();
-        const int rows = query.recordCount();
+        const std::int64_t rows = query.countRows();
         const double fetched = std::chrono::duration<double>(Clock::now() - tableStart).count();
-        query.first();
+        std::int64_t walked = 0;
         while (!query.eof()) {
             if (listed == columnsRead().end()) {
                 for (int i = 0; i < query.columnCount(); ++i) textBytes += query.field(i).asText().size();
@@ -86,7 +85,10 @@ int run(int argc, char** argv) {
                 for (const char* column : listed->second) textBytes += query.field(column).asText().size();
             }
             query.next();
+            ++walked;
         }
+        if (walked != rows) throw std::runtime_error(std::string(transfer->sourceTable) + ": counted " +
+                                                     std::to_string(rows) + " rows, read " + std::to_string(walked));
         query.close();
         const double seconds = std::chrono::duration<double>(Clock::now() - tableStart).count();
         totalRows += rows;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/runner.h"
+#include "platform/console_output.h"
 #include "platform/process_environment.h"
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
@@ -13,7 +14,7 @@
 int main(int argc, char** argv) {
     carrelo::forbidCoreDumps();
     carrelo::failWritesToClosedPipes();
-    carrelo::useUtf8Console();
+    carrelo::ConsoleOutput console;
     const std::vector<std::string> arguments = carrelo::programArguments(argc, argv);
     const int code = carrelo::cli::runCli(arguments, std::cout, std::cerr, carrelo::cli::CliEnvironment::fromSystem());
     if (carrelo::connectionAttemptLeftWaiting()) {

@@ -1,25 +1,7 @@
-# Cross-builds Carrelo for 64-bit Windows with Debian's MinGW-w64 compilers
-# (the posix thread model, which std::thread and std::mutex need):
+# Cross-builds Carrelo for 64-bit Windows with Debian's MinGW-w64 compilers:
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-set(CMAKE_SYSTEM_NAME Windows)
+# The users' build is the 32-bit one (mingw-w64-i686.cmake); this one is what
+# runs under 64-bit Wine here.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(_triplet x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${_triplet}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${_triplet}-g++-posix)
-set(CMAKE_RC_COMPILER ${_triplet}-windres)
-
-# Headers and libraries come from the MinGW-w64 tree only, never from the
-# build machine's /usr/include or /usr/lib.
-set(CMAKE_FIND_ROOT_PATH /usr/${_triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The compiler's own runtime (libstdc++, libgcc, winpthread) linked in, so
-# that each .exe runs on a bare Windows or under Wine without DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# Test programs run under Wine through this wrapper (ctest in the build folder).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

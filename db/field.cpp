@@ -41,7 +41,7 @@ double Field::asNumber() const {
         long double number = 0;
         if (!parseNumber(value, settingsOf(*this), number) ||
             std::fabs(number) > std::numeric_limits<double>::max()) {
-            throwInvalidFloat(value);
+            throwInvalidFloat(value, settingsOf(*this));
         }
         return static_cast<double>(number);
     }

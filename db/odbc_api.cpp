@@ -5,6 +5,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/code_page.h"
 #include "platform/defaults.h"
 
 #include "db/odbc_headers.h"
@@ -19,6 +20,24 @@ static_assert(std::is_same_v<SQLLEN, odbc::Len>);
 static_assert(std::is_same_v<SQLULEN, odbc::ULen>);
 static_assert(std::is_same_v<SQLCHAR, odbc::Char>);
 static_assert(std::is_same_v<SQLHANDLE, odbc::Handle>);
+
+// The entry points as odbc_api.h declares them are sql.h's, calling convention
+// included: __stdcall on 32-bit Windows, where a mismatch would corrupt the
+// stack at the first call. SQLDriverConnect's window handle is a void* there.
+static_assert(std::is_same_v<decltype(OdbcApi::allocHandle), decltype(&::SQLAllocHandle)>);
+static_assert(std::is_same_v<decltype(OdbcApi::freeHandle), decltype(&::SQLFreeHandle)>);
+static_assert(std::is_same_v<decltype(OdbcApi::setEnvAttr), decltype(&::SQLSetEnvAttr)>);
+static_assert(std::is_same_v<odbc::Return(CARRELO_LIBRARY_CALL*)(odbc::Handle, SQLHWND, odbc::Char*,
+                                                                 odbc::SmallInt, odbc::Char*, odbc::SmallInt,
+                                                                 odbc::SmallInt*, odbc::USmallInt),
+                             decltype(&::SQLDriverConnect)>);
+static_assert(std::is_same_v<decltype(OdbcApi::disconnect), decltype(&::SQLDisconnect)>);
+static_assert(std::is_same_v<decltype(OdbcApi::execDirect), decltype(&::SQLExecDirect)>);
+static_assert(std::is_same_v<decltype(OdbcApi::numResultCols), decltype(&::SQLNumResultCols)>);
+static_assert(std::is_same_v<decltype(OdbcApi::describeCol), decltype(&::SQLDescribeCol)>);
+static_assert(std::is_same_v<decltype(OdbcApi::fetch), decltype(&::SQLFetch)>);
+static_assert(std::is_same_v<decltype(OdbcApi::getData), decltype(&::SQLGetData)>);
+static_assert(std::is_same_v<decltype(OdbcApi::getDiagRec), decltype(&::SQLGetDiagRec)>);
 
 namespace {
 
@@ -78,6 +97,7 @@ OdbcApi::OdbcApi(SharedLibrary library) : library_(std::move(library)) {
 std::string OdbcApi::diagnostics(odbc::SmallInt handleType, odbc::Handle handle,
                                  std::string* firstState) const {
     std::string text;
+    const std::string codePage = systemCodePage();
     for (SQLSMALLINT record = 1;; ++record) {
         SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
         SQLINTEGER native = 0;
@@ -96,8 +116,10 @@ std::string OdbcApi::diagnostics(odbc::SmallInt handleType, odbc::Handle handle,
         const auto size = std::min<std::size_t>(
             static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)), message.size() - 1);
         if (!text.empty()) text += "; ";
+        // The driver writes in the system's narrow code page (Microsoft's in
+        // the ANSI code page, in the user's language); the program in UTF-8.
         text += "[" + sqlState + "] " +
-                std::string(reinterpret_cast<const char*>(message.data()), size);
+                codePageToUtf8(std::string_view(reinterpret_cast<const char*>(message.data()), size), codePage);
         if (record >= 20) break;  // a driver that repeats itself forever stops here
     }
     return text.empty() ? "no diagnostic from the driver" : text;

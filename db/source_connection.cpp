@@ -103,9 +103,9 @@ void SourceConnection::connect() {
     }
 
     // The program holds the path as UTF-8; the narrow entry point takes it in
-    // the system's code page (the same bytes except on Windows).
+    // the system's code page, as the driver reads it.
     std::string utf8 = buildConnectionString(driverName, params);
-    std::string text = utf8ToCodePage(utf8, systemFileNameCodePage());
+    std::string text = utf8ToCodePage(utf8, systemCodePage());
     std::fill(utf8.begin(), utf8.end(), '\0');
     if (text.size() > 32767)
         throw std::runtime_error("The path of the Access database is too long");

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "db/decimal_text.h"
 #include "db/odbc_api.h"
 #include "db/source_connection.h"
+#include "db/source_rows.h"
+#include "platform/code_page.h"
 #include "platform/sql_name.h"
 
 #include "db/odbc_headers.h"
@@ -21,64 +23,6 @@ namespace {
 // Statement lines are joined by CR LF, the line break of the platform the
 // source database comes from; the driver reads any line break as a blank.
 constexpr std::string_view lineBreak = "\r\n";
-
-struct Column {
-    std::string name;
-    ColumnKind kind = ColumnKind::Text;
-    SQLSMALLINT sqlType = SQL_VARCHAR;
-};
-
-struct PackedTimestamp {
-    std::int16_t year;
-    std::uint8_t month, day, hour, minute, second;
-};
-
-// One value of the result in 16 bytes: a workshop table of 150,000 rows and
-// ten columns takes 24 MB of cells, with the texts in the arena beside them.
-struct Cell {
-    union {
-        std::int64_t integer;
-        double floating;
-        const char* text;
-        PackedTimestamp timestamp;
-    };
-    std::uint32_t length;  // of the text
-    bool null;
-};
-static_assert(sizeof(Cell) == 16);
-
-// Texts of a result, packed one after another in blocks that never move, so
-// that a text read from a cell stays where it is until the result is dropped.
-class TextArena {
-public:
-    const char* store(std::string_view text) {
-        if (text.empty()) return "";
-        if (text.size() > blockSize / 4) {  // a long memo gets a block of its own
-            auto& block = blocks_.emplace_back(new char[text.size()]);
-            std::memcpy(block.get(), text.data(), text.size());
-            return block.get();
-        }
-        if (blocks_.empty() || text.size() > blockSize - used_ || !current_) {
-            current_ = blocks_.emplace_back(new char[blockSize]).get();
-            used_ = 0;
-        }
-        char* at = current_ + used_;
-        std::memcpy(at, text.data(), text.size());
-        used_ += text.size();
-        return at;
-    }
-    void clear() {
-        blocks_.clear();
-        current_ = nullptr;
-        used_ = 0;
-    }
-
-private:
-    static constexpr std::size_t blockSize = 256 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* current_ = nullptr;
-    std::size_t used_ = 0;
-};
 
 ColumnKind kindOf(SQLSMALLINT sqlType) {
     switch (sqlType) {
@@ -106,110 +50,89 @@ ColumnKind kindOf(SQLSMALLINT sqlType) {
     }
 }
 
-// An exact decimal as the driver writes it ("-12.3400") in ten-thousandths;
-// digits past the fourth decimal are rounded half to even. Empty when the
-// text is no such number or does not fit 64 bits.
-std::optional<std::int64_t> tenThousandthsOf(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    std::string digits;
-    int decimals = -1;
-    bool roundUp = false, sticky = false;
-    int firstDropped = -1;
-    for (char c : text) {
-        if (c == '.' || c == ',') {
-            if (decimals >= 0) return std::nullopt;
-            decimals = 0;
-        } else if (c >= '0' && c <= '9') {
-            if (decimals >= 4) {
-                if (firstDropped < 0) {
-                    firstDropped = c - '0';
-                } else if (c != '0') {
-                    sticky = true;
-                }
-                continue;
-            }
-            digits += c;
-            if (decimals >= 0) ++decimals;
+// The words of a statement with where each begins, outside quoted texts and
+// bracketed names, and how deep in parentheses each stands.
+struct Word {
+    std::string_view text;
+    std::size_t at = 0;
+    int depth = 0;
+};
+
+std::vector<Word> wordsOf(std::string_view sql) {
+    std::vector<Word> words;
+    int depth = 0;
+    std::size_t i = 0;
+    const auto wordByte = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            const std::size_t end = sql.find(close, i + 1);
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            --depth;
+            ++i;
+        } else if (wordByte(c)) {
+            const std::size_t begin = i;
+            while (i < sql.size() && wordByte(sql[i])) ++i;
+            words.push_back({sql.substr(begin, i - begin), begin, depth});
         } else {
-            return std::nullopt;
+            ++i;
         }
     }
-    if (digits.empty()) return std::nullopt;
-    digits.append(static_cast<std::size_t>(4 - std::max(decimals, 0)), '0');
-    if (firstDropped > 5 || (firstDropped == 5 && (sticky || (digits.back() - '0') % 2 == 1)))
-        roundUp = true;
-
-    // Accumulated as a negative number, which reaches the most negative amount too.
-    std::int64_t value = 0;
-    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
-    for (char c : digits) {
-        const int digit = c - '0';
-        if (value < (lowest + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (roundUp) {
-        if (value == lowest) return std::nullopt;
-        --value;
-    }
-    if (!negative) {
-        if (value == lowest) return std::nullopt;
-        value = -value;
-    }
-    return value;
-}
-
-Field fieldOf(const Column& column, const Cell& cell, const RegionalSettings& settings) {
-    Field field;
-    field.kind = column.kind;
-    field.settings = &settings;
-    field.null = cell.null;
-    if (cell.null) return field;
-    switch (column.kind) {
-        case ColumnKind::Text:
-            field.text = std::string_view(cell.text, cell.length);
-            break;
-        case ColumnKind::Floating:
-            field.floating = cell.floating;
-            break;
-        case ColumnKind::DateTime:
-            field.timestamp = {cell.timestamp.year,   cell.timestamp.month,  cell.timestamp.day,
-                               cell.timestamp.hour,   cell.timestamp.minute, cell.timestamp.second};
-            break;
-        default:
-            field.integer = cell.integer;
-            break;
-    }
-    return field;
+    return words;
 }
 
 // The word after `first` (and `second`, when given) in a statement, without
 // regard to case; empty when absent. Enough for the SELECTs of the transfers,
 // whose table follows "from" and whose order follows "order by".
 std::string wordAfter(std::string_view sql, std::string_view first, std::string_view second = {}) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t'; };
-    while (at < sql.size()) {
-        while (at < sql.size() && separator(sql[at])) ++at;
-        const std::size_t begin = at;
-        while (at < sql.size() && !separator(sql[at])) ++at;
-        if (at > begin) words.push_back(sql.substr(begin, at - begin));
-    }
+    const std::vector<Word> words = wordsOf(sql);
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-        if (!sameSqlName(words[i], first)) continue;
-        if (second.empty()) return std::string(words[i + 1]);
-        if (sameSqlName(words[i + 1], second) && i + 2 < words.size()) return std::string(words[i + 2]);
+        if (!sameSqlName(words[i].text, first)) continue;
+        if (second.empty()) return std::string(words[i + 1].text);
+        if (sameSqlName(words[i + 1].text, second) && i + 2 < words.size()) return std::string(words[i + 2].text);
     }
     return {};
 }
 
 }  // namespace
+
+std::string countStatementOf(std::string_view select) {
+    const std::vector<Word> words = wordsOf(select);
+    std::size_t from = std::string_view::npos, end = select.size();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        if (w.depth != 0) continue;
+        const bool inList = from == std::string_view::npos;
+        if (inList && (sameSqlName(w.text, "distinct") || sameSqlName(w.text, "distinctrow") ||
+                       sameSqlName(w.text, "top"))) {
+            throw std::runtime_error("The rows of this statement cannot be counted apart: " + std::string(select));
+        }
+        if (inList && sameSqlName(w.text, "from")) {
+            from = w.at;
+        } else if (!inList && (sameSqlName(w.text, "group") || sameSqlName(w.text, "having") ||
+                               sameSqlName(w.text, "union"))) {
+            throw std::runtime_error("The rows of this statement cannot be counted apart: " + std::string(select));
+        } else if (!inList && sameSqlName(w.text, "order") && i + 1 < words.size() &&
+                   sameSqlName(words[i + 1].text, "by")) {
+            end = w.at;
+            break;
+        }
+    }
+    if (from == std::string_view::npos) {
+        throw std::runtime_error("The statement names no table to count: " + std::string(select));
+    }
+    std::string_view rest = select.substr(from, end - from);
+    while (!rest.empty() && (std::isspace(static_cast<unsigned char>(rest.back())) || rest.back() == ';'))
+        rest.remove_suffix(1);
+    return "select count(*) " + std::string(rest);
+}
 
 struct SourceQuery::State {
     SourceConnection& connection;
@@ -224,13 +147,13 @@ struct SourceQuery::State {
     bool active = false;
     bool allFetched = false;
     bool eof = true;
-    std::vector<Column> columns;
-    std::vector<Cell> cells;  // row after row
-    TextArena texts;
-    std::size_t rowCount = 0;
+    std::vector<SourceColumn> columns;
+    SourceRows rows;
     std::size_t current = 0;
+    std::optional<std::size_t> hold;  // the oldest row held for a caller
+    std::size_t columnsFetched = 0;   // of the row being fetched
     std::vector<char> piece;  // the buffer that long texts arrive through
-    std::string text;         // one text value on its way into the arena
+    std::string text;         // one text value on its way into the row
 
     State(SourceConnection& c, const RegionalSettings& s) : connection(c), settings(s) {}
 
@@ -243,19 +166,23 @@ struct SourceQuery::State {
         statement = SQL_NULL_HSTMT;
     }
 
+    // Lets go of the rows nobody wants any more: those before the current
+    // row and before the row held from.
+    void dropUnwanted() { rows.dropBefore(hold ? std::min(*hold, current) : current); }
+
     // The row being fetched, for a message: its number in the result, its
     // table, and the value that orders the result when it has been read
     // already ("row 1234 of ordemservico (codos 577)").
     std::string rowBeingFetched() const {
-        std::string where = "row " + std::to_string(rowCount + 1);
+        std::string where = "row " + std::to_string(rows.end() + 1);
         const std::string table = wordAfter(sqlText, "from");
         if (!table.empty()) where += " of " + table;
         const std::string order = wordAfter(sqlText, "order", "by");
-        const std::size_t readSoFar = cells.size() - rowCount * columns.size();
-        for (std::size_t i = 0; i < readSoFar && !order.empty(); ++i) {
+        for (std::size_t i = 0; i < columnsFetched && !order.empty(); ++i) {
             if (!sameSqlName(columns[i].name, order)) continue;
-            const Field value = fieldOf(columns[i], cells[rowCount * columns.size() + i], settings);
-            where += " (" + columns[i].name + " " + (value.isNull() ? "NULL" : value.asText()) + ")";
+            const Field value = rows.fieldBeingFetched(i, columns[i], settings);
+            where += " (" + columns[i].name + " " +
+                     (value.isNull() ? "NULL" : codePageToUtf8(value.asText(), settings.codePage)) + ")";
             break;
         }
         return where;
@@ -308,7 +235,7 @@ struct SourceQuery::State {
         return indicator != SQL_NULL_DATA;
     }
 
-    // Fetches the next row from the driver into memory; false at the end.
+    // Fetches the next row from the driver; false at the end.
     bool fetchRow(const std::string& queryName) {
         if (allFetched) return false;
         const SQLRETURN rc = api->fetch(statement);
@@ -317,13 +244,14 @@ struct SourceQuery::State {
             freeStatement();
             return false;
         }
+        columnsFetched = 0;
+        rows.beginRow();
         if (!OdbcApi::succeeded(rc))
             fail(queryName, "Could not read " + rowBeingFetched(), SQL_HANDLE_STMT, statement);
 
-        for (std::size_t i = 0; i < columns.size(); ++i) {
+        for (std::size_t i = 0; i < columns.size(); ++i, columnsFetched = i) {
             const auto number = static_cast<SQLUSMALLINT>(i + 1);
-            Cell cell{};
-            cell.null = false;
+            SourceCell& cell = rows.cell(i);
             switch (columns[i].kind) {
                 case ColumnKind::YesNo: {
                     unsigned char bit = 0;
@@ -351,14 +279,15 @@ struct SourceQuery::State {
                 }
                 case ColumnKind::Currency: {
                     // As text, so that no ten-thousandth passes through a double.
-                    cell.null = !readText(queryName, number, text);
-                    if (cell.null) break;
+                    if (!readText(queryName, number, text)) break;
                     const auto value = tenThousandthsOf(text);
                     if (!value) {
-                        throw std::runtime_error(queryName + " : The value \"" + text +
-                                                 "\" of the column " + columns[i].name + " of " +
-                                                 rowBeingFetched() + " is no currency amount");
+                        throw std::runtime_error(queryName + " : The value \"" +
+                                                 codePageToUtf8(text, settings.codePage) + "\" of the column " +
+                                                 columns[i].name + " of " + rowBeingFetched() +
+                                                 " is no currency amount");
                     }
+                    cell.null = false;
                     cell.integer = *value;
                     break;
                 }
@@ -374,20 +303,17 @@ struct SourceQuery::State {
                     break;
                 }
                 case ColumnKind::Text: {
-                    cell.null = !readText(queryName, number, text);
-                    if (cell.null) break;
+                    if (!readText(queryName, number, text)) break;
                     if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
                         throw std::runtime_error(queryName + " : The text of the column " +
                                                  columns[i].name + " is too long");
                     }
-                    cell.text = texts.store(text);
-                    cell.length = static_cast<std::uint32_t>(text.size());
+                    rows.setText(i, text);
                     break;
                 }
             }
-            cells.push_back(cell);
         }
-        ++rowCount;
+        rows.keepRow();
         return true;
     }
 
@@ -415,11 +341,14 @@ struct SourceQuery::State {
                 fail(queryName, "Could not read the columns of the result", SQL_HANDLE_STMT,
                      statement);
             }
-            Column column;
-            column.name.assign(reinterpret_cast<const char*>(name.data()),
-                               std::min<std::size_t>(
-                                   static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
-                                   name.size() - 1));
+            SourceColumn column;
+            // Named in the driver's code page, as its texts are.
+            column.name = codePageToUtf8(
+                std::string_view(reinterpret_cast<const char*>(name.data()),
+                                 std::min<std::size_t>(
+                                     static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
+                                     name.size() - 1)),
+                settings.codePage);
             column.sqlType = type;
             column.kind = kindOf(type);
             columns.push_back(std::move(column));
@@ -481,42 +410,43 @@ void SourceQuery::open() {
             s.fail(name_, "Could not run the query", SQL_HANDLE_STMT, s.statement);
         }
         s.describeColumns(name_);
+        s.rows.reset(s.columns.size());
         s.active = true;
         s.allFetched = false;
-        s.fetchRow(name_);
         s.current = 0;
-        s.eof = s.rowCount == 0;
+        s.eof = !s.fetchRow(name_);
     } catch (...) {
         close();
         throw;
     }
 }
 
-void SourceQuery::last() {
+std::int64_t SourceQuery::countRows() {
     State& s = *state_;
-    s.requireActive(name_);
-    try {
-        while (s.fetchRow(name_)) {
-        }
-    } catch (...) {
-        close();  // half a result would give a wrong row count
-        throw;
+    const std::string text = countStatementOf(sql());
+    SQLHDBC connection = s.connection.handle();  // throws when not connected
+    s.api = &s.connection.api();
+    OdbcApi& api = *s.api;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (!OdbcApi::succeeded(api.allocHandle(SQL_HANDLE_STMT, connection, &statement))) {
+        s.fail(name_, "Could not prepare a statement", SQL_HANDLE_DBC, connection);
     }
-    s.current = s.rowCount == 0 ? 0 : s.rowCount - 1;
-    s.eof = true;
-}
-
-int SourceQuery::recordCount() const {
-    if (!state_->active) return 0;
-    return static_cast<int>(
-        std::min<std::size_t>(state_->rowCount, std::numeric_limits<int>::max()));
-}
-
-void SourceQuery::first() {
-    State& s = *state_;
-    s.requireActive(name_);
-    s.current = 0;
-    s.eof = s.rowCount == 0;
+    struct Free {
+        OdbcApi& api;
+        SQLHSTMT statement;
+        ~Free() { api.freeHandle(SQL_HANDLE_STMT, statement); }
+    } freeOnExit{api, statement};
+    std::string command = text;
+    SQLRETURN rc = api.execDirect(statement, reinterpret_cast<SQLCHAR*>(command.data()),
+                                  static_cast<SQLINTEGER>(command.size()));
+    if (!OdbcApi::succeeded(rc)) s.fail(name_, "Could not count the rows", SQL_HANDLE_STMT, statement);
+    rc = api.fetch(statement);
+    if (!OdbcApi::succeeded(rc)) s.fail(name_, "Could not count the rows", SQL_HANDLE_STMT, statement);
+    SQLBIGINT count = 0;
+    SQLLEN indicator = 0;
+    rc = api.getData(statement, 1, SQL_C_SBIGINT, &count, sizeof count, &indicator);
+    if (!OdbcApi::succeeded(rc)) s.fail(name_, "Could not count the rows", SQL_HANDLE_STMT, statement);
+    return indicator == SQL_NULL_DATA ? 0 : static_cast<std::int64_t>(count);
 }
 
 bool SourceQuery::eof() const {
@@ -526,24 +456,25 @@ bool SourceQuery::eof() const {
 void SourceQuery::next() {
     State& s = *state_;
     s.requireActive(name_);
-    if (s.current + 1 < s.rowCount) {
-        ++s.current;
-        s.eof = false;
-        return;
-    }
-    bool fetched = false;
-    try {
-        fetched = s.fetchRow(name_);
-    } catch (...) {
-        close();
-        throw;
-    }
-    if (fetched) {
+    if (s.current + 1 < s.rows.end()) {
         ++s.current;
         s.eof = false;
     } else {
-        s.eof = true;  // stays on the last row, as a dataset does
+        bool fetched = false;
+        try {
+            fetched = s.fetchRow(name_);
+        } catch (...) {
+            close();
+            throw;
+        }
+        if (fetched) {
+            ++s.current;
+            s.eof = false;
+        } else {
+            s.eof = true;  // stays on the last row, as a dataset does
+        }
     }
+    s.dropUnwanted();
 }
 
 void SourceQuery::close() noexcept {
@@ -553,10 +484,9 @@ void SourceQuery::close() noexcept {
     s.allFetched = false;
     s.eof = true;
     s.columns.clear();
-    std::vector<Cell>().swap(s.cells);  // the memory goes back now, not at the next open
-    s.texts.clear();
-    s.rowCount = 0;
+    s.rows.reset(0);
     s.current = 0;
+    s.hold.reset();
 }
 
 SourceQuery::Bookmark SourceQuery::bookmark() const {
@@ -566,9 +496,23 @@ SourceQuery::Bookmark SourceQuery::bookmark() const {
 void SourceQuery::moveTo(const Bookmark& at) {
     State& s = *state_;
     s.requireActive(name_);
-    if (at.row >= s.rowCount && s.rowCount > 0) throw std::logic_error(name_ + ": no such row fetched");
+    if (s.rows.end() > 0 && !s.rows.holds(at.row)) throw std::logic_error(name_ + ": no such row held");
     s.current = at.row;
     s.eof = at.eof;
+}
+
+void SourceQuery::holdFrom(const Bookmark& at) {
+    State& s = *state_;
+    s.requireActive(name_);
+    if (s.rows.end() > 0 && !s.rows.holds(at.row)) throw std::logic_error(name_ + ": no such row held");
+    s.hold = at.row;
+    s.dropUnwanted();
+}
+
+void SourceQuery::releaseHold() {
+    State& s = *state_;
+    s.hold.reset();
+    if (s.active) s.dropUnwanted();
 }
 
 bool SourceQuery::active() const {
@@ -599,14 +543,10 @@ const std::string& SourceQuery::columnName(int index) const {
 Field SourceQuery::field(int index) const {
     const State& s = *state_;
     s.requireActive(name_);
-    const Column& column = s.columns.at(static_cast<std::size_t>(index));
-    if (s.rowCount == 0) {  // an empty result reads as NULL
-        Field field;
-        field.kind = column.kind;
-        field.settings = &s.settings;
-        return field;
-    }
-    return fieldOf(column, s.cells[s.current * s.columns.size() + static_cast<std::size_t>(index)], s.settings);
+    const auto column = static_cast<std::size_t>(index);
+    const SourceColumn& kind = s.columns.at(column);
+    if (s.rows.end() == 0) return SourceRows::nullField(kind, s.settings);  // an empty result reads as NULL
+    return s.rows.field(s.current, column, kind, s.settings);
 }
 
 }  // namespace carrelo

@@ -1,6 +1,8 @@
 #pragma once
-// The source query (Sql_Access): runs a SELECT on the source connection and,
-// once moved to its last row, holds the whole result in memory.
+// The source query (Sql_Access): runs a SELECT on the source connection and
+// walks its rows as the driver hands them over, holding in memory only the
+// row it stands on and the rows a caller holds to meet again; and counts the
+// rows of the same table with a COUNT query of their own.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,11 @@
 namespace carrelo {
 
 class SourceConnection;
+
+// "select count(*)" with the FROM and WHERE of a SELECT, without its ORDER BY.
+// Throws std::runtime_error for a statement whose rows a COUNT of its FROM
+// and WHERE would not count (no FROM; DISTINCT, TOP, GROUP BY, HAVING, UNION).
+std::string countStatementOf(std::string_view select);
 
 class SourceQuery {
 public:
@@ -28,13 +35,15 @@ public:
     std::string sql() const;
 
     void open();    // runs the statement and fetches the first row
-    void last();    // fetches every remaining row into memory
-    int recordCount() const;
-    void first();
     bool eof() const;
-    void next();
+    void next();    // the next row held, else the next one from the driver
     void close() noexcept;  // drops the rows
     bool active() const;
+
+    // The rows the statement's FROM and WHERE hold, counted by the driver
+    // with countStatementOf(sql()) on a statement of its own; an open result
+    // stays where it is.
+    std::int64_t countRows();
 
     // Where the query stands, to come back to a row already fetched (the
     // batched path meets a row again after sending it).
@@ -43,12 +52,17 @@ public:
         bool eof = true;
     };
     Bookmark bookmark() const;
+    // Back (or on) to a row still held; another is a logic error.
     void moveTo(const Bookmark& at);
+    // The rows from `at` on stay held until a later hold or its release; the
+    // rows before it go. Without a hold only the current row is held.
+    void holdFrom(const Bookmark& at);
+    void releaseHold();
 
     // The column of the current row, by name without regard to case. Throws
     // "<query name> : Field not found : \"<name>\"" when absent, and a clear
-    // error on a closed query. A text it shows stays valid until the result is
-    // dropped (close, open, a change of the statement).
+    // error on a closed query. A text it shows stays valid while its row is
+    // held.
     Field field(std::string_view columnName) const;
 
     // The columns of the result in the SELECT's order (the run report lists a

@@ -14,6 +14,7 @@
 #include "db/firebird_attachment.h"
 #include "db/firebird_columns.h"
 #include "db/firebird_statement.h"
+#include "platform/code_page.h"
 #include "platform/defaults.h"
 #include "platform/utf8_file_names.h"
 
@@ -122,6 +123,11 @@ bool TargetConnection::connected() const {
 
 const std::string& TargetConnection::characterSet() const {
     return state_->characterSet;
+}
+
+std::string TargetConnection::textFromSource(std::string_view text, std::string_view codePage) const {
+    if (state_->characterSet == "NONE") return std::string(text);
+    return codePageToUtf8(text, codePage);
 }
 
 std::uint64_t TargetConnection::statementsPrepared() const {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/firebird_api.h"  // FirebirdError, which connect() and commit() throw
@@ -95,6 +96,11 @@ public:
     void reserve(const std::vector<std::string>& tables);
     // "UTF8" or "NONE": the character set of the attachment.
     const std::string& characterSet() const;
+    // A text of the source, in the code page its driver delivers it
+    // (`codePage`), as this attachment takes it: converted into UTF-8 for a
+    // UTF8 attachment, its bytes unchanged for NONE (which stores bytes as
+    // they come, so they stay the source's own).
+    std::string textFromSource(std::string_view text, std::string_view codePage) const;
     // Statements prepared on this attachment since it was made (for the benchmark).
     std::uint64_t statementsPrepared() const;
 

@@ -94,6 +94,10 @@ void TargetStatement::setText(std::string_view param, std::string_view bytes) {
     v.text.append(bytes);
 }
 
+void TargetStatement::setSourceText(std::string_view param, std::string_view text) {
+    setText(param, state_->connection->textFromSource(text, state_->settings->codePage));
+}
+
 void TargetStatement::setFloat(std::string_view param, double value) {
     auto& v = state_->parameter(param, name_);
     v.kind = ParameterValue::Kind::Float;

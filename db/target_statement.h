@@ -32,7 +32,11 @@ public:
     std::string sql() const;
 
     // Parameters by name; an unknown name throws. Unset parameters are NULL.
+    // A text in the attachment's character set, as it is.
     void setText(std::string_view param, std::string_view bytes);
+    // A text of the source, in the code page of the regional settings,
+    // converted as the attachment takes it (TargetConnection::textFromSource).
+    void setSourceText(std::string_view param, std::string_view text);
     void setFloat(std::string_view param, double value);
     void setSmallInt(std::string_view param, std::int16_t value);
     void setDate(std::string_view param, std::int32_t dayCount);  // days since 1899-12-30

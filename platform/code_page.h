@@ -1,5 +1,5 @@
 #pragma once
-// Conversion between the user's narrow code page and UTF-8 (ICU converters
+// Conversion between the system's narrow code page and UTF-8 (ICU converters
 // on Linux, MultiByteToWideChar and WideCharToMultiByte on Windows).
 #include <string>
 #include <string_view>
@@ -13,13 +13,18 @@ bool isUtf8CodePage(std::string_view codePage);
 // pages) and writes them as UTF-8. Never fails: an unmappable byte becomes U+FFFD.
 std::string codePageToUtf8(std::string_view text, std::string_view codePage);
 
-// The reverse, for tests and for the driver's narrow text; unmappable
-// characters become "?".
+// The reverse; unmappable characters become "?", never a look-alike that
+// would name another file.
 std::string utf8ToCodePage(std::string_view text, std::string_view codePage);
 
-// The code page in which the narrow entry points of the system's libraries
-// (an ODBC driver's DBQ, for one) take a file name: the ANSI code page on
-// Windows; UTF-8 elsewhere, where names are bytes and the program's are UTF-8.
-std::string systemFileNameCodePage();
+// The code page of the narrow texts that the system and its libraries
+// exchange with the program: the ANSI code page on Windows; elsewhere the
+// character set of the process's character type locale, or of the user's
+// locale (LC_ALL, LC_CTYPE, LANG) while the program still runs in the C
+// locale, with UTF-8 standing in for plain ASCII, which would lose every
+// accent. The source driver delivers its texts in it (Microsoft's driver in
+// the ANSI code page, ours by the same rule), file names and program
+// arguments come in it, and a terminal shows it.
+std::string systemCodePage();
 
 }  // namespace carrelo

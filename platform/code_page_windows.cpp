@@ -48,7 +48,7 @@ std::string convertFromUtf8(std::string_view text, std::string_view codePage) {
     return windows::codePageFromWide(windows::wideFromUtf8(text), codePageNumber(codePage));
 }
 
-std::string systemFileNameCodePage() {
+std::string systemCodePage() {
     return "windows-" + std::to_string(GetACP());
 }
 

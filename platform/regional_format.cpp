@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/code_page.h"
+
 namespace carrelo {
 
 namespace {
@@ -406,6 +408,10 @@ std::int64_t roundHalfEven(long double value) {
 
 void throwInvalidFloat(std::string_view text) {
     throw std::runtime_error("\"" + std::string(text) + "\" is an invalid float");
+}
+
+void throwInvalidFloat(std::string_view text, const RegionalSettings& settings) {
+    throwInvalidFloat(codePageToUtf8(text, settings.codePage));
 }
 
 std::optional<DateTime> readDate(std::string_view text, const RegionalSettings& settings,

@@ -30,6 +30,9 @@ std::int64_t roundHalfEven(long double value);
 // The "\"%s\" is an invalid float" error of a text that is no number: the one
 // wording the operator sees, whichever reading refused the text.
 [[noreturn]] void throwInvalidFloat(std::string_view text);
+// The same for a text of the source, in the code page of `settings`: the
+// message is the program's UTF-8.
+[[noreturn]] void throwInvalidFloat(std::string_view text, const RegionalSettings& settings);
 
 // Today's date. Injectable so that the current-year readings of dates can be
 // tested on any day.

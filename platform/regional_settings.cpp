@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/code_page.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -89,9 +91,6 @@ RegionalSettings RegionalSettings::fromUserLocale() {
     s.timeSeparator = singleByte(read(LOCALE_STIME), ':');
     std::string time = read(LOCALE_STIMEFORMAT);
     s.longTimeFormat = (time.rfind("HH", 0) == 0 || time.rfind("hh", 0) == 0) ? "hh:nn:ss" : "h:nn:ss";
-    // The code page of the narrow calls, in which the source driver hands
-    // over its texts: the system's, which may differ from the user's locale.
-    s.codePage = "windows-" + std::to_string(GetACP());
 #else
     locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
     if (!locale) locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -107,9 +106,12 @@ RegionalSettings RegionalSettings::fromUserLocale() {
                         time.find("%T") != std::string_view::npos)
                            ? "hh:nn:ss"
                            : "h:nn:ss";
-    s.codePage = nl_langinfo_l(CODESET, locale);
     freelocale(locale);
 #endif
+    // The code page of the narrow calls, in which the source driver hands
+    // over its texts: the system's, which on Windows may differ from the
+    // user's locale, and on Linux is the one the program's locale ended with.
+    s.codePage = systemCodePage();
     return s;
 }
 

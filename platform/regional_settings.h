@@ -15,8 +15,9 @@ struct RegionalSettings {
     char timeSeparator = ':';
     // "hh:nn:ss" writes the hour with a leading zero, "h:nn:ss" without.
     std::string longTimeFormat = "hh:nn:ss";
-    // The narrow ("ANSI") code page of the user: texts from the source driver
-    // arrive in it, and lookup keys are re-encoded from it to UTF-8.
+    // The narrow ("ANSI") code page of the system (platform/code_page.h):
+    // texts from the source driver arrive in it, and are converted from it
+    // for the target, the report and the messages.
     std::string codePage = "UTF-8";
 
     // The settings of a Brazilian user: decimal comma, thousands point, d/m/y.

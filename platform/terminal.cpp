@@ -26,12 +26,6 @@ bool isTerminal(StandardStream stream) {
 #endif
 }
 
-void useUtf8Console() {
-#ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);
-#endif
-}
-
 void failWritesToClosedPipes() {
 #ifndef _WIN32
     std::signal(SIGPIPE, SIG_IGN);

@@ -9,10 +9,6 @@ enum class StandardStream { Output, Error };
 // True when the stream is an interactive terminal (not a file or a pipe).
 bool isTerminal(StandardStream stream);
 
-// Makes a console show the program's UTF-8 texts as written (on Windows it
-// would read them in the console's own code page). Nothing elsewhere.
-void useUtf8Console();
-
 // Makes a request to stop set a flag instead of ending the program, so that a
 // run stops at its next row boundary with everything written committed: an
 // interrupt (Ctrl+C), a termination request (SIGTERM) or a hang-up (SIGHUP).

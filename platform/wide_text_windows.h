@@ -1,5 +1,6 @@
 #pragma once
-// UTF-8 <-> UTF-16 for the wide Win32 calls. Private to platform/ on Windows.
+// UTF-8 <-> UTF-16 for the wide Win32 calls, of platform/ and of the Win32
+// window (app/win32/).
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,7 @@
 
 #include "db/target_statement.h"
 #include "platform/regional_settings.h"
+#include "platform/utf8_path.h"
 
 namespace carrelo {
 
@@ -143,7 +144,7 @@ void createTargetDatabase(const CreateDatabaseOptions& options) {
     }
     if (target.database.empty()) throw std::runtime_error("No database file was given");
     std::error_code error;
-    if (local(target.host) && std::filesystem::exists(target.database, error)) {
+    if (local(target.host) && std::filesystem::exists(pathFromUtf8(target.database), error)) {
         throw std::runtime_error("The file " + target.database +
                                  " already exists; it is not overwritten");
     }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_output.h"
 #include "platform/process_environment.h"
 #include "platform/program_arguments.h"
 #include "platform/settings.h"
-#include "platform/terminal.h"
 #include "tools/create_database.h"
 
 namespace {
@@ -27,7 +27,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     carrelo::forbidCoreDumps();
-    carrelo::useUtf8Console();
+    carrelo::ConsoleOutput console;
     carrelo::CreateDatabaseOptions options;
     bool embedded = false, hostGiven = false;
     const std::vector<std::string> arguments = carrelo::programArguments(argc, argv);

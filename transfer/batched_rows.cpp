@@ -4,7 +4,8 @@
 // source, the converters and the running code as they were before it. After a
 // batch is sent, its rows are settled in source order; a row the block did
 // not write is run again alone along the row-by-row path, so its box shows
-// the target's own message (and, if it now goes in, it is written).
+// the target's own message (and, if it now goes in, it is written). The
+// source holds the rows of the batches in hand, and no others.
 #include <exception>
 #include <optional>
 #include <vector>
@@ -90,6 +91,11 @@ public:
                  context.ZQry_Firebird.name()) {}
 
     TransferEnd run() {
+        // Whatever ends the loop, the source holds no rows for it any more.
+        struct Release {
+            SourceQuery& source;
+            ~Release() { source.releaseHold(); }
+        } release{context_.Sql_Access};
         try {
             return loop();
         } catch (...) {
@@ -108,6 +114,7 @@ private:
     TransferEnd loop() {
         SourceQuery& source = context_.Sql_Access;
         const std::size_t capacity = static_cast<std::size_t>(batch_.capacity());
+        source.holdFrom(source.bookmark());
         while (!source.eof()) {
             if (stopAsked()) return stop();
             PendingRow row{BatchStep::Send, source.bookmark(), ConverterState::of(context_), {}, {}};
@@ -150,6 +157,16 @@ private:
         return wait ? settleOut() : std::nullopt;
     }
 
+    // The source keeps the rows from the oldest one that a batch in hand may
+    // still meet again: the first of the batch that is out, else of the rows
+    // read since, else the one it stands on.
+    void holdNeeded() {
+        SourceQuery& source = context_.Sql_Access;
+        if (!source.active()) return;
+        const std::vector<PendingRow>& oldest = out_.empty() ? pending_ : out_;
+        source.holdFrom(oldest.empty() ? source.bookmark() : oldest.front().at);
+    }
+
     // Everything read is sent and settled.
     std::optional<TransferEnd> sendPending() {
         if (auto end = settleOut()) return end;
@@ -163,6 +180,8 @@ private:
         std::vector<PendingRow> rows;
         rows.swap(out_);
         if (rows.empty()) return std::nullopt;
+        // Its rows are met again below; the ones before them are done with.
+        context_.Sql_Access.holdFrom(rows.front().at);
         std::vector<TargetBatch::Outcome> outcomes;
         bool refused = false;
         if (batch_.started()) {
@@ -227,10 +246,12 @@ private:
         if (!end) {
             context_.Sql_Access.moveTo(here);
             now.restore(context_);
+            holdNeeded();
         }
         // The bar moves once for the batch; the row that ended the chain does
         // not move it.
         const std::size_t ended = end ? done - 1 : done;
+        followRowsRead(context_, counts_);
         context_.progress.advanceBy(static_cast<int>(ended));
         for (std::size_t i = 0; i < ended; ++i) context_.port.rowDone();
         return end;

@@ -78,8 +78,8 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string lookupKey(std::string_view text, const RegionalSettings& settings) {
-    return RemovePontuacao(TextoParaUtf8(text, settings));
+std::string lookupKey(std::string_view targetText) {
+    return RemovePontuacao(targetText);
 }
 
 std::string dateTextOf(const Field& field, const RegionalSettings& settings) {
@@ -99,9 +99,9 @@ std::optional<std::string> nonEmptyText(const Field& field) {
 
 std::int64_t toTenThousandths(long double value) { return roundHalfEven(value * 10000.0L); }
 
-double lookupNumberOrThrow(std::string_view text) {
+double lookupNumberOrThrow(std::string_view text, const RegionalSettings& settings) {
     const std::optional<double> value = targetNumber(text);
-    if (!value) throwInvalidFloat(text);
+    if (!value) throwInvalidFloat(text, settings);
     return *value;
 }
 

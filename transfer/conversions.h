@@ -27,13 +27,14 @@ std::int32_t dayCountOf(const DateTime& date);
 std::string RemoveSimbolosMoeda(std::string_view text, const RegionalSettings& settings);
 // Drops every ",", "`", "'" and ".".
 std::string RemovePontuacao(std::string_view text);
-// Re-encodes from the user's narrow code page into UTF-8 (identity when that
-// code page is UTF-8).
+// Re-encodes from the user's narrow code page, the one the source driver
+// delivers texts in, into UTF-8 (identity when that code page is UTF-8).
 std::string TextoParaUtf8(std::string_view text, const RegionalSettings& settings);
 // Whether the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view text);
-// The key that finds a brand, a device type or a product by its text.
-std::string lookupKey(std::string_view text, const RegionalSettings& settings);
+// The key that finds a brand, a device type or a product by its text, from
+// the text as the target attachment takes it (TargetConnection::textFromSource).
+std::string lookupKey(std::string_view targetText);
 
 // The text a date column gives the date converter: its text value, but for a
 // date/time column without its time of day, so that a time does not turn the
@@ -51,6 +52,6 @@ std::int64_t toTenThousandths(long double value);
 // A client code or order number for a lookup: the number the target makes of
 // the text when it compares it with its number column, or the invalid float
 // error for a text the target would refuse.
-double lookupNumberOrThrow(std::string_view text);
+double lookupNumberOrThrow(std::string_view text, const RegionalSettings& settings);
 
 }  // namespace carrelo

@@ -31,7 +31,7 @@ void CurrencyConverter::put(std::string_view text) {
 }
 
 long double CurrencyConverter::value() const {
-    if (!number_) throwInvalidFloat(text_);
+    if (!number_) throwInvalidFloat(text_, *settings_);
     return value_;
 }
 

@@ -14,10 +14,10 @@ void setParameters(TransferContext& context, TargetCommand& command, std::span<c
     for (const Parameter& p : parameters) {
         switch (p.from) {
             case From::Text:
-                command.setText(p.name, row.field(p.column).asText());
+                command.setSourceText(p.name, row.field(p.column).asText());
                 break;
             case From::GuardedText:
-                if (auto text = nonEmptyText(row.field(p.column))) command.setText(p.name, *text);
+                if (auto text = nonEmptyText(row.field(p.column))) command.setSourceText(p.name, *text);
                 break;
             case From::Number:
                 command.setFloat(p.name, row.field(p.column).asNumber());

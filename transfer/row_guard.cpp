@@ -4,6 +4,7 @@
 
 #include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "transfer/conversions.h"
 #include "transfer/transfer_context.h"
 
 namespace carrelo {
@@ -18,7 +19,8 @@ std::string rowErrorText(std::string_view message, std::string_view rowPart) {
 
 RowNote reportRowError(TransferContext& context, std::string_view caption, std::string_view message,
                        std::string_view rowPart, RowProblem problem) {
-    std::string text = rowErrorText(message, rowPart);
+    // The row part is a text of the source; the box, like every message, is UTF-8.
+    std::string text = rowErrorText(message, TextoParaUtf8(rowPart, context.regional));
     context.commits.flush();
     RowNote box{problem, std::string(caption), text};
     context.port.showRowError(text, std::string(caption));

@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "db/source_query.h"
-#include "db/target_connection.h"
 #include "db/target_statement.h"
 #include "transfer/conversions.h"
 #include "transfer/transfer_context.h"
@@ -11,7 +10,8 @@
 namespace carrelo {
 
 void setUpLookup(const RowLookup& lookup, TransferContext& context) {
-    lookup.setUp(context, lookupNumberOrThrow(context.Sql_Access.field(lookup.numberColumn).asText()));
+    const std::string number = context.Sql_Access.field(lookup.numberColumn).asText();
+    lookup.setUp(context, lookupNumberOrThrow(number, context.regional));
 }
 
 std::optional<std::string> runLookup(const RowLookup& lookup, TransferContext& context) {
@@ -34,11 +34,6 @@ std::string blockPrelude(const RowLookup& lookup) {
     if (!prelude.empty()) prelude += '\n';
     prelude += lookup.takeKeysInBlock;
     return prelude;
-}
-
-std::string storedText(const TransferContext& context, const std::string& text, const std::string& key) {
-    if (context.ZConexao_Firebird.characterSet() == "NONE" || isValidUtf8(text)) return text;
-    return key;
 }
 
 }  // namespace carrelo

@@ -60,9 +60,4 @@ RowProblem leaveOut(const RowLookup& lookup, TableCounts& counts);
 // The PSQL that the block runs between the lookup and the INSERT.
 std::string blockPrelude(const RowLookup& lookup);
 
-// The text of a brand, a device type or a product for comparing with what an
-// earlier table transfer stored: the text itself when the target can take
-// its bytes, otherwise its key (valid UTF-8).
-std::string storedText(const TransferContext& context, const std::string& text, const std::string& key);
-
 }  // namespace carrelo

@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "platform/civil_date.h"
-#include "platform/code_page.h"
 #include "platform/private_files.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
@@ -22,15 +21,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Source texts come in the user's code page; a byte sequence that is no
-// UTF-8 is read as Windows-1252, what Access files of this product hold.
-// Control characters that no page may hold become blanks.
-std::string readable(std::string_view bytes, const RegionalSettings& regional) {
+// The engine hands over UTF-8 (the source's texts converted from the code page
+// they came in). Bytes that are still no UTF-8 (a NONE target's own message,
+// say) show as U+FFFD rather than as a guess; control characters that no page
+// may hold become blanks.
+std::string readable(std::string_view bytes) {
     std::string text;
     if (isValidUtf8(bytes)) {
         text.assign(bytes);
     } else {
-        text = codePageToUtf8(bytes, isUtf8CodePage(regional.codePage) ? "windows-1252" : regional.codePage);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const auto lead = static_cast<unsigned char>(bytes[at]);
+            const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            const std::string_view character = bytes.substr(at, length);
+            if (isValidUtf8(character)) {
+                text += character;
+                at += character.size();
+            } else {
+                text += "\xEF\xBF\xBD";
+                ++at;
+            }
+        }
     }
     for (char& c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -173,8 +184,8 @@ std::string rowKey(const ReportKey& key, const std::function<std::string(std::st
 }
 
 RunReport::RunReport(ReportFiles files, RunFacts facts) : files_(std::move(files)), facts_(std::move(facts)) {
-    facts_.sourcePath = readable(facts_.sourcePath, facts_.regional);
-    facts_.targetPath = readable(facts_.targetPath, facts_.regional);
+    facts_.sourcePath = readable(facts_.sourcePath);
+    facts_.targetPath = readable(facts_.targetPath);
     if (files_.html.has_parent_path()) {
         const fs::path folder = files_.html.parent_path();
         try {
@@ -200,12 +211,12 @@ RunReport::RunReport(ReportFiles files, RunFacts facts) : files_(std::move(files
 
 void RunReport::row(ReportedRow row) {
     if (!problem_.empty()) return;
-    row.key = readable(row.key, facts_.regional);
-    row.caption = readable(row.caption, facts_.regional);
-    row.text = readable(row.text, facts_.regional);
+    row.key = readable(row.key);
+    row.caption = readable(row.caption);
+    row.text = readable(row.text);
     for (auto& [name, value] : row.values) {
-        name = readable(name, facts_.regional);
-        value = readable(value, facts_.regional);
+        name = readable(name);
+        value = readable(value);
     }
     // On disk at once: whatever ends the program, a row met is a row listed.
     writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, row.skipped ? "ignorado" : "falha",
@@ -221,7 +232,7 @@ void RunReport::finish(const std::vector<TableSummary>& summary, RunEnd end, con
                        bool rolledBack) {
     end_ = end;
     rolledBack_ = rolledBack;
-    endDetail_ = readable(detail, facts_.regional);
+    endDetail_ = readable(detail);
     ended_ = localTimeNow();
     // Rows written but not kept have no line of their own: one per table says
     // how many, so that the file does not read as if they were in the target.

@@ -1,11 +1,15 @@
 #include "transfer/transfer_pattern.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 #include "db/source_query.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
+#include "transfer/conversions.h"
 #include "transfer/row_guard.h"
 #include "transfer/transfer_context.h"
 
@@ -24,16 +28,18 @@ void reportRow(TransferContext& context, const TableTransfer& transfer, int posi
         row.problem = error.empty() ? note.problem : RowProblem::EndedTheRun;
         row.caption = note.caption;
         row.text = error.empty() ? note.text : std::string(error);
+        // The source's texts, in the report's UTF-8.
         const SourceQuery& source = context.Sql_Access;
         row.key = rowKey(transfer.reportKey, [&](std::string_view column) {
             try {
-                return source.field(column).asText();
+                return TextoParaUtf8(source.field(column).asText(), context.regional);
             } catch (const std::exception&) {
                 return std::string();
             }
         });
         const int columns = source.columnCount();
-        for (int i = 0; i < columns; ++i) row.values.emplace_back(source.columnName(i), source.field(i).asText());
+        for (int i = 0; i < columns; ++i)
+            row.values.emplace_back(source.columnName(i), TextoParaUtf8(source.field(i).asText(), context.regional));
         context.report->row(std::move(row));
     } catch (...) {
     }
@@ -77,6 +83,10 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
     return outcome;
 }
 
+void followRowsRead(TransferContext& context, const TableCounts& counts) {
+    if (counts.read > context.TotalRegistros) context.progress.setMaximum(counts.read);
+}
+
 namespace {
 
 constexpr std::string_view kWaitLine =
@@ -118,17 +128,18 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
         if (stopNow(context)) return TransferEnd::Stopped;
     }
 
+    // The rows are read as they are transferred, never the whole table at
+    // once: its own COUNT query gives the count and the bar's range.
     SourceQuery& source = context.Sql_Access;
     source.clearSql();
     for (std::string_view line : transfer.selectLines) source.addLine(line);
     source.open();
-    source.last();
-    context.progress.setMaximum(source.recordCount());
-    context.TotalRegistros = source.recordCount();
+    const std::int64_t counted = source.countRows();
+    context.TotalRegistros = static_cast<std::int32_t>(std::clamp<std::int64_t>(counted, 0, std::numeric_limits<std::int32_t>::max()));
+    context.progress.setMaximum(context.TotalRegistros);
     context.AdicionaStatus("Foram encontrados " + std::to_string(context.TotalRegistros) +
                            std::string(transfer.foundSuffix));
     context.AdicionaStatus(std::string(kWaitLine));
-    source.first();
     if (transfer.restartsCounter) context.ContadorCodigo = 1;
     context.port.processPendingMessages();
     if (stopNow(context)) return TransferEnd::Stopped;
@@ -141,6 +152,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
         if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return TransferEnd::ChainEnded;
         if (transfer.restartsCounter) ++context.ContadorCodigo;
         source.next();
+        followRowsRead(context, counts);
         context.progress.advance();
         context.port.rowDone();
         if (stopNow(context)) return TransferEnd::Stopped;
@@ -150,6 +162,14 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
     if (transfer.lookup) context.ZQryBusca.close();
     context.commits.flush();
     if (context.checkTarget) context.checkTarget();
+    // The table changed between its count and its reading (another program
+    // writing the file, or a count the file keeps wrong): every row read was
+    // transferred, and the operator learns that the count was not the table's.
+    if (counts.read != context.TotalRegistros) {
+        context.AdicionaStatus("Atenção: foram lidos " + std::to_string(counts.read) + " registros de " +
+                               std::string(transfer.sourceTable) + ", e não os " +
+                               std::to_string(context.TotalRegistros) + " contados.");
+    }
     // Rows actually written: a failed or skipped row is not transferred.
     context.AdicionaStatus("Foram transferidos " + std::to_string(counts.written) +
                            std::string(transfer.transferredSuffix));

@@ -1,7 +1,7 @@
 #pragma once
-// The pattern every table transfer follows (start line, source read whole and
-// counted, one guarded INSERT per row with its box, a commit, the bar, the
-// closing lines), run over a table transfer's slots (table_transfer.h), and
+// The pattern every table transfer follows (start line, source counted by
+// its own query and read as it goes, one guarded INSERT per row with its box,
+// a commit, the bar, the closing lines), run over a table transfer's slots (table_transfer.h), and
 // the chain that runs the six one after another.
 #include <string_view>
 
@@ -17,6 +17,9 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
 
 // Runs one table through the pattern.
 TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context);
+
+// More rows read than counted: the bar's range grows with them.
+void followRowsRead(TransferContext& context, const TableCounts& counts);
 
 // The current source row in the run report, when it was not written
 // (`position`: its number in the table), for the reason `note` gives or, when

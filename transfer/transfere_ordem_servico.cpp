@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "db/source_query.h"
+#include "db/target_connection.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
 #include "transfer/parameters.h"
@@ -126,19 +127,21 @@ constexpr std::string_view kBlockLocals[] = {
 // Puts the lookup of the row's client (by its code, a number), brand and type on ZQryBusca.
 void putLookup(TransferContext& context, double code) {
     const SourceQuery& row = context.Sql_Access;
-    const std::string brand = row.field("marca").asText();
-    const std::string type = row.field("tipo").asText();
-    const std::string brandKey = lookupKey(brand, context.regional);
-    const std::string typeKey = lookupKey(type, context.regional);
+    // The texts as the earlier links stored them, in the attachment's character set.
+    const TargetConnection& target = context.ZConexao_Firebird;
+    const std::string brand = target.textFromSource(row.field("marca").asText(), context.regional.codePage);
+    const std::string type = target.textFromSource(row.field("tipo").asText(), context.regional.codePage);
+    const std::string brandKey = lookupKey(brand);
+    const std::string typeKey = lookupKey(type);
 
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
     for (std::string_view line : kLookupSelect) lookup.addLine(line);
     lookup.setText("MA_CHAVE", brandKey);
-    lookup.setText("MA_TEXTO", storedText(context, brand, brandKey));
+    lookup.setText("MA_TEXTO", brand);
     lookup.setText("TP_CHAVE", typeKey);
-    lookup.setText("TP_TEXTO", storedText(context, type, typeKey));
+    lookup.setText("TP_TEXTO", type);
     lookup.setFloat("CLI_COD", code);
     lookup.setText("MA_PREFERIDA", brandKey);
     lookup.setText("TP_PREFERIDA", typeKey);
@@ -195,11 +198,11 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
     // symbols, or zero with two decimals when nothing is left. The parts'
     // value goes through maoobra as well (see TransferContext).
     context.maoobra.put(RemoveSimbolosMoeda(row.field("valorpecas").asText(), context.regional));
-    command.setText("OS_VALESTOQUE", context.maoobra.text());
+    command.setSourceText("OS_VALESTOQUE", context.maoobra.text());
     context.maoobra.put(RemoveSimbolosMoeda(row.field("maoobra").asText(), context.regional));
-    command.setText("OS_VALMAOOBRA", context.maoobra.text());
+    command.setSourceText("OS_VALMAOOBRA", context.maoobra.text());
     context.totalpagar.put(RemoveSimbolosMoeda(row.field("valorpagar").asText(), context.regional));
-    command.setText("OS_VALTOTAL", context.totalpagar.text());
+    command.setSourceText("OS_VALTOTAL", context.totalpagar.text());
 
     setParameters(context, command, kFlagsAfterAmounts);
 }

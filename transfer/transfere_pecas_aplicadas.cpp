@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "db/source_query.h"
+#include "db/target_connection.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
 #include "transfer/parameters.h"
@@ -60,18 +61,23 @@ constexpr Amount kStockAmounts[] = {
 };
 
 // Every amount goes through the converter maoobra (see TransferContext), the empty
-// text included (0).
+// text included (0). A currency column's own amount is exact to the
+// ten-thousandth, while its text value keeps 15 significant digits only: the
+// parameter gets the amount itself (922337203685477.5807 stays so).
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {
-        const std::string cleaned = RemoveSimbolosMoeda(context.Sql_Access.field(a.column).asText(), context.regional);
-        command.setCurrency(a.parameter, toTenThousandths(TextoParaValor(cleaned, context.maoobra)));
+        const Field amount = context.Sql_Access.field(a.column);
+        const std::string cleaned = RemoveSimbolosMoeda(amount.asText(), context.regional);
+        const long double value = TextoParaValor(cleaned, context.maoobra);
+        const bool exact = amount.kind == ColumnKind::Currency && !amount.isNull();
+        command.setCurrency(a.parameter, exact ? amount.asCurrency() : toTenThousandths(value));
     }
 }
 
 // Every parameter but the order's key (which the lookup finds).
 void setOwnManualParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    command.setText("PEM_DESCRICAO", row.field("descricao").asText());
+    command.setSourceText("PEM_DESCRICAO", row.field("descricao").asText());
     command.setFloat("PEM_QTD", row.field("quantidade").asNumber());
     setAmounts(context, command, kManualAmounts);
 }
@@ -80,7 +86,7 @@ void setOwnManualParameters(TransferContext& context, TargetCommand& command) {
 // description.
 void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    command.setText("PEE_DESCRICAO", row.field("descricao").asText());
+    command.setSourceText("PEE_DESCRICAO", row.field("descricao").asText());
     command.setFloat("PEE_QTD", row.field("quantidade").asNumber());
     setAmounts(context, command, kStockAmounts);
     command.setSmallInt("PEE_CONTESTQ", flagOf(row.field("baixaestoque")));
@@ -113,15 +119,17 @@ constexpr std::string_view kBlockLocals[] = {
 // Puts the lookup of the part's order (by its number) and product on ZQryBusca.
 void putLookup(TransferContext& context, double order) {
     const SourceQuery& row = context.Sql_Access;
-    const std::string description = row.field("descricao").asText();
-    const std::string key = lookupKey(description, context.regional);
+    // The description as the products' transfer stored it, in the attachment's character set.
+    const std::string description =
+        context.ZConexao_Firebird.textFromSource(row.field("descricao").asText(), context.regional.codePage);
+    const std::string key = lookupKey(description);
 
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
     for (std::string_view line : kLookupSelect) lookup.addLine(line);
     lookup.setText("PRO_CHAVE", key);
-    lookup.setText("PRO_TEXTO", storedText(context, description, key));
+    lookup.setText("PRO_TEXTO", description);
     lookup.setFloat("OS_CODORDEM", order);
     lookup.setText("PRO_PREFERIDA", key);
 }

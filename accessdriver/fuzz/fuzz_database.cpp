@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             all.table.name = table;
             Plan plan = planSelect(*database, all);
             ResultSet result = runPlan(*database, plan, *textOrder);
+            for (std::size_t row = 0; row < result.order.size(); ++row) result.load(static_cast<std::int64_t>(row));
             rowsRead += result.order.size();
             // Sort by every column too, while the tables stay small.
             for (std::size_t c = 0; c < columns.size() && rowsRead < 5000; ++c) {

@@ -141,6 +141,36 @@ TEST_F(TransferSelects, EachRunsAndReturnsItsRowsInAccessOrder) {
     }
 }
 
+// The engine counts each table before it reads it ("select count(*) from"
+// the table of its SELECT): the count comes back as a long integer in one row.
+TEST_F(TransferSelects, EachTableIsCountedByTheCountOfItsSelect) {
+    for (const TransferSelect& select : transferSelects()) {
+        SCOPED_TRACE(select.table);
+        const Rows count = session_.query("select count(*) from " + select.table);
+        ASSERT_EQ(count.size(), 1u);
+        EXPECT_EQ(count[0], (std::vector<Cell>{std::to_string(session_.query(select.sql).size())}));
+    }
+    const std::vector<ColumnInfo> columns = session_.describe("select count(*) from cliente");
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0].name, "Expr1000");
+    EXPECT_EQ(columns[0].sqlType, 4);  // SQL_INTEGER
+}
+
+// As Jet, the count of a whole table is the one its definition keeps, without
+// reading the rows: in a file that was closed without bringing it up to date
+// it differs from the rows a SELECT returns.
+TEST(DriverCount, TheCountOfAWholeTableIsTheOneItsDefinitionKeeps) {
+    TempFolder folder;
+    testkit::Table stale{"marcaproduto", {{"codmarca", ColumnType::LongInteger}}, {}};
+    for (std::int64_t i = 1; i <= 5; ++i) stale.rows.push_back({i});
+    stale.storedRowCount = 3;
+    const auto file = writeDatabase(folder, "stale.mdb", {stale});
+    OdbcSession session;
+    session.connect(OdbcSession::connectionString(file.string()));
+    EXPECT_EQ(session.query("select count(*) from marcaproduto"), (Rows{{Cell("3")}}));
+    EXPECT_EQ(session.query("select codmarca from marcaproduto").size(), 5u);
+}
+
 TEST_F(TransferSelects, ColumnsAreNamedAsTheSelectWritesThem) {
     std::vector<ColumnInfo> columns = session_.describe(transferSelects()[5].sql);
     ASSERT_EQ(columns.size(), 10u);

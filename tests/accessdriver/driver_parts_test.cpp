@@ -58,6 +58,7 @@ TEST(SqlParser, AcceptsTheSpellingsAccessAccepts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         SelectStatement s = parseSelect(c.sql);
+        EXPECT_FALSE(s.countRows);
         EXPECT_EQ(s.table.name, c.table);
         EXPECT_EQ(s.allColumns, c.columns.empty());
         ASSERT_EQ(s.columns.size(), c.columns.size());
@@ -70,6 +71,25 @@ TEST(SqlParser, AcceptsTheSpellingsAccessAccepts) {
     }
 }
 
+// The count the engine asks of a table before reading it; a column named
+// count stays a column.
+TEST(SqlParser, AcceptsTheCountOfAWholeTable) {
+    for (const char* sql : {"SELECT COUNT(*) FROM cliente", "select count ( * )\r\nfrom [cliente];",
+                            "select Count(*) from `cliente`"}) {
+        SCOPED_TRACE(sql);
+        const SelectStatement s = parseSelect(sql);
+        EXPECT_TRUE(s.countRows);
+        EXPECT_EQ(s.table.name, "cliente");
+        EXPECT_TRUE(s.columns.empty());
+        EXPECT_TRUE(s.orderBy.empty());
+    }
+    const SelectStatement column = parseSelect("select count, nome from t order by count");
+    EXPECT_FALSE(column.countRows);
+    ASSERT_EQ(column.columns.size(), 2u);
+    EXPECT_EQ(column.columns[0].name, "count");
+    EXPECT_EQ(column.orderBy[0].column.name, "count");
+}
+
 TEST(SqlParser, NamesWhatItDidNotUnderstand) {
     struct Case {
         const char* sql;
@@ -79,7 +99,9 @@ TEST(SqlParser, NamesWhatItDidNotUnderstand) {
         {"select a from t where a = 1", "'where' at line 1, column 17"},
         {"select distinct a from t", "'distinct'"},
         {"select top 10 a from t", "'top'"},
-        {"select count(*) from t", "'('"},
+        {"select count(a) from t", "'('"},
+        {"select count(*), a from t", "','"},
+        {"select count(*) from t order by a", "'order'"},
         {"select a b from t", "'b'"},
         {"select a,\nfrom t", "'from' at line 2, column 1"},
         {"select a from t order a", "'a'"},

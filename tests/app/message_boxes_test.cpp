@@ -12,7 +12,6 @@
 
 #include "app/busy_pointer.h"
 #include "app/message_boxes.h"
-#include "app/window_port.h"
 #include "fakes.h"
 
 namespace carrelo::test {
@@ -139,14 +138,17 @@ TEST(MessageBoxes, TheQuestionAnswersNoUnlessYesIsChosen)
     }
 }
 
+// The engine's port as the window gives it: what the window logic shows
+// through the window's list, bar and boxes.
 class Port : public ::testing::Test {
 protected:
-    QTreeWidget list;
-    QProgressBar bar;
-    FakeBoxes boxes;
-    int ends = 0;
-    bool stop = false;
-    WindowPort port{list, bar, boxes, [this] { return stop; }, [this] { ++ends; }};
+    Operator op;
+    TfrmCarrelo window{Settings{}, RegionalSettings::brazilian(), fakeSeams(op)};
+    QTreeWidget& list = *control<QTreeWidget>(window, "Lv_registro");
+    QProgressBar& bar = *control<QProgressBar>(window, "Bar");
+    FakeBoxes& boxes = *op.boxes;
+    int& ends = op.endProgramCalls;
+    OperatorPort& port = window.port();
 };
 
 TEST_F(Port, GeneralErrorOkGoesOnCancelEndsTheProgram)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # no_client_windows.sh CARRELO-CLI.exe CARRELO-CREATEDB.exe
-# Under Wine there is no Firebird client for Windows: the runner and the
-# creation tool must end with status 1 and an error that lists every client
-# library name tried, in order; the runner's report says so too.
+# Under Wine, with no Firebird client for Windows beside them nor on the
+# search path, the runner and the creation tool must end with status 1 and an
+# error that lists every client library name tried, in order; the runner's
+# report says so too.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 expected="Could not load the Firebird client library; tried: fbclientd25.dll, fbclientd.dll, fbclient25.dll, fbclient.dll"

@@ -3,7 +3,10 @@
 # Generates a workshop with the Linux build, reads its six tables with the
 # Linux source dump and with the Windows one under Wine (odbc32.dll, which Wine
 # hands to the machine's unixODBC and so to the Access driver of the Linux
-# build), and fails unless both print the same rows in the same order.
+# build), and fails unless both print the same rows in the same order and the
+# same texts. Wine runs as a Brazilian user of a Latin-1 system: the driver
+# hands the Windows build its texts in Latin-1, which the Windows build reads
+# as its ANSI code page, Windows-1252, as it would read Microsoft's driver.
 set -euo pipefail
 linux=$1 windows_dump=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,8 +23,15 @@ mkdir -p "$(dirname "$source")"
 "$linux/tests/db_source/carrelo-source-dump" "$source" >"$work/linux.txt"
 # The .mdb path stays a Linux one: the Linux driver behind unixODBC opens it.
 # Standard output in text mode on Windows: each line ends in CR LF.
-CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" "$here/../../scripts/wine-run" "$windows_dump" "$source" |
+CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$here/../../scripts/wine-run" "$windows_dump" "$source" |
   sed 's/\r$//' >"$work/windows.txt"
+
+# The comparison is worth something only with accents in it.
+accented=$(grep -c 'ção\|ões\|ê' "$work/linux.txt" || true)
+if [ "$accented" -lt 100 ]; then
+  echo "only $accented rows with accents in the Linux dump"
+  exit 1
+fi
 
 grep '^#' "$work/linux.txt"
 if ! cmp "$work/linux.txt" "$work/windows.txt"; then

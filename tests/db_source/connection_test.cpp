@@ -2,12 +2,14 @@
 // used without a connection.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "db/source_connection.h"
 #include "db/source_query.h"
+#include "transfer/source_selects.h"
 
 namespace carrelo {
 namespace {
@@ -108,6 +110,41 @@ TEST(SourceQuery, StatementLinesAreJoinedByLineBreaks) {
     EXPECT_EQ(query.sql(), "");
 }
 
+// Each table is counted with the FROM and WHERE of its SELECT; a statement
+// whose rows such a count would not count is refused rather than miscounted.
+TEST(CountStatement, KeepsTheFromAndWhereOfTheSelect) {
+    struct Case {
+        std::string select, count;
+    };
+    const Case cases[] = {
+        {"select codcliente,nomecliente from cliente order by codcliente", "select count(*) from cliente"},
+        {"SELECT *\r\nFROM numeros\r\nORDER BY n DESC", "select count(*) FROM numeros"},
+        {"select a from t where b = 'order by x' order by a", "select count(*) from t where b = 'order by x'"},
+        {"select [from], a from [Ordem de Serviço] where a > 1;", "select count(*) from [Ordem de Serviço] where a > 1"},
+        {"select a, (select max(b) from u) from t", "select count(*) from t"},
+        {"select a from t where a in (select a from u order by a) order by a",
+         "select count(*) from t where a in (select a from u order by a)"},
+        {"select codos,codpeca from pecasaplicadas", "select count(*) from pecasaplicadas"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(countStatementOf(c.select), c.count) << c.select;
+
+    // The transfers' own SELECTs, their lines joined as the query joins them.
+    const auto joined = [](std::span<const std::string_view> lines) {
+        std::string select;
+        for (std::string_view line : lines) select += std::string(line) + "\r\n";
+        return select;
+    };
+    EXPECT_EQ(countStatementOf(joined(source_selects::cliente)), "select count(*) from cliente");
+    EXPECT_EQ(countStatementOf(joined(source_selects::ordemservico)), "select count(*) from ordemservico");
+    EXPECT_EQ(countStatementOf(joined(source_selects::pecasaplicadas)), "select count(*) from pecasaplicadas");
+
+    for (const char* refused : {"select distinct a from t", "select top 5 a from t order by a",
+                                "select a, count(*) from t group by a", "select a from t union select a from u",
+                                "select 1", ""}) {
+        EXPECT_THROW(countStatementOf(refused), std::runtime_error) << refused;
+    }
+}
+
 TEST(SourceQuery, WithoutAConnectionEveryUseFailsCleanly) {
     SourceConnection connection;
     const RegionalSettings settings = RegionalSettings::brazilian();
@@ -116,10 +153,10 @@ TEST(SourceQuery, WithoutAConnectionEveryUseFailsCleanly) {
     EXPECT_THROW(query.open(), std::runtime_error);
     EXPECT_FALSE(query.active());
     EXPECT_TRUE(query.eof());
-    EXPECT_EQ(query.recordCount(), 0);
-    EXPECT_THROW(query.last(), std::runtime_error);
-    EXPECT_THROW(query.first(), std::runtime_error);
+    EXPECT_THROW(query.countRows(), std::runtime_error);
     EXPECT_THROW(query.next(), std::runtime_error);
+    EXPECT_THROW(query.moveTo({}), std::runtime_error);
+    EXPECT_THROW(query.holdFrom({}), std::runtime_error);
     try {
         query.field("CODCLIENTE");
         FAIL() << "read a column of a closed query";

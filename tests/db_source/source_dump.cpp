@@ -1,7 +1,9 @@
 // carrelo-source-dump SOURCE.mdb: every row of the six source tables, read
 // with the transfers' own SELECTs through the source adapter, one line per
-// row, columns as text joined by tabs, NULL as \N. Two builds that read the
-// same rows in the same order print the same bytes.
+// row, columns as text joined by tabs, NULL as \N, texts converted from the
+// code page the driver delivered them in into UTF-8, as a UTF8 target takes
+// them. Two builds that read the same rows in the same order print the same
+// bytes, whatever code page each one's driver used.
 // The source password is CARRELO_SOURCE_PASSWORD or the source password setting.
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +13,7 @@
 
 #include "db/source_connection.h"
 #include "db/source_query.h"
+#include "platform/code_page.h"
 #include "platform/program_arguments.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
@@ -54,14 +57,13 @@ int run(const std::vector<std::string>& arguments) {
         for (std::string_view line : transfer->selectLines) query.addLine(line);
         const std::vector<std::string> columns = selectedColumns(query.sql());
         query.open();
-        query.last();
-        std::cout << "# " << transfer->sourceTable << " " << query.recordCount() << "\n";
-        for (query.first(); !query.eof(); query.next()) {
+        std::cout << "# " << transfer->sourceTable << " " << query.countRows() << "\n";
+        for (; !query.eof(); query.next()) {
             std::string line;
             for (const std::string& column : columns) {
                 const carrelo::Field field = query.field(column);
                 if (!line.empty()) line += '\t';
-                line += field.isNull() ? "\\N" : field.asText();
+                line += field.isNull() ? "\\N" : carrelo::codePageToUtf8(field.asText(), regional.codePage);
             }
             std::cout << line << "\n";
         }

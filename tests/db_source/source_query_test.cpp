@@ -102,8 +102,7 @@ TEST_F(SourceFiles, PathsThatNeedBracesConnect) {
         SourceQuery query(connection, settings);
         query.addLine("SELECT * FROM tudo");
         query.open();
-        query.last();
-        EXPECT_EQ(query.recordCount(), 3) << name;
+        EXPECT_EQ(query.countRows(), 3) << name;
     }
 }
 
@@ -136,7 +135,7 @@ TEST_F(SourceFiles, WrongPasswordIsRefusedWithoutShowingEitherPassword) {
     EXPECT_FALSE(connection.connected());
 }
 
-TEST_F(SourceFiles, MovingToTheLastRowCountsTheWholeResult) {
+TEST_F(SourceFiles, TheRowsComeInOrderAndTheirOwnQueryCountsThem) {
     testkit::Table table{
         "numeros", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Text, 20}}, {}};
     for (std::int64_t i = 1; i <= 1500; ++i)
@@ -153,11 +152,9 @@ TEST_F(SourceFiles, MovingToTheLastRowCountsTheWholeResult) {
     EXPECT_TRUE(query.active());
     EXPECT_FALSE(query.eof());
     EXPECT_EQ(query.field("n").asText(), "1500");  // open fetched the first row
-    query.last();
-    EXPECT_EQ(query.recordCount(), 1500);
-    EXPECT_EQ(query.field("n").asText(), "1");
+    EXPECT_EQ(query.countRows(), 1500);
+    EXPECT_EQ(query.field("n").asText(), "1500");  // the count leaves the result where it was
 
-    query.first();
     std::int64_t expected = 1500, visited = 0;
     while (!query.eof()) {
         ASSERT_EQ(query.field("N").asNumber(), static_cast<double>(expected));
@@ -167,17 +164,57 @@ TEST_F(SourceFiles, MovingToTheLastRowCountsTheWholeResult) {
         query.next();
     }
     EXPECT_EQ(visited, 1500);
-
-    // The rows stay in memory: a second walk reads them again.
-    query.first();
-    EXPECT_EQ(query.field("n").asText(), "1500");
+    EXPECT_EQ(query.field("n").asText(), "1");  // at the end it stays on the last row
 
     query.close();
     EXPECT_FALSE(query.active());
-    EXPECT_EQ(query.recordCount(), 0);
     EXPECT_EQ(errorOf([&] { query.field("n"); }),
               "Sql_Access : Operation cannot be performed on an inactive dataset");
     EXPECT_THROW(query.next(), std::runtime_error);
+}
+
+// The batched path meets rows again after sending them: the rows from a hold
+// on stay, those before it and every row passed without a hold are gone.
+TEST_F(SourceFiles, HeldRowsCanBeMetAgainAndNoOthers) {
+    testkit::Table table{"numeros", {{"n", ColumnType::LongInteger}, {"nome", ColumnType::Memo}}, {}};
+    for (std::int64_t i = 1; i <= 50; ++i) table.rows.push_back({i, "linha " + std::to_string(i)});
+    const fs::path path = write("held.mdb", {table});
+    SourceConnection connection;
+    connectTo(connection, path);
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    SourceQuery query(connection, settings);
+    query.addLine("SELECT n, nome FROM numeros ORDER BY n");
+    query.open();
+    const SourceQuery::Bookmark first = query.bookmark();
+    query.next();
+    EXPECT_THROW(query.moveTo(first), std::logic_error);  // passed without a hold
+
+    const SourceQuery::Bookmark second = query.bookmark();
+    query.holdFrom(second);
+    for (int i = 0; i < 20; ++i) query.next();
+    const SourceQuery::Bookmark later = query.bookmark();
+    EXPECT_EQ(query.field("n").asText(), "22");
+    query.moveTo(second);
+    EXPECT_EQ(query.field("nome").asText(), "linha 2");
+    query.next();  // the next row held, not a new one
+    EXPECT_EQ(query.field("n").asText(), "3");
+    query.moveTo(later);
+    EXPECT_EQ(query.field("nome").asText(), "linha 22");
+
+    query.holdFrom(later);  // the rows before it go
+    EXPECT_THROW(query.moveTo(second), std::logic_error);
+    while (!query.eof()) query.next();
+    const SourceQuery::Bookmark end = query.bookmark();
+    EXPECT_TRUE(end.eof);
+    query.moveTo(later);
+    EXPECT_EQ(query.field("n").asText(), "22");
+    query.moveTo(end);
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(query.field("n").asText(), "50");
+
+    query.releaseHold();
+    EXPECT_THROW(query.moveTo(later), std::logic_error);
+    EXPECT_EQ(query.field("nome").asText(), "linha 50");
 }
 
 TEST_F(SourceFiles, EmptyTableReadsAsNull) {
@@ -191,9 +228,8 @@ TEST_F(SourceFiles, EmptyTableReadsAsNull) {
     query.addLine("SELECT * FROM vazia");
     query.open();
     EXPECT_TRUE(query.eof());
-    query.last();
-    EXPECT_EQ(query.recordCount(), 0);
-    query.first();
+    EXPECT_EQ(query.countRows(), 0);
+    query.next();
     EXPECT_TRUE(query.eof());
     EXPECT_TRUE(query.field("nome").isNull());
     EXPECT_EQ(query.field("n").asNumber(), 0);
@@ -212,8 +248,7 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
     SourceQuery query(connection, settings);
     query.addLine("SELECT * FROM tudo");
     query.open();
-    query.last();
-    ASSERT_EQ(query.recordCount(), 3);
+    ASSERT_EQ(query.countRows(), 3);
 
     const std::vector<std::vector<ColumnCase>> rows = {
         {{"sim", "True"},
@@ -247,7 +282,6 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
          {"texto", ""},
          {"memo", ""}},
     };
-    query.first();
     for (std::size_t r = 0; r < rows.size(); ++r, query.next()) {
         ASSERT_FALSE(query.eof());
         for (const auto& c : rows[r]) {
@@ -258,7 +292,8 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
     EXPECT_TRUE(query.eof());
 
     // The non-text reads of the same columns.
-    query.first();
+    query.close();
+    query.open();
     EXPECT_EQ(query.field("dinheiro").asCurrency(),
               922337203685477LL * 10000 + 5807);  // not one lost
     EXPECT_DOUBLE_EQ(query.field("data").asNumber(), 40537 + 14.5 / 24);
@@ -350,8 +385,7 @@ TEST_F(SourceFiles, ChangingTheStatementOrTheConnectionDropsTheResult) {
     query.close();
     connectTo(connection, path);
     query.open();
-    query.last();
-    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_EQ(query.countRows(), 3);
 }
 
 TEST_F(SourceFiles, GeneratedWorkshopTablesCountAsTheManifestSays) {
@@ -368,8 +402,10 @@ TEST_F(SourceFiles, GeneratedWorkshopTablesCountAsTheManifestSays) {
         query.addLine("SELECT *");
         query.addLine("FROM " + table);
         query.open();
-        query.last();
-        EXPECT_EQ(query.recordCount(), count) << table;
+        EXPECT_EQ(query.countRows(), count) << table;
+        std::int64_t read = 0;
+        for (; !query.eof(); query.next()) ++read;
+        EXPECT_EQ(read, count) << table;
         query.close();
     }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 
 using carrelo::RegionalSettings;
 
@@ -41,5 +43,19 @@ TEST(RegionalSettings, CLocaleStillHasDistinctSeparators) {
     RegionalSettings s = underLocale("C");
     EXPECT_EQ(s.decimalSeparator, '.');
     EXPECT_NE(s.thousandsSeparator, s.decimalSeparator);
+    // Plain ASCII would lose every accent: UTF-8, as the Access driver takes it.
+    EXPECT_EQ(s.codePage, "UTF-8");
     ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
+}
+
+// A program that chose its own character type (the window's toolkit switches
+// to UTF-8) gets its source texts in it from the driver: the code page
+// follows the program, not the environment.
+TEST(RegionalSettings, TheCodePageIsTheOneTheProgramRunsUnder) {
+    ::setenv("LC_ALL", "pt_BR", 1);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "pt_BR.UTF-8"), nullptr);
+    const std::string codePage = RegionalSettings::fromUserLocale().codePage;
+    std::setlocale(LC_CTYPE, "C");
+    ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
+    EXPECT_EQ(codePage, "UTF-8");
 }

@@ -76,5 +76,43 @@ TEST_F(Accounting, EveryRowOfTheSmallWorkshopIsAccountedFor) {
     EXPECT_GT(by["pecasaplicadas"].skipped, 0);
 }
 
+// A table whose count is not its rows (the file changed between the count and
+// the reading, or keeps a count that was never brought up to date): every row
+// read is transferred, the bar's range grows with rows beyond the count, and
+// a line at the table's end says that the count was not the table's.
+TEST_F(Accounting, EveryRowReadIsTransferredWhenTheCountWasWrong) {
+    struct Case {
+        std::uint32_t counted;
+        int read;
+    };
+    for (const Case c : {Case{3, 5}, Case{8, 5}}) {
+        SCOPED_TRACE(std::to_string(c.counted) + " counted, " + std::to_string(c.read) + " read");
+        SourceFixture s = clientsOnly(1);
+        for (int i = 1; i <= c.read; ++i)
+            s.row("marcaproduto", {{"codmarca", number(i)}, {"marcaaparelho", text("Marca " + std::to_string(i))}});
+        s.storedRowCount("marcaproduto", c.counted);
+        port.clear();
+        migration_.reset();
+        const auto target = newTarget();
+        ASSERT_TRUE(run(s, target, "counted-" + std::to_string(c.counted) + ".mdb"))
+            << (port.generalErrors.empty() ? "" : port.generalErrors[0]);
+
+        EXPECT_EQ(numberIn(port.status, "Foram encontrados ", " marca produto"), static_cast<int>(c.counted));
+        EXPECT_EQ(numberIn(port.status, "Foram transferidos ", " registros marca de produto"), c.read);
+        const std::string warning = "Atenção: foram lidos " + std::to_string(c.read) +
+                                    " registros de marcaproduto, e não os " + std::to_string(c.counted) + " contados.";
+        const auto at = std::find(port.status.begin(), port.status.end(), warning);
+        ASSERT_NE(at, port.status.end());
+        EXPECT_EQ(*(at + 1), "Foram transferidos " + std::to_string(c.read) + " registros marca de produto");
+        EXPECT_EQ(reader(target).count("MARCAS"), c.read);
+        EXPECT_EQ(migration().summary()[3].read, c.read);
+        EXPECT_EQ(migration().summary()[3].written, c.read);
+        // The bar ends full when more rows came than counted, short of it when fewer.
+        const int maximum = std::max<int>(static_cast<int>(c.counted), c.read);
+        const auto full = std::find(port.progress.begin(), port.progress.end(), std::pair{maximum, c.read});
+        EXPECT_NE(full, port.progress.end());
+    }
+}
+
 }  // namespace
 }  // namespace carrelo::test

@@ -205,7 +205,7 @@ TEST(TextoParaUtf8, ReEncodesFromTheUsersCodePage) {
     RegionalSettings utf8 = kBrazil;
     utf8.codePage = "UTF-8";
     EXPECT_EQ(TextoParaUtf8("caça", utf8), "caça");
-    EXPECT_EQ(lookupKey("L.G. Eletr\xF4nicos", latin1), "LG Eletrônicos");
+    EXPECT_EQ(lookupKey(TextoParaUtf8("L.G. Eletr\xF4nicos", latin1)), "LG Eletrônicos");
 }
 
 TEST(IsValidUtf8, TellsWellFormedText) {
@@ -278,12 +278,12 @@ TEST(NonEmptyGuard, EmptyAndNullTextsLeaveTheParameterUnset) {
 // The target's own reading (checked against the target in the target adapter's
 // tests); here: the same value whatever the regional settings, and the error text.
 TEST(LookupNumberOrThrow, ReadsAsTheTargetDoesOrNamesTheText) {
-    EXPECT_EQ(lookupNumberOrThrow("12"), 12);
-    EXPECT_EQ(lookupNumberOrThrow(" 12 "), 12);
-    EXPECT_EQ(lookupNumberOrThrow("12.5"), 12.5);
+    EXPECT_EQ(lookupNumberOrThrow("12", kBrazil), 12);
+    EXPECT_EQ(lookupNumberOrThrow(" 12 ", kBrazil), 12);
+    EXPECT_EQ(lookupNumberOrThrow("12.5", kBrazil), 12.5);
     for (const char* bad : {"", "12a", "12,5", "12\t"}) {
         try {
-            lookupNumberOrThrow(bad);
+            lookupNumberOrThrow(bad, kBrazil);
             FAIL() << bad;
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "\"" + std::string(bad) + "\" is an invalid float");

@@ -141,6 +141,47 @@ TEST_F(EdgeCases, AWholeRunIntoATargetWhoseCharacterSetIsNone) {
     EXPECT_EQ(db.rows("PECASMANUAL", {"PEM_IDOS", "PEM_DESCRICAO"}, "PEM_ID"), (Rows{{"1", "Solda é"}}));
 }
 
+// What the source holds arrives as it is: a text with a NUL character inside
+// (a street, a free text of an order, a part's description), and amounts to
+// the last ten-thousandth however many digits they have.
+TEST_F(EdgeCases, ATextWithANulAndTheWidestAmountsArriveUnchanged) {
+    const std::string street("Rua A\0Depois do NUL", 19);
+    const std::string symptom("n\xC3\xA3o liga\0depois de cair", 28);
+    SourceFixture s;
+    s.row("cliente", {{"codcliente", number(1)}, {"endereco", text(street)}});
+    s.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fus\xC3\xADvel")},
+                      {"precocusto", money(9223372036854775807LL)}, {"precovenda", money(123456789012345678LL)}});
+    s.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(7)}, {"sintoma", text(symptom)}});
+    s.row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("0000")}, {"descricao", text(street)},
+                             {"valorcusto", money(9223372036854775807LL)},
+                             {"valorvenda", money(123456789012345678LL)},
+                             {"valortotal", money(-9223372036854775807LL - 1)},
+                             {"valordesconto", money(1)}})
+        .row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("A")}, {"descricao", text("Fus\xC3\xADvel")},
+                                {"valorcusto", money(9223372036854775807LL)},
+                                {"valorminimo", money(123456789012345678LL)}});
+    const auto target = newTarget();
+    ASSERT_TRUE(run(s, target)) << firstError(port);
+    EXPECT_TRUE(port.boxes.empty()) << port.boxes[0].text;
+
+    TargetReader db = reader(target);
+    // The whole text, its length and its bytes.
+    EXPECT_EQ(db.rows("CLIENTES", {"char_length(CLI_END)", "octet_length(CLI_END)", "position(ascii_char(0) in CLI_END)",
+                                   "substring(CLI_END from 7)"},
+                      "CLI_ID"),
+              (Rows{{"19", "19", "6", "Depois do NUL"}}));
+    EXPECT_EQ(db.everyRow("CLIENTES", "CLI_ID")[0][4], street);
+    EXPECT_EQ(db.everyRow("ORDEMSERVICO", "OS_ID")[0][18], symptom);  // OS_DEFEITO, a text blob
+    EXPECT_EQ(db.rows("PECASMANUAL", {"octet_length(PEM_DESCRICAO)", "PEM_VALCUSTO", "PEM_VALVENDA", "PEM_VALTOTAL",
+                                      "PEM_VALDESC"},
+                      "PEM_ID"),
+              (Rows{{"19", "922337203685477.5807", "12345678901234.5678", "-922337203685477.5808", "0.0001"}}));
+    EXPECT_EQ(db.rows("PECASESTOQUE", {"PEE_VALCUSTO", "PEE_VALMINIMO"}, "PEE_ID"),
+              (Rows{{"922337203685477.5807", "12345678901234.5678"}}));
+    EXPECT_EQ(db.rows("PRODUTOS", {"PRO_VALCUSTO", "PRO_VALVENDA"}, "PRO_ID"),
+              (Rows{{"922337203685477.5807", "12345678901234.5678"}}));
+}
+
 // A NULL client code is written as 0; an order without a number is written
 // without one, and no part can find it.
 TEST_F(EdgeCases, AClientWithoutACodeAndAnOrderWithoutANumber) {

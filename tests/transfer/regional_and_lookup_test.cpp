@@ -2,7 +2,10 @@
 // the unchanged text have a match.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/transfer/engine_fixture.h"
+#include "tests/transfer/report_reader.h"
 
 namespace carrelo::test {
 namespace {
@@ -60,21 +63,57 @@ TEST_F(RegionalSettingsRun, AnAmountThatIsNoNumberFailsItsPart) {
               (Rows{{"Fio", "12.0000"}}));
 }
 
-// Under a single-byte code page the key of an accented name is re-encoded and
-// no longer equals the stored text; the unchanged text still finds it.
-TEST_F(RegionalSettingsRun, AnAccentedNameIsFoundUnderAnotherCodePage) {
+// Under a Latin-1 locale the source driver hands over Latin-1 texts, as
+// Microsoft's hands over the ANSI code page: they are stored whole in UTF-8,
+// the keys and texts of the lookups follow them, and the boxes and the report
+// show them in UTF-8.
+TEST_F(RegionalSettingsRun, UnderALatin1LocaleAccentedTextsAreStoredWholeAndFound) {
+    if (std::system("locale -a 2>/dev/null | grep -qix pt_BR") != 0) GTEST_SKIP() << "no pt_BR locale";
     RegionalSettings latin1 = RegionalSettings::brazilian();
     latin1.codePage = "ISO-8859-1";
     migration(latin1);
     SourceFixture s;
-    s.row("cliente", {{"codcliente", number(1)}});
+    s.row("cliente", {{"codcliente", number(1)}, {"nomecliente", text("José Conceição")}})
+        .row("cliente", {{"codcliente", number(2)}, {"nomecliente", text("Ana")}, {"cep", text("Çé 1234")}});
+    s.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível ação")}});
     s.row("marcaproduto", {{"codmarca", number(1)}, {"marcaaparelho", text("Britânia")}});
-    s.row("porcentecnico", {{"codtipo", number(1)}, {"tipo", text("Ventilador")}});
-    s.row("ordemservico",
-          {{"codcliente", number(1)}, {"codos", number(7)}, {"marca", text("Britânia")}, {"tipo", text("Ventilador")}});
+    s.row("porcentecnico", {{"codtipo", number(1)}, {"tipo", text("Televisão")}});
+    s.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(7)}, {"marca", text("Britânia")},
+                           {"tipo", text("Televisão")}, {"sintoma", text("Não liga")}});
+    s.row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("A")}, {"descricao", text("Fusível ação")}})
+        .row("pecasaplicadas", {{"codos", number(8)}, {"codpeca", text("0000")}, {"descricao", text("Solda é")}});
     const auto target = newTarget();
-    ASSERT_TRUE(run(s, target)) << firstError(port);
-    EXPECT_EQ(reader(target).rows("ORDEMSERVICO", {"OS_IDMARCA", "OS_IDTIPO"}, "OS_ID"), (Rows{{"1", "1"}}));
+    // The target refuses the second client: its box and its report line.
+    reader(target).execute("alter table CLIENTES add constraint NOT_TWO check (CLI_COD <> 2)");
+    {
+        // The driver takes the locale of the environment when it connects.
+        const std::string before = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+        setenv("LC_ALL", "pt_BR", 1);
+        const bool complete = run(s, target);
+        setenv("LC_ALL", before.c_str(), 1);
+        ASSERT_TRUE(complete) << firstError(port);
+    }
+
+    TargetReader db = reader(target);
+    EXPECT_EQ(db.rows("CLIENTES", {"CLI_NOME"}, "CLI_ID"), (Rows{{"José Conceição"}}));
+    EXPECT_EQ(db.rows("ORDEMSERVICO",
+                      {"(select MA_NOME from MARCAS where MA_ID = OS_IDMARCA)",
+                       "(select TP_DESCRICAO from TIPOPRODUTO where TP_ID = OS_IDTIPO)", "OS_DEFEITO"},
+                      "OS_ID"),
+              (Rows{{"Britânia", "Televisão", "Não liga"}}));
+    EXPECT_EQ(db.rows("PECASESTOQUE", {"(select PRO_DESCRICAO from PRODUTOS where PRO_ID = PEE_IDPROD)"}, "PEE_ID"),
+              (Rows{{"Fusível ação"}}));
+    // The part of an order that is not there goes in, with its own description.
+    EXPECT_EQ(db.rows("PECASMANUAL", {"PEM_IDOS", "PEM_DESCRICAO"}, "PEM_ID"), (Rows{{"0", "Solda é"}}));
+    ASSERT_EQ(port.boxes.size(), 1u) << port.boxes.back().text;
+    EXPECT_EQ(port.boxes[0].text.rfind("ERRO  : \"", 0), 0u) << port.boxes[0].text;
+    EXPECT_NE(port.boxes[0].text.find("CODCLI:2\" ;"), std::string::npos) << port.boxes[0].text;
+    const auto report = readReport(folder / "report.html");
+    if (!report) GTEST_SKIP() << "no python3 to read the report";
+    ASSERT_EQ(report->rows.size(), 1u);
+    EXPECT_NE(report->rows[0][kValues].find("nomecliente=Ana | endereco= | "), std::string::npos)
+        << report->rows[0][kValues];
+    EXPECT_NE(report->rows[0][kValues].find("cep=Çé 1234"), std::string::npos) << report->rows[0][kValues];
 }
 
 class Lookups : public EngineTest {};

@@ -95,6 +95,11 @@ SourceFixture& SourceFixture::retype(const std::string& table, const std::string
     throw std::invalid_argument("no column " + table + "." + column);
 }
 
+SourceFixture& SourceFixture::storedRowCount(const std::string& table, std::uint32_t count) {
+    find(tables, table).storedRowCount = count;
+    return *this;
+}
+
 SourceFixture& SourceFixture::moneyAsText() {
     for (const char* table : {"ordemservico", "pecasaplicadas"}) {
         for (Column& c : find(tables, table).columns) {

@@ -32,6 +32,9 @@ public:
     // Changes a column's type (before rows are added).
     SourceFixture& retype(const std::string& table, const std::string& column, testkit::ColumnType type,
                           int length = 50);
+    // Makes the table's definition keep `count` as its row count, whatever
+    // rows it holds (a file closed without bringing the count up to date).
+    SourceFixture& storedRowCount(const std::string& table, std::uint32_t count);
     // Stores the money and quantity columns of ordemservico and pecasaplicadas
     // as texts (the way operators typed them in some versions).
     SourceFixture& moneyAsText();

@@ -1,5 +1,7 @@
 #include "tests/transfer/target_reader.h"
 
+#include <algorithm>
+
 #include "db/target_statement.h"
 #include "platform/regional_settings.h"
 
@@ -111,6 +113,32 @@ Rows TargetReader::rows(const std::string& table, const std::vector<std::string>
         std::vector<std::string> row;
         for (std::size_t i = 0; i < columns.size(); ++i)
             row.push_back(query.field("C" + std::to_string(i)).asText());
+        result.push_back(std::move(row));
+    }
+    return result;
+}
+
+Rows TargetReader::everyRow(const std::string& table, const std::string& orderBy) {
+    std::vector<std::string> columns;
+    const std::string list = value(
+        "select list(trim(RDB$FIELD_NAME), ',') as V from (select RDB$FIELD_NAME from RDB$RELATION_FIELDS "
+        "where RDB$RELATION_NAME = '" + table + "' order by RDB$FIELD_POSITION)");
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        columns.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    Rows result;
+    TargetQuery query(connection_, kSettings, "reader");
+    for (int n = 1;; ++n) {
+        query.close();
+        query.clearSql();
+        query.addLine("select * from " + table + " order by " + orderBy + " rows :N to :N");
+        query.setFloat("N", n);
+        query.open();
+        if (query.empty()) break;
+        std::vector<std::string> row;
+        for (const std::string& column : columns) row.push_back(query.field(column).asText());
         result.push_back(std::move(row));
     }
     return result;

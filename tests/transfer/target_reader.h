@@ -24,6 +24,9 @@ class TargetReader {
     // Every row of `table` ordered by `orderBy`, each column an SQL expression.
     Rows rows(const std::string& table, const std::vector<std::string>& columns,
               const std::string& orderBy);
+    // Every column of every row of `table` as the adapter reads it (texts
+    // and text blobs whole, in the attachment's character set).
+    Rows everyRow(const std::string& table, const std::string& orderBy);
     // One value (the first row's first column) of a query.
     std::string value(const std::string& sql);
     int count(const std::string& table);

@@ -1,0 +1,60 @@
+#pragma once
+// frmCarrelo as designed: its caption, its place on the screen, its client
+// area and every control's kind, place, size, caption and hint, in pixels at
+// 96 DPI. The Qt window and the Win32 window are both built from this table.
+#include <string_view>
+#include <vector>
+
+namespace carrelo {
+
+struct DesignRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const DesignRect&, const DesignRect&) = default;
+};
+
+enum class ControlKind { Edit, PasswordEdit, SpeedButton, Label, PushButton, ProgressBar, ReportList };
+
+struct ControlDesign {
+    const char* name;
+    ControlKind kind;
+    DesignRect rect;   // in the client area
+    const char* caption;  // "" for none (the path edits get theirs from FormShow)
+    const char* hint;     // "" for none
+    int tabOrder;         // the place in the keyboard order; -1 for none
+    bool takesFocus;      // Bar keeps its place in the order but takes no focus
+};
+
+inline constexpr const char* kWindowCaption = "Transfe base de dados MS Access para Firebird";
+// The window's frame is placed where designed, not centred; its client area
+// has the designed size, and the controls keep their places when it is resized.
+inline constexpr int kWindowLeft = 341;
+inline constexpr int kWindowTop = 129;
+inline constexpr int kClientWidth = 393;
+inline constexpr int kClientHeight = 393;
+
+inline constexpr const char* kListHeading = "Status da tranferência:";
+inline constexpr int kListColumnWidth = 330;
+inline constexpr int kBarMaximum = 100;
+
+// The controls in the order of the stored layout. The three hidden converter
+// editors are not controls here: the engine converts on its own.
+const std::vector<ControlDesign>& frmCarreloControls();
+// The control of that name; throws std::out_of_range for another name.
+const ControlDesign& controlDesign(std::string_view name);
+
+// A filter of the open-file dialog: the name shown and the names it lists.
+struct FileFilter {
+    const char* label;
+    const char* pattern;
+};
+inline constexpr FileFilter kAccessFilter{"Banco(*.mdb)", "*.mdb"};
+inline constexpr FileFilter kFirebirdFilter{"Banco(*.fdb)", "*.fdb"};
+
+// Designed pixels shown at `dpi` dots per inch (96 shows them as designed).
+int scaledPixels(int pixels, int dpi);
+DesignRect scaled(const DesignRect& rect, int dpi);
+
+}  // namespace carrelo

@@ -1,0 +1,94 @@
+// The designed window as both windows build it: every control named once, the
+// keyboard order, and the designed pixels shown at other resolutions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "app/logic/window_arguments.h"
+#include "app/logic/window_design.h"
+
+namespace carrelo::test {
+namespace {
+
+TEST(WindowDesign, EveryControlOnceAndTheKeyboardOrder)
+{
+    std::set<std::string> names;
+    std::vector<std::pair<int, std::string>> ordered;
+    for (const ControlDesign& control : frmCarreloControls()) {
+        EXPECT_TRUE(names.insert(control.name).second) << control.name;
+        EXPECT_EQ(&controlDesign(control.name), &control);
+        // Inside the client area.
+        EXPECT_GE(control.rect.left, 0) << control.name;
+        EXPECT_LE(control.rect.left + control.rect.width, kClientWidth) << control.name;
+        EXPECT_LE(control.rect.top + control.rect.height, kClientHeight) << control.name;
+        if (control.tabOrder >= 0)
+            ordered.emplace_back(control.tabOrder, control.name);
+    }
+    std::sort(ordered.begin(), ordered.end());
+    std::vector<std::string> order;
+    for (const auto& entry : ordered)
+        order.push_back(entry.second);
+    EXPECT_EQ(order, (std::vector<std::string>{"Ed_Access", "Ed_Firebird", "Button1", "Bar", "Lv_registro",
+                                               "Ed_senha"}));
+    EXPECT_FALSE(controlDesign("Bar").takesFocus);
+    EXPECT_THROW(controlDesign("dtcadastro"), std::out_of_range);
+}
+
+TEST(WindowDesign, DesignedPixelsAtOtherResolutions)
+{
+    struct Case {
+        int dpi;
+        DesignRect bar;  // Bar, 17, 160, 351 x 31 as designed
+        int clientWidth;
+    };
+    const Case cases[] = {
+        {96, {17, 160, 351, 31}, 393},
+        {120, {21, 200, 439, 39}, 491},
+        {144, {26, 240, 526, 47}, 590},
+        {192, {34, 320, 702, 62}, 786},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        EXPECT_EQ(scaled(controlDesign("Bar").rect, c.dpi), c.bar);
+        EXPECT_EQ(scaledPixels(kClientWidth, c.dpi), c.clientWidth);
+    }
+    // Controls that touch as designed still touch: the right edge of one is
+    // the left edge of the next at any resolution.
+    for (int dpi : {96, 120, 144, 168, 192}) {
+        const DesignRect a = scaled({10, 0, 33, 5}, dpi);
+        const DesignRect b = scaled({43, 0, 17, 5}, dpi);
+        EXPECT_EQ(a.left + a.width, b.left) << dpi;
+    }
+}
+
+// The command line the Windows window reads as the Linux one does; names with
+// accents pass whole.
+TEST(WindowArguments, PathsAFileDroppedOnTheIconAndWhatIsSetAside)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> access, firebird;
+        std::size_t ignored;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, 0},
+        {{"--access", "C:\\Oficina São João\\TAROVE.MDB", "--firebird=D:\\Novo\\Banco.fdb"},
+         "C:\\Oficina São João\\TAROVE.MDB", "D:\\Novo\\Banco.fdb", 0},
+        {{"C:\\Dados Velhos\\oficina.MDB"}, "C:\\Dados Velhos\\oficina.MDB", {}, 0},
+        {{"a.mdb", "b.mdb"}, {}, {}, 2},
+        {{"notas.txt", "--senha", "x"}, {}, {}, 3},
+        {{"--access", "--firebird", "/b.fdb"}, {}, "/b.fdb", 1},
+    };
+    for (const Case& c : cases) {
+        const WindowArguments parsed = parseWindowArguments(c.arguments);
+        EXPECT_EQ(parsed.accessPath, c.access) << c.arguments.size();
+        EXPECT_EQ(parsed.firebirdPath, c.firebird) << c.arguments.size();
+        EXPECT_EQ(parsed.ignored.size(), c.ignored) << c.arguments.size();
+    }
+}
+
+}  // namespace
+}  // namespace carrelo::test

@@ -1,0 +1,201 @@
+#include "ui_operator.h"
+
+#include <commctrl.h>
+#include <dlgs.h>
+
+#include <thread>
+
+namespace carrelo::test {
+
+std::wstring wide(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    return result;
+}
+
+std::string utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
+                        nullptr);
+    return result;
+}
+
+std::string windowText(HWND window)
+{
+    // WM_GETTEXT is carried between processes, unlike most messages.
+    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto got = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                  reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(got));
+    return utf8(text);
+}
+
+std::string className(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return utf8(name);
+}
+
+RECT placeInParent(HWND window)
+{
+    RECT place;
+    GetWindowRect(window, &place);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+namespace {
+
+struct DialogSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK findDialog(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<DialogSearch*>(data);
+    if (className(window) == "#32770" && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search.owner) {
+        search.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND openDialog(HWND owner)
+{
+    DialogSearch search{owner, nullptr};
+    EnumWindows(findDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND waitForDialog(HWND owner, std::chrono::milliseconds limit)
+{
+    HWND dialog = nullptr;
+    waitFor([&] { return (dialog = openDialog(owner)) != nullptr; }, limit);
+    return dialog;
+}
+
+SeenBox readBox(HWND box)
+{
+    SeenBox seen;
+    seen.caption = windowText(box);
+    // A message box shows its text in a static control of identifier 0xFFFF
+    // and its icon in one of style SS_ICON.
+    if (const HWND text = GetDlgItem(box, 0xFFFF))
+        seen.text = windowText(text);
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (className(child) == "Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+            IsWindowVisible(child) && SendMessageW(child, STM_GETICON, 0, 0) != 0)
+            seen.icon = true;
+    }
+    for (int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+        const HWND button = GetDlgItem(box, id);
+        if (button && IsWindowVisible(button))
+            seen.buttons.push_back(id);
+    }
+    // The default is the button drawn as the default, which Enter presses.
+    for (int id : seen.buttons) {
+        if ((GetWindowLongW(GetDlgItem(box, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            seen.defaultButton = id;
+    }
+    return seen;
+}
+
+void pressButton(HWND dialog, int id)
+{
+    PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+void pressKey(HWND dialog, WPARAM key)
+{
+    // To the control that has the focus in the dialog's thread, as the keyboard would.
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    HWND target = dialog;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread) && thread.hwndFocus)
+        target = thread.hwndFocus;
+    const UINT scan = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
+    PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
+    PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+}
+
+std::vector<std::string> listLines(HWND list)
+{
+    // The items' texts are read into memory of the list's own process.
+    DWORD processId = 0;
+    GetWindowThreadProcessId(list, &processId);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    std::vector<std::string> lines;
+    if (!process)
+        return lines;
+    constexpr std::size_t kChars = 4096;
+    const std::size_t size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+    auto* remote = static_cast<std::uint8_t*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    const auto count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    for (LRESULT i = 0; remote && i < count; ++i) {
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.cchTextMax = static_cast<int>(kChars);
+        item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+        const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
+        std::wstring text(static_cast<std::size_t>(length), L'\0');
+        ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t), nullptr);
+        lines.push_back(utf8(text));
+    }
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return lines;
+}
+
+std::string dialogFilter(HWND dialog)
+{
+    // The "Files of type" box of the Explorer-style dialog.
+    const HWND types = GetDlgItem(dialog, cmb1);
+    if (!types)
+        return {};
+    const auto selected = SendMessageW(types, CB_GETCURSEL, 0, 0);
+    const auto length = SendMessageW(types, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0);
+    if (selected < 0 || length < 0)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(types, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return utf8(text);
+}
+
+void typeFileName(HWND dialog, const std::string& name)
+{
+    // The name field: an edit inside the combo box cmb13, or edt1 in older dialogs.
+    HWND field = GetDlgItem(dialog, cmb13);
+    if (!field)
+        field = GetDlgItem(dialog, edt1);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide(name).c_str()));
+}
+
+}  // namespace carrelo::test

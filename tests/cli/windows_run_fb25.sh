@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# windows_run_fb25.sh LINUX_BUILD CARRELO-CLI.exe CARRELO-CREATEDB.exe FBCLIENT.dll WORK
+# A whole run of the Windows runner under Wine against the Firebird 2.5 server
+# that CARRELO_FB25_PORT and CARRELO_FB25_DIR name (scripts/test starts one):
+# the Windows programs sit in a folder of their own with the Windows Firebird
+# client beside them, as on a user's machine; the source is read through
+# Wine's odbc32.dll (the machine's unixODBC and the Linux build's Access
+# driver). The Linux runner migrates the same generated file into a second
+# database; both runners must print the same lines and errors, and both
+# databases hold the same rows in the seven tables.
+set -euo pipefail
+linux=$1 windows_cli=$2 windows_createdb=$3 client=$4 work=$5
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run="$here/../../scripts/wine-run"
+skip() { echo "skipped: $*"; exit 77; }
+[ -f "$client" ] || skip "no Windows Firebird client $client (../shared is not beside the clone)"
+[ -n "${CARRELO_FB25_PORT:-}" ] && [ -n "${CARRELO_FB25_DIR:-}" ] ||
+  skip "no Firebird 2.5 server: CARRELO_FB25_PORT and CARRELO_FB25_DIR are unset"
+
+rm -rf "$work" && mkdir -p "$work"
+export ODBCSYSINI="$linux/odbc" ODBCINSTINI=odbcinst.ini LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
+export CARRELO_SETTINGS="$work/carrelo.ini"
+host="localhost/$CARRELO_FB25_PORT"
+linux_target="$CARRELO_FB25_DIR/carrelo-run-linux-$$.fdb"
+windows_target="$CARRELO_FB25_DIR/carrelo-run-windows-$$.fdb"
+trap 'rm -f "$linux_target" "$windows_target"' EXIT
+
+# The users' layout: the programs and fbclient.dll in one folder.
+programs="$work/Carrelo"
+mkdir -p "$programs"
+cp "$windows_cli" "$windows_createdb" "$client" "$programs/"
+
+# Not with accents in the path: see compare_source_read.sh.
+source="$work/Oficina Sao Joao/TAROVE.MDB"
+mkdir -p "$(dirname "$source")"
+"$linux/testkit/carrelo-workshop" --size small --seed 11 "$source" >/dev/null
+
+"$linux/tools/carrelo-createdb" --host "$host" "$linux_target" >/dev/null
+"$wine_run" "$programs/carrelo-createdb.exe" --host "$host" "$windows_target" >/dev/null
+
+set +e
+"$linux/cli/carrelo-cli" --host "$host" --report "$work/linux.html" "$source" "$linux_target" \
+  >"$work/linux.out" 2>"$work/linux.err"
+linux_status=$?
+CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" "$wine_run" "$programs/carrelo-cli.exe" --host "$host" \
+  --report "Z:$work/windows.html" "$source" "$windows_target" >"$work/windows.out" 2>"$work/windows.err"
+windows_status=$?
+set -e
+
+failed=0
+if [ "$windows_status" != "$linux_status" ]; then
+  echo "the Windows runner ended with $windows_status, the Linux one with $linux_status; Windows standard error:"
+  head -20 "$work/windows.err"
+  failed=1
+fi
+[ -f "$work/windows.html" ] && [ -f "$work/windows.csv" ] || { echo "the Windows runner wrote no report"; failed=1; }
+
+# What each database holds, read back through the server: the counts, then
+# every row in the order of the keys the database gave.
+tables="CLIENTES PRODUTOS TIPOPRODUTO MARCAS ORDEMSERVICO PECASMANUAL PECASESTOQUE"
+isql() { ISC_USER=SYSDBA ISC_PASSWORD=plumtrees isql-fb -q "$host:$1"; }
+counts() {
+  { echo "set heading off;"
+    for table in $tables; do echo "select '$table', count(*) from $table;"; done
+  } | isql "$1" | awk 'NF == 2 {print $1, $2}'
+}
+rows() {
+  { echo "set heading off;"
+    for table in $tables; do echo "select * from $table order by 1;"; done
+  } | isql "$1"
+}
+counts "$linux_target" >"$work/linux.counts"
+counts "$windows_target" >"$work/windows.counts"
+if [ "$(wc -l <"$work/linux.counts")" -ne 7 ] || ! cmp -s "$work/linux.counts" "$work/windows.counts"; then
+  echo "the two databases hold different counts (Linux, then Windows):"
+  paste "$work/linux.counts" "$work/windows.counts"
+  failed=1
+elif ! cmp -s <(rows "$linux_target") <(rows "$windows_target"); then
+  echo "the two databases hold different rows:"
+  diff <(rows "$linux_target") <(rows "$windows_target") | head -20
+  failed=1
+fi
+# The same status lines, summary (less the seconds) and row errors.
+output() { sed -E 's/\r$//; /^Report: /d; s/[0-9]+\.[0-9]{2}$//' "$1"; }
+for stream in out err; do
+  if ! diff <(output "$work/linux.$stream") <(output "$work/windows.$stream") >"$work/$stream.diff"; then
+    echo "the runners' lines on std$stream differ (Linux <, Windows >):"
+    head -20 "$work/$stream.diff"
+    failed=1
+  fi
+done
+[ "$failed" -eq 0 ] && echo "rows per table, both runners (exit status $linux_status):" $(cat "$work/windows.counts")
+exit $failed
