@@ -16,6 +16,7 @@
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
 #include "transfer/run_report.h"
+#include "transfer/source_check.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
 
@@ -326,6 +327,7 @@ struct Migration::State {
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;
         connectSource(inputs);
+        checkSourceHoldsTheChain(source, regional, inputs.accessPath);
         port.AdicionaStatus("Conectado Ms Access");
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;
