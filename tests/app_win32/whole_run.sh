@@ -45,6 +45,15 @@ SQL
     awk 'NF == 7 { $1 = $1; print; exit }'
 }
 
+# Every row of the seven tables, in the order of the keys the database gave.
+rows() {
+  { echo "set heading off;"
+    for table in CLIENTES PRODUTOS TIPOPRODUTO MARCAS ORDEMSERVICO PECASMANUAL PECASESTOQUE; do
+      echo "select * from $table order by 1;"
+    done
+  } | isql-fb -user SYSDBA -password "$CARRELO_TARGET_PASSWORD" -q "localhost/$CARRELO_FB25_PORT:$1" 2>/dev/null
+}
+
 for target in linux windows; do
   "$linux/tools/carrelo-createdb" --host "localhost/$CARRELO_FB25_PORT" "$work/$target.fdb" >/dev/null || exit 1
 done
@@ -62,7 +71,10 @@ cp "$carrelo" "$client" "$work/programa/"
 printf 'RemoteServicePort = %s\n' "$CARRELO_FB25_PORT" >"$work/programa/firebird.conf"
 export FIREBIRD="Z:$(echo "$work/programa" | tr / '\\')"
 start=$(date +%s)
-"$here/../../scripts/wine-run" "$driver" "Z:$(echo "$work/programa/carrelo.exe" | tr / '\\')" \
+# As on the users' Windows, the driver hands the texts over in the ANSI code
+# page: under Latin-1 the Linux driver gives Latin-1, which the Windows build
+# reads as Windows-1252 (see tests/db_source/compare_source_read.sh).
+LC_ALL=pt_BR LANG=pt_BR "$here/../../scripts/wine-run" "$driver" "Z:$(echo "$work/programa/carrelo.exe" | tr / '\\')" \
   --access "$source" --firebird "$work/windows.fdb" | sed 's/\r$//' >"$work/windows.out"
 driven=${PIPESTATUS[0]}
 echo "carrelo.exe under Wine: driver status $driven, $(( $(date +%s) - start )) s"
@@ -91,5 +103,9 @@ if ! grep -qx "Ed_Access: $source" "$work/windows.out" || ! grep -qx "Ed_Firebir
 fi
 if [ -z "$windows_counts" ] || [ "$linux_counts" != "$windows_counts" ]; then
   echo "the seven tables differ"; failed=1
+elif ! cmp -s <(rows "$work/linux.fdb") <(rows "$work/windows.fdb"); then
+  echo "the seven tables hold different rows (Linux <, carrelo.exe >):"
+  diff <(rows "$work/linux.fdb") <(rows "$work/windows.fdb") | cut -c1-200 | head -20
+  failed=1
 fi
 exit $failed

@@ -42,7 +42,10 @@ set +e
 "$linux/cli/carrelo-cli" --host "$host" --report "$work/linux.html" "$source" "$linux_target" \
   >"$work/linux.out" 2>"$work/linux.err"
 linux_status=$?
-CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" "$wine_run" "$programs/carrelo-cli.exe" --host "$host" \
+# As on the users' Windows, the driver hands the texts over in the ANSI code
+# page: under Latin-1 the Linux driver gives Latin-1, which the Windows build
+# reads as Windows-1252 (see compare_source_read.sh).
+CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$wine_run" "$programs/carrelo-cli.exe" --host "$host" \
   --report "Z:$work/windows.html" "$source" "$windows_target" >"$work/windows.out" 2>"$work/windows.err"
 windows_status=$?
 set -e
@@ -81,7 +84,7 @@ elif ! cmp -s <(rows "$linux_target") <(rows "$windows_target"); then
   failed=1
 fi
 # The same status lines, summary (less the seconds) and row errors.
-output() { sed -E 's/\r$//; /^Report: /d; s/[0-9]+\.[0-9]{2}$//' "$1"; }
+output() { sed -E 's/\r$//; /^Report: /d; s/ *[0-9]+\.[0-9]{2}$//' "$1"; }
 for stream in out err; do
   if ! diff <(output "$work/linux.$stream") <(output "$work/windows.$stream") >"$work/$stream.diff"; then
     echo "the runners' lines on std$stream differ (Linux <, Windows >):"
