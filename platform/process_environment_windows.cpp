@@ -9,10 +9,10 @@
 namespace carrelo {
 
 std::optional<std::string> environmentVariable(const std::string& name) {
-    const std::wstring wideName = wideFromUtf8(name);
+    const std::wstring wideName = windows::wideFromUtf8(name);
     const wchar_t* value = _wgetenv(wideName.c_str());
     if (!value) return std::nullopt;
-    return utf8FromWide(value);
+    return windows::utf8FromWide(value);
 }
 
 // Windows keeps no core file; a crash dump is written only where an
