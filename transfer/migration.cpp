@@ -87,7 +87,10 @@ bool onThisMachine(const std::string& host) {
 std::string targetPathToSend(const RunInputs& inputs) {
     if (!onThisMachine(inputs.host)) return inputs.firebirdPath;
     const std::filesystem::path path = pathFromUtf8(inputs.firebirdPath);
-    if (path.empty() || !path.is_relative() || (!path.has_parent_path() && !path.has_extension())) {
+    // "/dados/x.fdb" on Windows has no drive but is no relative path either:
+    // it is the server's to read (under Wine, a Linux server's own path).
+    if (path.empty() || path.is_absolute() || path.has_root_directory() ||
+        (!path.has_parent_path() && !path.has_extension())) {
         return inputs.firebirdPath;
     }
     std::error_code error;
