@@ -9,10 +9,13 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/message_boxes.h"
+#include "platform/process_environment.h"
 #include "platform/terminal.h"
 
 int main(int argc, char* argv[])
 {
+    // It holds both passwords in memory.
+    carrelo::forbidCoreDumps();
     // Before the Firebird client library loads, so that its handlers leave ours be.
     carrelo::catchInterrupt();
     QApplication application(argc, argv);

@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/process_environment.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
 #include "transfer/operator_port.h"
@@ -29,7 +29,11 @@ public:
 
     void AdicionaStatus(const std::string& line) override {
         clearProgress();
+        if (outputClosed_) return;
         out_ << line << '\n' << std::flush;
+        // Nobody reads standard output any more (`| head`): the run stops as
+        // on a stop request, and what is left to say goes to standard error.
+        if (!out_) outputClosed_ = true;
     }
 
     void progressChanged(int maximum, int position) override {
@@ -64,7 +68,7 @@ public:
     }
 
     bool stopRequested() override {
-        if (!stopped_ && interrupted_ && interrupted_()) stopped_ = true;
+        if (!stopped_ && ((interrupted_ && interrupted_()) || outputClosed_)) stopped_ = true;
         return stopped_;
     }
 
@@ -106,14 +110,19 @@ public:
 
     void finish() { clearProgress(); }
 
+    // Standard output, or standard error once nobody reads standard output.
+    std::ostream& output() { return outputClosed_ ? err_ : out_; }
+
     // After the summary: where the report is, or the one warning that there is none.
     void tellReport() {
-        if (!reportPath_.empty()) out_ << "Report: " << reportPath_ << '\n' << std::flush;
+        if (!reportPath_.empty()) output() << "Report: " << reportPath_ << '\n' << std::flush;
         if (!reportProblem_.empty()) err_ << "carrelo-cli: " << reportProblem_ << '\n' << std::flush;
     }
 
     bool generalError() const { return generalError_; }
     bool stopped() const { return stopped_; }
+    bool outputClosed() const { return outputClosed_; }
+    void outputWasClosed() { outputClosed_ = true; }
     int rowErrors() const { return rowErrors_; }
 
 private:
@@ -147,7 +156,7 @@ private:
     int maximum_ = 0, position_ = 0;
     Clock::time_point tableStart_{}, lastDrawn_{};
     std::size_t drawnLength_ = 0;
-    bool generalError_ = false, stopped_ = false;
+    bool generalError_ = false, stopped_ = false, outputClosed_ = false;
     int rowErrors_ = 0;
     std::string reportPath_, reportProblem_;
 };
@@ -346,7 +355,12 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         rolledBack = migration.rolledBack();
     }
     port.finish();
-    out << '\n' << summaryTable(summary) << std::flush;
+    port.output() << '\n' << summaryTable(summary) << std::flush;
+    if (!out && !port.outputClosed()) {
+        // Closed after the last status line: the summary is not lost.
+        port.outputWasClosed();
+        err << '\n' << summaryTable(summary) << std::flush;
+    }
     port.tellReport();
 
     if (rolledBack) {
@@ -354,6 +368,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return kRolledBack;
     }
     if (port.stopped() && !port.generalError()) {
+        if (port.outputClosed()) err << "Standard output was closed: stopped as on Ctrl+C.\n";
         err << "Stopped; every row written so far is committed.\n" << std::flush;
         return kInterrupted;
     }
@@ -363,10 +378,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
 
 CliEnvironment CliEnvironment::fromSystem() {
     CliEnvironment e;
-    e.environment = [](const std::string& name) -> std::optional<std::string> {
-        if (const char* value = std::getenv(name.c_str())) return std::string(value);
-        return std::nullopt;
-    };
+    e.environment = environmentVariable;
     e.loadSettings = [] { return Settings::load(); };
     e.regional = RegionalSettings::fromUserLocale();
     e.progressOnTerminal = isTerminal(StandardStream::Error);

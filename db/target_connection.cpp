@@ -3,6 +3,13 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "db/firebird_attachment.h"
 #include "db/firebird_columns.h"
@@ -149,24 +156,93 @@ FirebirdAttachment& TargetConnection::attachment() const {
     return state_->attachment;
 }
 
-void TargetConnection::attach(const std::string& characterSet) {
+namespace {
+
+// An attachment under way on a thread of its own. Whoever stops waiting for
+// it marks it abandoned; the thread then detaches what it got.
+struct PendingAttach {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false, abandoned = false;
+    isc_db_handle db = 0;
+    std::exception_ptr error;
+};
+
+// Attachments given up on whose call has not returned yet.
+std::atomic<int> abandonedAttempts{0};
+
+}  // namespace
+
+bool abandonedAttachmentsRunning() { return abandonedAttempts > 0; }
+
+void TargetConnection::attach(const std::string& characterSet, const std::function<bool()>& stopRequested) {
     auto where = attachmentString(parameters);
     auto dpb = databaseParameterBlock(parameters.user, parameters.password, characterSet);
+    const int timeout = parameters.host.empty() ? 0 : parameters.connectTimeoutSeconds;
+    if (timeout > 0) appendNumber(dpb, isc_dpb_connect_timeout, static_cast<std::uint32_t>(timeout));
     FirebirdAttachment& a = state_->attachment;
-    FirebirdApi& api = a.library();
-    ISC_STATUS_ARRAY status{};
-    {
-        Utf8FileNameScope utf8Names;
-        FIREBIRD(api, isc_attach_database, status, 0, where.c_str(), &a.db,
-                 static_cast<short>(dpb.size()), reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
+    FirebirdApi* api = &a.library();
+    auto pending = std::make_shared<PendingAttach>();
+    // A server that never answers holds the call; the run waits on it here,
+    // where a stop request and the timeout are heard.
+    std::thread([pending, api, where, dpb = std::move(dpb)]() mutable {
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle db = 0;
+        {
+            Utf8FileNameScope utf8Names;
+            FIREBIRD(*api, isc_attach_database, status, 0, where.c_str(), &db, static_cast<short>(dpb.size()),
+                     reinterpret_cast<const ISC_SCHAR*>(dpb.data()));
+        }
+        std::fill(dpb.begin(), dpb.end(), 0);  // it held the password
+        std::exception_ptr error;
+        // A warning (a Firebird 2.5 server, for one, uses only the first eight
+        // characters of a password) is no failure: only an error is.
+        if (status[0] == 1 && status[1] != 0) {
+            db = 0;
+            try {
+                api->raise(status, "Could not attach to the database " + where);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        std::lock_guard lock(pending->mutex);
+        if (pending->abandoned) {
+            if (db != 0) {
+                ISC_STATUS_ARRAY ignored{};
+                FIREBIRD(*api, isc_detach_database, ignored, &db);
+            }
+            --abandonedAttempts;
+        }
+        pending->db = db;
+        pending->error = error;
+        pending->done = true;
+        pending->finished.notify_all();
+    }).detach();
+
+    using Clock = std::chrono::steady_clock;
+    // The library's own timeout first; this one for a library that ignores it.
+    const auto deadline = Clock::now() + std::chrono::seconds(timeout + 5);
+    std::unique_lock lock(pending->mutex);
+    while (!pending->finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return pending->done; })) {
+        lock.unlock();
+        const bool stop = stopRequested && stopRequested();
+        lock.lock();
+        if (pending->done) break;
+        if (stop) {
+            pending->abandoned = true;
+            ++abandonedAttempts;
+            throw ConnectStopped();
+        }
+        if (timeout > 0 && Clock::now() >= deadline) {
+            pending->abandoned = true;
+            ++abandonedAttempts;
+            throw FirebirdError("Could not attach to the database " + where + ": the server did not answer within " +
+                                    std::to_string(timeout) + " seconds",
+                                0, {isc_network_error});
+        }
     }
-    std::fill(dpb.begin(), dpb.end(), 0);  // it held the password
-    // A warning (a Firebird 2.5 server, for one, uses only the first eight
-    // characters of a password) is no failure: only an error is.
-    if (status[0] == 1 && status[1] != 0) {
-        a.db = 0;
-        api.raise(status, "Could not attach to the database " + where);
-    }
+    if (pending->error) std::rethrow_exception(pending->error);
+    a.db = pending->db;
     state_->characterSet = characterSet;
     a.retired.clear();
     ++a.serial;
@@ -186,10 +262,10 @@ void TargetConnection::startTransaction(const std::vector<std::string>& reserved
     }
 }
 
-void TargetConnection::connect() {
+void TargetConnection::connect(const std::function<bool()>& stopRequested) {
     if (connected()) return;
     state_->attachment.api = &FirebirdApi::forNames(state_->libraryNames);
-    attach("UTF8");
+    attach("UTF8", stopRequested);
     try {
         startTransaction();
         // A database whose default character set is NONE is attached again
@@ -197,7 +273,7 @@ void TargetConnection::connect() {
         std::string defaultSet = defaultCharacterSet(state_->attachment);
         if (defaultSet.empty() || defaultSet == "NONE") {
             disconnect();
-            attach("NONE");
+            attach("NONE", stopRequested);
             startTransaction();
         }
     } catch (...) {

@@ -3,6 +3,8 @@
 // database through the client library (loaded at run time) and the one
 // transaction that every statement runs in. No ibase.h here.
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +27,20 @@ struct TargetParameters {
     std::string database;
     std::string user = "SYSDBA";
     std::string password;
+    // How long an attachment through a server may wait for it to answer;
+    // 0: as long as the client library waits.
+    int connectTimeoutSeconds = 30;
+};
+
+// Whether a connection attempt that was given up is still inside the client
+// library: a program that ends then ends at once, without the library's own
+// cleanup, which would wait for the server's answer first.
+bool abandonedAttachmentsRunning();
+
+// The operator stopped a connection attempt before the server answered.
+class ConnectStopped : public std::runtime_error {
+public:
+    ConnectStopped() : std::runtime_error("The connection attempt was stopped") {}
 };
 
 // "localhost:" + path; "host/port:" + path for another port; the bare path without a host.
@@ -56,7 +72,10 @@ public:
 
     // Attaches (UTF8, then NONE when the database's default character set is
     // NONE) and starts the transaction. Does nothing when already connected.
-    void connect();
+    // While the attachment is under way, `stopRequested` is asked a few
+    // times a second: true gives up the attempt (ConnectStopped), which the
+    // client library may finish on its own later, unheard.
+    void connect(const std::function<bool()>& stopRequested = {});
     // Rolls back what is uncommitted, then detaches. Never throws.
     void disconnect() noexcept;
     // For a connection that is gone: lets go of the attachment without
@@ -93,7 +112,7 @@ public:
     FirebirdAttachment& attachment() const;
 
 private:
-    void attach(const std::string& characterSet);
+    void attach(const std::string& characterSet, const std::function<bool()>& stopRequested);
     void startTransaction(const std::vector<std::string>& reservedTables = {});
 
     struct State;

@@ -46,4 +46,22 @@ bool reservedElsewhere(const std::exception& error) {
     return firebird && firebird->hasCode(isc_lock_conflict);
 }
 
+bool openedByAnotherEngine(const std::exception& error) {
+    // isc_already_opened (Firebird 3 and later), by its number: the 2.5
+    // headers do not name it.
+    constexpr long kAlreadyOpened = 335545107L;
+    const auto* firebird = dynamic_cast<const FirebirdError*>(&error);
+    return firebird && firebird->hasCode(kAlreadyOpened);
+}
+
+bool serverUnreachable(const std::exception& error) {
+    const auto* firebird = dynamic_cast<const FirebirdError*>(&error);
+    if (!firebird) return false;
+    // A listener that never speaks the protocol ends, when the client's
+    // timeout runs out, as a rejected connection.
+    constexpr long kUnreachable[] = {isc_network_error, isc_net_connect_err, isc_net_connect_listen_err,
+                                     isc_net_lookup_err, isc_connect_reject};
+    return anyOf(firebird->codes(), kUnreachable);
+}
+
 }  // namespace carrelo

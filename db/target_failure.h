@@ -19,5 +19,10 @@ TargetFailure targetFailureOf(std::span<const long> codes);
 TargetFailure targetFailureOf(const std::exception& error);
 // A table reservation refused because another transaction holds it.
 bool reservedElsewhere(const std::exception& error);
+// An attachment refused because another engine (an embedded run, or the
+// server while an embedded run holds the file) has the database open.
+bool openedByAnotherEngine(const std::exception& error);
+// An attachment that never reached the server: refused, no route, no answer.
+bool serverUnreachable(const std::exception& error);
 
 }  // namespace carrelo

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/private_files.h"
 #include "platform/utf8_path.h"
 
 namespace carrelo {
@@ -30,34 +31,11 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-// Creates the missing folders above the file, each one reachable by its owner
-// only whatever the umask: the file holds secrets. Folders that exist are
-// left as they are.
-void createPrivateFolders(const fs::path& folder) {
-    std::vector<fs::path> missing;
-    std::error_code error;
-    for (fs::path at = folder; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
-        missing.push_back(at);
-        if (at == at.parent_path()) break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        fs::create_directory(*it, error);
-        if (error) {
-            throw std::runtime_error("Could not create the settings folder " + utf8FromPath(*it) + ": " +
-                                     error.message());
-        }
-        fs::permissions(*it, fs::perms::owner_all, fs::perm_options::replace, error);
-    }
-}
-
 void writeDefaults(const fs::path& path, const Settings& settings) {
+    // The file holds secrets: its folders and itself are its owner's only.
     if (path.has_parent_path()) createPrivateFolders(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out = openPrivateFile(path);
     if (!out) throw std::runtime_error("Could not create the settings file " + utf8FromPath(path));
-    // Only the user may read it, before anything is written into it.
-    std::error_code error;
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                    error);
     out << "; Carrelo settings. The passwords below are secrets: keep this file private.\n"
         << "[" << kSection << "]\n"
         << kTargetKey << "=" << settings.defaultTargetPassword << "\n"

@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #endif
@@ -25,12 +26,19 @@ bool isTerminal(StandardStream stream) {
 #endif
 }
 
+void failWritesToClosedPipes() {
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
 #ifndef _WIN32
 // The console's control events on Windows: terminal_windows.cpp.
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Set by the thread that takes the signals, read by the run.
+std::atomic<bool> interrupted{false};
 
 }  // namespace
 
@@ -61,13 +69,13 @@ void catchInterrupt() {
                     pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
                     raise(signal);
                 }
-                interrupted = 1;
+                interrupted = true;
             }
         }).detach();
     });
 }
 
-bool interruptRequested() { return interrupted != 0; }
+bool interruptRequested() { return interrupted; }
 #endif
 
 }  // namespace carrelo

@@ -21,4 +21,9 @@ bool isTerminal(StandardStream stream);
 void catchInterrupt();
 bool interruptRequested();
 
+// A write to a closed pipe (`carrelo-cli ... | head`) fails as a write error
+// instead of ending the program unheard, so the runner can stop the run as
+// a stop request does and say so on standard error. Windows already does.
+void failWritesToClosedPipes();
+
 }  // namespace carrelo

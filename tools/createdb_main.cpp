@@ -1,12 +1,12 @@
 // carrelo-createdb: makes an empty target database with the seven tables the
 // transfers write. The password comes from CARRELO_TARGET_PASSWORD or the
 // settings file, never from the command line.
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/console_output.h"
+#include "platform/process_environment.h"
 #include "platform/program_arguments.h"
 #include "platform/settings.h"
 #include "tools/create_database.h"
@@ -26,6 +26,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    carrelo::forbidCoreDumps();
     carrelo::ConsoleOutput console;
     carrelo::CreateDatabaseOptions options;
     bool embedded = false, hostGiven = false;
@@ -56,9 +57,8 @@ int main(int argc, char** argv) {
     if (embedded) options.target.host.clear();
 
     try {
-        const char* password = std::getenv("CARRELO_TARGET_PASSWORD");
-        options.target.password =
-            password ? std::string(password) : carrelo::Settings::load().defaultTargetPassword;
+        const auto password = carrelo::environmentVariable("CARRELO_TARGET_PASSWORD");
+        options.target.password = password ? *password : carrelo::Settings::load().defaultTargetPassword;
         carrelo::createTargetDatabase(options);
     } catch (const std::exception& error) {
         std::cerr << "carrelo-createdb: " << error.what() << "\n";

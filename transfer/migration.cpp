@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -10,10 +11,12 @@
 #include "db/target_connection.h"
 #include "db/target_failure.h"
 #include "db/target_statement.h"
+#include "platform/file_identity.h"
 #include "platform/utf8_path.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
 #include "transfer/run_report.h"
+#include "transfer/source_check.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
 
@@ -71,6 +74,36 @@ std::string withFullStop(std::string text) {
     return text;
 }
 
+// The server is this machine: the path it opens is one this program can
+// look at too.
+bool onThisMachine(const std::string& host) {
+    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
+// A relative path sent to a server is resolved in the server's own folder,
+// not where the operator stands: on this machine it is made absolute first.
+// A bare name with neither folder nor extension is left to the server, which
+// may know it as an alias.
+std::string targetPathToSend(const RunInputs& inputs) {
+    if (!onThisMachine(inputs.host)) return inputs.firebirdPath;
+    const std::filesystem::path path = pathFromUtf8(inputs.firebirdPath);
+    // "/dados/x.fdb" on Windows has no drive but is no relative path either:
+    // it is the server's to read (under Wine, a Linux server's own path).
+    if (path.empty() || path.is_absolute() || path.has_root_directory() ||
+        (!path.has_parent_path() && !path.has_extension())) {
+        return inputs.firebirdPath;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? inputs.firebirdPath : utf8FromPath(absolute.lexically_normal());
+}
+
+std::string inUseText(const std::string& database) {
+    return "The database " + database +
+           " is being written by another run (or another program) right now; nothing was written. Start again "
+           "when it has ended";
+}
+
 int notCommitted(const std::vector<TableSummary>& summary) {
     int rows = 0;
     for (const TableSummary& t : summary) rows += t.notCommitted;
@@ -126,11 +159,15 @@ struct Migration::State {
     std::optional<RunReport> report;
     std::string reportProblem;
     std::filesystem::path reportPath;
+    std::filesystem::path reportProblemPath;  // the file or folder that could not be written
+    // The target file the run attached to, when it is on this machine.
+    std::optional<FileIdentity> targetFile;
 
     void openReport(const RunInputs& inputs) {
         report.reset();
         reportProblem.clear();
         reportPath.clear();
+        reportProblemPath.clear();
         if (!options.writeReport) return;
         RunFacts facts{
             .sourcePath = inputs.accessPath,
@@ -145,6 +182,9 @@ struct Migration::State {
             ReportFiles files = reportFiles(options.reportPath, facts.started, inputs.accessPath);
             reportPath = files.html;
             report.emplace(std::move(files), std::move(facts));
+        } catch (const ReportWriteError& e) {
+            reportProblem = e.what();
+            reportProblemPath = e.path();
         } catch (const std::exception& e) {
             reportProblem = e.what();
         }
@@ -154,17 +194,24 @@ struct Migration::State {
     void finishReport(RunEnd end, const std::string& detail) noexcept {
         if (!report) return;
         try {
-            report->finish(summary, end, detail);
+            report->finish(summary, end, detail, rolledBack);
         } catch (const std::exception& e) {
             reportProblem = e.what();
         }
-        if (reportProblem.empty()) reportProblem = report->problem();
+        if (reportProblem.empty()) {
+            reportProblem = report->problem();
+            reportProblemPath = report->problemPath();
+        }
     }
 
     void tellReport() {
         if (!options.writeReport) return;
-        if (report && reportProblem.empty()) port.reportWritten(utf8FromPath(reportPath));
-        else port.reportFailed(utf8FromPath(reportPath), reportProblem);
+        if (report && reportProblem.empty()) {
+            port.reportWritten(utf8FromPath(reportPath));
+        } else {
+            // The path that failed: the page's folder, the page or the CSV.
+            port.reportFailed(utf8FromPath(reportProblemPath.empty() ? reportPath : reportProblemPath), reportProblem);
+        }
         report.reset();
     }
 
@@ -182,16 +229,68 @@ struct Migration::State {
         // Only a password with no character at all counts as empty.
         wanted.password = inputs.password.empty() ? settings.defaultTargetPassword : inputs.password;
         wanted.user = "SYSDBA";
+        wanted.connectTimeoutSeconds = options.connectTimeoutSeconds;
         if (target.connected() && !sameTarget(target.parameters, wanted)) {
             dropTargetStatements();
             target.disconnect();
         }
         target.parameters = wanted;
-        target.connect();
+        target.connect([this] { return stopRequested(); });
         if (!ZQry_Firebird) {
             ZQry_Firebird = std::make_unique<TargetCommand>(target, regional);
             ZQryBusca = std::make_unique<TargetQuery>(target, regional);
         }
+    }
+
+    // connectTarget, with an error that says why the attachment was not made
+    // (no attachment was ever there to be lost). False when the operator
+    // stopped the attempt.
+    bool attachTarget(const RunInputs& inputs) {
+        try {
+            connectTarget(inputs);
+        } catch (const ConnectStopped&) {
+            return false;
+        } catch (const std::exception& e) {
+            if (openedByAnotherEngine(e)) throw std::runtime_error(inUseText(inputs.firebirdPath));
+            if (serverUnreachable(e)) {
+                throw std::runtime_error("The Firebird server on " + inputs.host +
+                                         " could not be reached; nothing was written (" + e.what() + ")");
+            }
+            if (targetFailureOf(e) == TargetFailure::Connection) throw std::runtime_error(e.what());
+            throw;
+        }
+        return true;
+    }
+
+    // Where the file is on this machine, the run can tell whether the path
+    // still names the file it attached to.
+    void watchTargetFile(const RunInputs& inputs) {
+        targetFile.reset();
+        if (!onThisMachine(inputs.host)) return;
+        try {
+            targetFile = fileIdentity(pathFromUtf8(inputs.firebirdPath));
+        } catch (const std::exception&) {
+            // No right to look: nothing to compare with later.
+        }
+    }
+
+    // At a table's end, after its commit: a file deleted or replaced under
+    // the run would take every row with it, while the server goes on writing
+    // into it unheard.
+    void checkTargetFile(const std::string& database) {
+        if (!targetFile) return;
+        std::optional<FileIdentity> now;
+        try {
+            now = fileIdentity(pathFromUtf8(database));
+        } catch (const std::exception&) {
+            return;
+        }
+        if (now == targetFile) return;
+        throw std::runtime_error("The target database file " + database +
+                                 (now ? " was replaced by another file during the run; what this run wrote is not "
+                                        "in the file that now has its name"
+                                      : " was deleted during the run; what this run wrote went with it") +
+                                 ". The run was stopped");
     }
 
     // Opens the source the same way: a connected source stays open unless the
@@ -222,7 +321,8 @@ struct Migration::State {
     TransferEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
         closeLeftovers();
         port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
-        connectTarget(inputs);
+        if (!attachTarget(inputs)) return TransferEnd::Stopped;
+        watchTargetFile(inputs);
         preparedAtStart = target.statementsPrepared();
         reserveTargetTables(inputs);
         commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
@@ -234,6 +334,7 @@ struct Migration::State {
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;
         connectSource(inputs);
+        checkSourceHoldsTheChain(source, regional, inputs.accessPath);
         port.AdicionaStatus("Conectado Ms Access");
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;
@@ -258,6 +359,7 @@ struct Migration::State {
             .rowsPerBatch = rowsPerBatch(options),
             .summary = summary,
             .report = report ? &*report : nullptr,
+            .checkTarget = [this, database = inputs.firebirdPath] { checkTargetFile(database); },
         };
         return runChain(context);
     }
@@ -270,9 +372,7 @@ struct Migration::State {
             target.reserve(chainTargetTables());
         } catch (const std::exception& e) {
             if (!reservedElsewhere(e)) throw;
-            throw std::runtime_error("The database " + inputs.firebirdPath +
-                                     " is being written by another run (or another program) right now; "
-                                     "nothing was written. Start again when it has ended");
+            throw std::runtime_error(inUseText(inputs.firebirdPath));
         }
     }
 
@@ -365,6 +465,8 @@ struct Migration::State {
     }
 };
 
+bool connectionAttemptLeftWaiting() { return abandonedAttachmentsRunning(); }
+
 Migration::Migration(OperatorPort& port, Settings settings, RegionalSettings regional, MigrationOptions options)
     : state_(std::make_unique<State>(port, std::move(settings), std::move(regional), std::move(options))) {}
 
@@ -378,13 +480,15 @@ bool Migration::start(const RunInputs& inputs) {
     s.summary.clear();
     s.rolledBack = false;
     s.prepared = 0;
-    s.openReport(inputs);
+    RunInputs resolved = inputs;
+    resolved.firebirdPath = targetPathToSend(inputs);
+    s.openReport(resolved);
     std::optional<CommitPolicy> commits;
     TransferEnd end = TransferEnd::Stopped;
     std::optional<std::string> error;
     TargetFailure failure = TargetFailure::Row;
     try {
-        end = s.run(inputs, commits);
+        end = s.run(resolved, commits);
     } catch (const std::exception& e) {
         error = e.what();
         failure = targetFailureOf(e);

@@ -38,6 +38,8 @@ struct MigrationOptions {
     // start and the source file in the documents folder's Carrelo folder.
     bool writeReport = true;
     std::string reportPath;
+    // How long the attachment waits for a server that does not answer.
+    int connectTimeoutSeconds = 30;
 };
 
 struct TableSummary {
@@ -49,6 +51,10 @@ struct TableSummary {
     // early (a lost connection, a single transaction rolled back).
     int notCommitted = 0;
 };
+
+// A connection attempt that a stop request gave up is still waiting on the
+// server: the program should end at once rather than wait for it.
+bool connectionAttemptLeftWaiting();
 
 class Migration {
 public:

@@ -1,7 +1,7 @@
 #include "transfer/report_page.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 
@@ -32,6 +32,7 @@ td.key { white-space: nowrap; }
 .values span { display: inline-block; margin: 0 10px 2px 0; }
 .values b { color: #4a5468; font-weight: normal; }
 .none { color: #4a5468; font-style: italic; }
+.lost { color: #8a1c1c; font-weight: bold; }
 svg text { font-family: inherit; font-size: 13px; fill: #1d2330; }
 )";
 
@@ -73,18 +74,26 @@ void factRow(std::string& out, std::string_view label, std::string_view value) {
     out += "</td></tr>\n";
 }
 
-// Written, failed and skipped as three bars on one scale: the rows read.
-void barChart(std::string& out, const TableSummary& t, std::string_view title) {
-    const std::array<ChartBar, 3> bars{{{"Gravados", t.written, "#2e7d32"},
-                                   {"Com falha", t.failed, "#c62828"},
-                                   {"Ignorados", t.skipped, "#e08a00"}}};
-    constexpr int labelWidth = 90, barWidth = 360, height = 20, gap = 6;
-    const int scale = std::max({t.read, t.written + t.failed + t.skipped, 1});
+// What the page calls rows written but not kept: undone with the run's one
+// transaction, or left uncommitted when the connection was lost.
+std::string_view notKeptLabel(bool rolledBack) { return rolledBack ? "Desfeitos" : "Não confirmados"; }
+
+// Written, failed and skipped (and not kept, when any were) as bars on one
+// scale: the rows read.
+void barChart(std::string& out, const TableSummary& t, std::string_view title, bool rolledBack) {
+    std::vector<ChartBar> bars{{"Gravados", t.written, "#2e7d32"},
+                               {"Com falha", t.failed, "#c62828"},
+                               {"Ignorados", t.skipped, "#e08a00"}};
+    if (t.notCommitted > 0) bars.push_back({notKeptLabel(rolledBack), t.notCommitted, "#6d4c41"});
+    constexpr int labelWidth = 120, barWidth = 360, height = 20, gap = 6;
+    const int scale = std::max({t.read, t.written + t.failed + t.skipped + t.notCommitted, 1});
     const int total = static_cast<int>(bars.size()) * (height + gap);
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"560\" height=\"" + std::to_string(total) +
            "\" viewBox=\"0 0 560 " + std::to_string(total) + "\" role=\"img\" aria-label=\"";
-    out += escapeHtml(std::string(title) + ": " + std::to_string(t.written) + " gravados, " +
-                      std::to_string(t.failed) + " com falha, " + std::to_string(t.skipped) + " ignorados");
+    std::string label = std::string(title) + ": " + std::to_string(t.written) + " gravados, " +
+                        std::to_string(t.failed) + " com falha, " + std::to_string(t.skipped) + " ignorados";
+    if (t.notCommitted > 0) label += ", " + std::to_string(t.notCommitted) + " " + std::string(notKeptLabel(rolledBack));
+    out += escapeHtml(label);
     out += "\">\n";
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const int y = static_cast<int>(i) * (height + gap);
@@ -121,13 +130,20 @@ void rowTable(std::string& out, const std::vector<const ReportedRow*>& rows) {
     out += "</tbody></table>\n";
 }
 
-void tableSection(std::string& out, const TableSummary& t, const std::vector<ReportedRow>& rows) {
+void tableSection(std::string& out, const TableSummary& t, const std::vector<ReportedRow>& rows, bool rolledBack) {
     const ReportTable table = reportTable(t.table);
     const std::string title = table.title.empty() ? t.table : std::string(table.title);
     out += "<h2>" + escapeHtml(title) + " <small>(" + escapeHtml(t.table);
     if (!table.target.empty()) out += " &#8594; " + escapeHtml(table.target);
     out += ")</small></h2>\n";
-    barChart(out, t, title);
+    barChart(out, t, title, rolledBack);
+    if (t.notCommitted > 0) {
+        out += "<p class=\"lost\">" + std::to_string(t.notCommitted) +
+               (rolledBack ? " registros desta tabela foram gravados e depois desfeitos com a transação: nenhum foi "
+                             "mantido no banco de destino.</p>\n"
+                           : " registros desta tabela foram gravados depois da última confirmação e não foram "
+                             "mantidos no banco de destino.</p>\n");
+    }
     bool any = false;
     for (int p = static_cast<int>(RowProblem::Refused); p <= static_cast<int>(RowProblem::EndedTheRun); ++p) {
         std::vector<const ReportedRow*> group;
@@ -140,7 +156,9 @@ void tableSection(std::string& out, const TableSummary& t, const std::vector<Rep
                ")</h3>\n";
         rowTable(out, group);
     }
-    if (!any) out += "<p class=\"none\">Nenhum registro desta tabela deixou de ser gravado.</p>\n";
+    if (!any && t.notCommitted == 0) {
+        out += "<p class=\"none\">Nenhum registro desta tabela deixou de ser gravado.</p>\n";
+    }
 }
 
 }  // namespace
@@ -175,6 +193,20 @@ std::string_view runEndText(RunEnd end) {
     return "";
 }
 
+std::string_view rolledBackText(RunEnd end) {
+    switch (end) {
+        case RunEnd::Stopped:
+            return "Interrompida pelo operador e desfeita: a transferência era uma só transação, nada dela foi "
+                   "mantido no banco de destino";
+        case RunEnd::EndedByFailedOrder:
+            return "Encerrada por uma ordem de serviço que não pôde ser gravada, e desfeita: a transferência era uma "
+                   "só transação, nada dela foi mantido no banco de destino";
+        default:
+            return "Encerrada antes do fim e desfeita: a transferência era uma só transação, nada dela foi mantido "
+                   "no banco de destino";
+    }
+}
+
 std::string renderReportPage(const ReportPage& page) {
     const RunFacts& facts = page.facts;
     const RegionalSettings& r = facts.regional;
@@ -188,9 +220,10 @@ std::string renderReportPage(const ReportPage& page) {
            "</title>\n";
     out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
     out += "<h1>Relatório da transferência</h1>\n";
-    std::string end(runEndText(page.end));
+    std::string end(page.rolledBack ? rolledBackText(page.end) : runEndText(page.end));
     if (!page.endDetail.empty()) end += ": " + page.endDetail;
-    out += "<div class=\"" + std::string(endClass(page.end)) + "\">" + escapeHtml(end) + "</div>\n";
+    out += "<div class=\"" + std::string(page.rolledBack ? "end end-bad" : endClass(page.end)) + "\">" +
+           escapeHtml(end) + "</div>\n";
 
     out += "<table class=\"facts\">\n";
     factRow(out, "Início", formatLocalTime(facts.started));
@@ -218,30 +251,38 @@ std::string renderReportPage(const ReportPage& page) {
     if (page.summary.empty()) {
         out += "<p class=\"none\">Nenhuma tabela foi transferida.</p>\n";
     } else {
+        const bool notKept = std::any_of(page.summary.begin(), page.summary.end(),
+                                         [](const TableSummary& t) { return t.notCommitted > 0; });
         out += "<table class=\"summary\"><thead><tr><th>Tabela de origem</th><th>Tabela de destino</th>"
                "<th class=\"n\">Lidos</th><th class=\"n\">Gravados</th><th class=\"n\">Com falha</th>"
-               "<th class=\"n\">Ignorados</th><th class=\"n\">Segundos</th></tr></thead>\n<tbody>\n";
+               "<th class=\"n\">Ignorados</th>";
+        if (notKept) out += "<th class=\"n\">" + std::string(notKeptLabel(page.rolledBack)) + "</th>";
+        out += "<th class=\"n\">Segundos</th></tr></thead>\n<tbody>\n";
         TableSummary total{"Total"};
+        auto counts = [&](std::string& row, const TableSummary& t) {
+            for (int n : {t.read, t.written, t.failed, t.skipped}) cell(row, std::to_string(n), true);
+            if (notKept) cell(row, std::to_string(t.notCommitted), true);
+            cell(row, seconds(t.seconds, r.decimalSeparator), true);
+        };
         for (const TableSummary& t : page.summary) {
             out += "<tr>";
             cell(out, t.table);
             cell(out, reportTable(t.table).target);
-            for (int n : {t.read, t.written, t.failed, t.skipped}) cell(out, std::to_string(n), true);
-            cell(out, seconds(t.seconds, r.decimalSeparator), true);
+            counts(out, t);
             out += "</tr>\n";
             total.read += t.read;
             total.written += t.written;
             total.failed += t.failed;
             total.skipped += t.skipped;
+            total.notCommitted += t.notCommitted;
             total.seconds += t.seconds;
         }
         out += "</tbody>\n<tfoot><tr><td>Total</td><td></td>";
-        for (int n : {total.read, total.written, total.failed, total.skipped}) cell(out, std::to_string(n), true);
-        cell(out, seconds(total.seconds, r.decimalSeparator), true);
+        counts(out, total);
         out += "</tr></tfoot></table>\n";
     }
 
-    for (const TableSummary& t : page.summary) tableSection(out, t, page.rows);
+    for (const TableSummary& t : page.summary) tableSection(out, t, page.rows, page.rolledBack);
 
     out += "</body>\n</html>\n";
     return out;

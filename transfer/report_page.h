@@ -15,6 +15,8 @@ struct ReportPage {
     const std::vector<ReportedRow>& rows;  // in the order the run met them
     const std::vector<std::string>& notes;  // remarks about the run as a whole
     RunEnd end;
+    // One transaction, undone whole: nothing of the run was kept.
+    bool rolledBack = false;
     std::string endDetail;
     LocalTime ended;  // meaningless while InProgress
     std::string csvName;
@@ -24,6 +26,8 @@ std::string renderReportPage(const ReportPage& page);
 
 // The operator's words for how a run ended.
 std::string_view runEndText(RunEnd end);
+// How a run that was one transaction, undone whole, ended.
+std::string_view rolledBackText(RunEnd end);
 
 // Text for an element or an attribute value: & < > " ' as references.
 std::string escapeHtml(std::string_view text);

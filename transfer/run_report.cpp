@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/civil_date.h"
+#include "platform/private_files.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"
 #include "transfer/conversions.h"
@@ -159,6 +160,7 @@ ReportFiles reportFiles(const std::string& chosen, const LocalTime& started, std
         return files;
     }
     const fs::path folder = documentsFolder() / "Carrelo";
+    files.ownFolder = true;
     const std::string stem = reportFileStem(started, sourcePath);
     std::error_code ignored;
     // Two runs of one source in the same second get names of their own.
@@ -190,22 +192,27 @@ std::string rowKey(const ReportKey& key, const std::function<std::string(std::st
 RunReport::RunReport(ReportFiles files, RunFacts facts) : files_(std::move(files)), facts_(std::move(facts)) {
     facts_.sourcePath = readable(facts_.sourcePath);
     facts_.targetPath = readable(facts_.targetPath);
-    std::error_code error;
     if (files_.html.has_parent_path()) {
-        fs::create_directories(files_.html.parent_path(), error);
-        if (error) throw std::runtime_error(error.message());
+        const fs::path folder = files_.html.parent_path();
+        try {
+            createPrivateFolders(folder);
+        } catch (const std::exception& e) {
+            throw ReportWriteError(folder, e.what());
+        }
+        std::error_code error;
+        if (files_.ownFolder) makeFolderPrivate(folder, error);
     }
     errno = 0;
-    csv_.open(files_.csv, std::ios::binary | std::ios::trunc);
-    if (!csv_) throw std::runtime_error(systemReason());
+    csv_ = openPrivateFile(files_.csv);
+    if (!csv_) throw ReportWriteError(files_.csv, systemReason());
     // The byte order mark makes a spreadsheet read the file as UTF-8.
     csv_ << "\xEF\xBB\xBF"
          << csvRecord({"Tabela", "Posição", "Chave", "Resultado", "Ocorrência", "Título da caixa", "Texto da caixa",
                        "Valores lidos na origem"})
          << std::flush;
-    if (!csv_) throw std::runtime_error(systemReason());
+    if (!csv_) throw ReportWriteError(files_.csv, systemReason());
     writePage({});
-    if (!problem_.empty()) throw std::runtime_error(problem_);
+    if (!problem_.empty()) throw ReportWriteError(problemPath_, problem_);
 }
 
 void RunReport::row(ReportedRow row) {
@@ -217,31 +224,52 @@ void RunReport::row(ReportedRow row) {
         name = readable(name);
         value = readable(value);
     }
-    pendingCsv_ += csvRecord({row.table, std::to_string(row.position), row.key, row.skipped ? "ignorado" : "falha",
-                              problemText(row.problem), row.caption, row.text, joinedValues(row)});
+    // On disk at once: whatever ends the program, a row met is a row listed.
+    writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, row.skipped ? "ignorado" : "falha",
+                        problemText(row.problem), row.caption, row.text, joinedValues(row)}));
     rows_.push_back(std::move(row));
 }
 
-void RunReport::tableEnded(const std::vector<TableSummary>& summary) { writeOut(summary); }
+void RunReport::tableEnded(const std::vector<TableSummary>& summary) {
+    if (problem_.empty()) writePage(summary);
+}
 
-void RunReport::finish(const std::vector<TableSummary>& summary, RunEnd end, const std::string& detail) {
+void RunReport::finish(const std::vector<TableSummary>& summary, RunEnd end, const std::string& detail,
+                       bool rolledBack) {
     end_ = end;
+    rolledBack_ = rolledBack;
     endDetail_ = readable(detail);
     ended_ = localTimeNow();
-    writeOut(summary);
+    // Rows written but not kept have no line of their own: one per table says
+    // how many, so that the file does not read as if they were in the target.
+    std::string lines;
+    for (const TableSummary& t : summary) {
+        if (t.notCommitted == 0) continue;
+        const std::string count = std::to_string(t.notCommitted);
+        lines += rolledBack
+                     ? csvRecord({t.table, "", "", "desfeito",
+                                  count + " registros gravados e desfeitos: a transferência era uma só transação e "
+                                          "foi desfeita, nada foi mantido"})
+                     : csvRecord({t.table, "", "", "não confirmado",
+                                  count + " registros gravados depois da última confirmação, que não foram mantidos"});
+    }
+    if (!lines.empty()) writeCsv(lines);
+    if (!problem_.empty()) return;
+    writePage(summary);
     if (problem_.empty()) csv_.close();
 }
 
-void RunReport::writeOut(const std::vector<TableSummary>& summary) {
+void RunReport::fail(const fs::path& path, std::string reason) {
+    if (!problem_.empty()) return;
+    problem_ = std::move(reason);
+    problemPath_ = path;
+}
+
+void RunReport::writeCsv(const std::string& lines) {
     if (!problem_.empty()) return;
     errno = 0;
-    csv_ << pendingCsv_ << std::flush;
-    pendingCsv_.clear();
-    if (!csv_) {
-        problem_ = systemReason();
-        return;
-    }
-    writePage(summary);
+    csv_ << lines << std::flush;
+    if (!csv_) fail(files_.csv, systemReason());
 }
 
 void RunReport::writePage(const std::vector<TableSummary>& summary) {
@@ -251,6 +279,7 @@ void RunReport::writePage(const std::vector<TableSummary>& summary) {
         .rows = rows_,
         .notes = notes_,
         .end = end_,
+        .rolledBack = rolledBack_,
         .endDetail = endDetail_,
         .ended = ended_,
         .csvName = utf8FromPath(files_.csv.filename()),
@@ -261,17 +290,17 @@ void RunReport::writePage(const std::vector<TableSummary>& summary) {
     temporary += ".tmp";
     errno = 0;
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::ofstream out = openPrivateFile(temporary);
         out << page << std::flush;
         if (!out) {
-            problem_ = systemReason();
+            fail(temporary, systemReason());
             return;
         }
     }
     std::error_code error;
     fs::rename(temporary, files_.html, error);
     if (error) {
-        problem_ = error.message();
+        fail(files_.html, error.message());
         fs::remove(temporary, error);
     }
 }

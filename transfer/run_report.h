@@ -2,11 +2,14 @@
 // The run report: every source row that a run did not write (failed or
 // skipped), where it came from and why, as an HTML page that the workshop
 // owner reads and a CSV that a spreadsheet opens. Written as the run goes
-// (the CSV appended and the page rewritten at each table's end), so that a
-// run that ends early still leaves a report, which then says how it ended.
+// (each row's CSV line as the row is met, the page rewritten at each table's
+// end), so that a run that ends early still leaves a report, which then says
+// how it ended. Both files and the folder made for them are their owner's
+// only: they hold the clients' names, CPF numbers, phones and addresses.
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +69,21 @@ struct RunFacts {
 
 struct ReportFiles {
     std::filesystem::path html, csv;
+    // The folder is the program's own (documents/Carrelo): made private even
+    // when it is there already. A folder the operator chose is left as it is.
+    bool ownFolder = false;
+};
+
+// A report file or folder that could not be written: `path` names it, the
+// message says why.
+class ReportWriteError : public std::runtime_error {
+public:
+    ReportWriteError(std::filesystem::path path, const std::string& reason)
+        : std::runtime_error(reason), path_(std::move(path)) {}
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
 };
 
 // "2026-12-17_07-16-40_TAROVE": the start and the source file's name, cut
@@ -100,41 +118,48 @@ ReportTable reportTable(std::string_view sourceTable);
 class RunReport {
 public:
     // Creates the folder and both files, the page saying that the run is under
-    // way. Throws std::runtime_error with the reason when they cannot be written.
+    // way. Throws ReportWriteError when they cannot be written.
     RunReport(ReportFiles files, RunFacts facts);
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
 
+    // A row not written: its CSV line goes to disk at once.
     void row(ReportedRow row);
     // What the target runs on, once it attached.
     void serverKnown(std::string server) { facts_.server = std::move(server); }
     // A remark about the run as a whole, in the operator's words (on the
     // page from its next rewrite).
     void note(std::string text) { notes_.push_back(std::move(text)); }
-    // A table has ended: its CSV rows go to disk and the page is rewritten.
+    // A table has ended: the page is rewritten.
     void tableEnded(const std::vector<TableSummary>& summary);
-    // The run has ended (`detail`: the error that ended it, if any).
-    void finish(const std::vector<TableSummary>& summary, RunEnd end, const std::string& detail);
+    // The run has ended (`detail`: the error that ended it, if any). When
+    // `rolledBack`, it was one transaction undone whole: nothing was kept, and
+    // the rows each table had written are told as undone.
+    void finish(const std::vector<TableSummary>& summary, RunEnd end, const std::string& detail,
+                bool rolledBack = false);
 
     const ReportFiles& files() const { return files_; }
     // Empty while every write went through; else why one failed (nothing
-    // more is written after that).
+    // more is written after that), and the file it failed on.
     const std::string& problem() const { return problem_; }
+    const std::filesystem::path& problemPath() const { return problemPath_; }
 
 private:
-    void writeOut(const std::vector<TableSummary>& summary);
+    void writeCsv(const std::string& lines);
     void writePage(const std::vector<TableSummary>& summary);
+    void fail(const std::filesystem::path& path, std::string reason);
 
     ReportFiles files_;
     RunFacts facts_;
     std::vector<ReportedRow> rows_;
     std::vector<std::string> notes_;
-    std::string pendingCsv_;
     std::ofstream csv_;
     RunEnd end_ = RunEnd::InProgress;
+    bool rolledBack_ = false;
     std::string endDetail_;
     LocalTime ended_;
     std::string problem_;
+    std::filesystem::path problemPath_;
 };
 
 }  // namespace carrelo

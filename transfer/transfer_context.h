@@ -51,6 +51,9 @@ struct TransferContext {
     std::vector<TableSummary>& summary;
     // Where the rows not written are reported (null: no report).
     RunReport* report = nullptr;
+    // Called at each table's end, after its commit: throws when the target
+    // is no longer the database the run attached to.
+    std::function<void()> checkTarget;
 
     void AdicionaStatus(const std::string& line) { port.AdicionaStatus(line); }
 };

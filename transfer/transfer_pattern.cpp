@@ -47,10 +47,18 @@ void reportRow(TransferContext& context, const TableTransfer& transfer, int posi
 
 RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
     ++counts.read;
+    // The row at which an error ends the run is listed as failed, and so
+    // counted, unless it was inserted and only its commit failed: it is then
+    // among the rows not committed.
+    const int insertedBefore = context.commits.pendingWritten();
+    auto countEndingRow = [&] {
+        if (context.commits.pendingWritten() == insertedBefore) ++counts.failed;
+    };
     RowResult result = RowResult::written();
     try {
         result = transfer.row(context, counts);
     } catch (const ErrorAfterBox& ended) {
+        countEndingRow();
         try {
             std::rethrow_exception(ended.error);
         } catch (const std::exception& error) {
@@ -58,6 +66,7 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
             throw;
         }
     } catch (const std::exception& error) {
+        countEndingRow();
         reportRow(context, transfer, counts.read, {}, false, error.what());
         throw;
     }
@@ -152,6 +161,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
     source.close();
     if (transfer.lookup) context.ZQryBusca.close();
     context.commits.flush();
+    if (context.checkTarget) context.checkTarget();
     // The table changed between its count and its reading (another program
     // writing the file, or a count the file keeps wrong): every row read was
     // transferred, and the operator learns that the count was not the table's.

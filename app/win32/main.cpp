@@ -10,12 +10,15 @@
 
 #include "app/logic/window_arguments.h"
 #include "app/win32/main_window.h"
+#include "platform/process_environment.h"
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
 #include "platform/wide_text_windows.h"
 
 int main(int argc, char** argv)
 {
+    // It holds both passwords in memory.
+    carrelo::forbidCoreDumps();
     // Before the Firebird client library loads, so that its handlers leave ours be.
     carrelo::catchInterrupt();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};

@@ -2,6 +2,14 @@
 // installed program as a separate process.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -116,7 +124,8 @@ TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
     const auto target = newTarget();
     cli::CliEnvironment e = environment();
     int polls = 0;
-    e.interrupted = [&] { return ++polls > 5; };
+    // Polled while connecting too: counted from the first table's rows on.
+    e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
     ASSERT_EQ(runCli({"--embedded", "--commit-every", "1000", tiny().string(), target.string()}, e),
               cli::kInterrupted);
     EXPECT_NE(err.str().find("Stopped"), std::string::npos) << err.str();
@@ -147,7 +156,9 @@ TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
               cli::kComplete);
     const auto errors = linesOf(err.str());
     ASSERT_EQ(errors.size(), 1u) << err.str();
-    EXPECT_TRUE(errors[0].starts_with("carrelo-cli: the run report could not be written to " + page.string() + ": "))
+    // The file that could not be made: the CSV, the first one written.
+    const auto csv = folder / "blocker" / "run.csv";
+    EXPECT_TRUE(errors[0].starts_with("carrelo-cli: the run report could not be written to " + csv.string() + ": "))
         << errors[0];
     EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
@@ -338,7 +349,8 @@ TEST_F(Runner, ASingleTransactionStoppedByCtrlCKeepsNothingAndSaysSo) {
     const auto target = newTarget();
     cli::CliEnvironment e = environment();
     int polls = 0;
-    e.interrupted = [&] { return ++polls > 5; };
+    // Polled while connecting too: counted from the first table's rows on.
+    e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
     ASSERT_EQ(runCli({"--embedded", "--single-transaction", tiny().string(), target.string()}, e),
               cli::kRolledBack);
     EXPECT_NE(err.str().find("Nothing was kept"), std::string::npos) << err.str();
@@ -397,6 +409,167 @@ TEST_F(Runner, TheProgramItselfExitsWithItsCodesAndKeepsThePasswordToItself) {
     EXPECT_EQ(error.exitCode, cli::kRunError);
     EXPECT_FALSE(error.err.empty());
 }
+
+// Standard output read by `head`, which leaves after a dozen lines: the run
+// stops as on Ctrl+C, with the summary on standard error, and what it says
+// and the report list is what the database holds.
+TEST_F(Runner, AClosedStandardOutputStopsTheRunWithTheSummaryOnStandardError) {
+    const auto target = newTarget();
+    const auto source = folder / "small.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    testkit::writeWorkshop(source, options);
+    const std::string f = folder.string() + "/";
+    const std::string script = "{ '" CARRELO_CLI_PROGRAM "' --embedded --commit-every 1000 --report '" + f +
+                               "run.html' '" + source.string() + "' '" + target.string() + "' 2>'" + f +
+                               "err.txt'; echo $? >'" + f + "rc.txt'; } | head -12 >'" + f + "out.txt'\n";
+    std::ofstream(folder / "head.sh") << script;
+    ASSERT_EQ(std::system(("sh '" + f + "head.sh'").c_str()), 0);
+    auto slurp = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string errors = slurp("err.txt");
+    EXPECT_EQ(std::stoi(slurp("rc.txt")), cli::kInterrupted) << errors;
+    EXPECT_EQ(linesOf(slurp("out.txt")).size(), 12u);
+    EXPECT_NE(errors.find("Standard output was closed"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\nReport: " + f + "run.html\n"), std::string::npos) << errors;
+    // The summary, on standard error, is what the database holds.
+    const int clients = writtenIn(errors, "cliente");
+    EXPECT_GT(clients, 0) << errors;
+    EXPECT_EQ(reader(target).count("CLIENTES"), clients);
+    EXPECT_EQ(reader(target).count("PRODUTOS"), std::max(0, writtenIn(errors, "produto")));
+    EXPECT_EQ(writtenIn(errors, "ordemservico"), -1) << errors;
+}
+
+// In-process, a stream that fails from some line on does the same.
+TEST_F(Runner, AStandardOutputThatFailsEndsTheRunAsAStop) {
+    // No buffer of its own: every character reaches overflow().
+    class FailingAfter : public std::streambuf {
+    public:
+        explicit FailingAfter(int lines) : lines_(lines) {}
+
+    protected:
+        int overflow(int c) override {
+            if (c == '\n' && --lines_ < 0) return traits_type::eof();
+            return c;
+        }
+
+    private:
+        int lines_;
+    };
+    const auto target = newTarget();
+    FailingAfter buffer(8);
+    std::ostream closing(&buffer);
+    err.str("");
+    const int code = cli::runCli({"--embedded", tiny().string(), target.string()}, closing, err, environment());
+    EXPECT_EQ(code, cli::kInterrupted) << err.str();
+    EXPECT_NE(err.str().find("Standard output was closed"), std::string::npos) << err.str();
+    const int clients = writtenIn(err.str(), "cliente");
+    EXPECT_EQ(clients, 4) << err.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), clients);
+    EXPECT_EQ(writtenIn(err.str(), "ordemservico"), -1) << err.str();
+}
+
+#ifndef _WIN32
+// A port on 127.0.0.1 that takes connections and never says a word, as a
+// server that hangs; or, closed, one that nobody listens on.
+class SilentServer {
+public:
+    explicit SilentServer(bool listening) {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        if (listening) {
+            ::listen(socket_, 8);
+        } else {
+            ::close(socket_);
+            socket_ = -1;
+        }
+    }
+    ~SilentServer() {
+        if (socket_ >= 0) ::close(socket_);
+    }
+    std::string host() const { return "127.0.0.1/" + std::to_string(port_); }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+// A server that cannot be reached is named with the client's reason; one that
+// never answers is given up after the connection timeout; and a stop request
+// ends the attempt at once.
+TEST_F(Runner, AServerThatCannotBeReachedOrNeverAnswersIsNamedAndAStopEndsTheWait) {
+    const auto target = newTarget();
+    using Clock = std::chrono::steady_clock;
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening ? "never answers" : "nobody listens");
+        const SilentServer server(listening);
+        cli::CliEnvironment e = environment();
+        e.options.connectTimeoutSeconds = 1;
+        const auto started = Clock::now();
+        EXPECT_EQ(runCli({"--host", server.host(), tiny().string(), target.string()}, e), cli::kRunError);
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(15));
+        EXPECT_TRUE(err.str().starts_with("The Firebird server on " + server.host() +
+                                          " could not be reached; nothing was written (Could not attach"))
+            << err.str();
+        EXPECT_EQ(err.str().find("was lost"), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("not committed"), std::string::npos) << err.str();
+    }
+    const SilentServer hanging(true);
+    cli::CliEnvironment e = environment();
+    const auto started = Clock::now();
+    e.interrupted = [&] { return Clock::now() - started > std::chrono::milliseconds(500); };
+    EXPECT_EQ(runCli({"--host", hanging.host(), tiny().string(), target.string()}, e), cli::kInterrupted)
+        << err.str();
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+    EXPECT_NE(err.str().find("Stopped"), std::string::npos) << err.str();
+}
+
+// A relative path given with a server on this machine is the file where the
+// runner stands, not in the server's own folder.
+TEST_F(Runner, ARelativeTargetPathThroughTheLocalServerIsTheFileWhereTheRunnerStands) {
+    if (!localServerAnswers()) GTEST_FAIL() << localServerAnswers().message();
+    const auto target = newTarget({.forServer = true});
+    const auto relative = std::filesystem::relative(target);
+    ASSERT_TRUE(relative.is_relative());
+    EXPECT_EQ(runCli({"--host", "localhost", tiny().string(), relative.string()}, environment()), cli::kComplete)
+        << err.str();
+    TargetParameters readBack = targetParameters(target);
+    readBack.host = "localhost";
+    EXPECT_EQ(TargetReader(readBack).count("ORDEMSERVICO"), 4);
+}
+
+// The target file deleted while the run writes: the run ends at the table's
+// end with one error saying so, not as a run that went to its end.
+TEST_F(Runner, ATargetFileDeletedDuringTheRunEndsItWithOneErrorSayingSo) {
+    const auto target = newTarget();
+    const auto kept = folder / "kept.fdb";
+    cli::CliEnvironment e = environment();
+    bool moved = false;
+    e.interrupted = [&] {
+        // In the clients' rows; moved aside rather than deleted, so that the
+        // test's guard can drop it.
+        if (!moved && out.str().find("Foram encontrados") != std::string::npos) {
+            std::filesystem::rename(target, kept);
+            moved = true;
+        }
+        return false;
+    };
+    EXPECT_EQ(runCli({"--embedded", tiny().string(), target.string()}, e), cli::kRunError) << err.str();
+    EXPECT_NE(err.str().find("The target database file " + target.string() + " was deleted during the run"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(writtenIn(out.str(), "produto"), -1) << out.str();
+    std::filesystem::rename(kept, target);
+}
+#endif
 
 std::vector<char> bytesOf(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -515,9 +688,8 @@ TEST_P(RunnerSignal, StopsAfterTheRowInHandWithASummaryThatMatchesTheDatabase) {
     std::string script = command("--commit-every 1000") + " >'" + f + "a.out' 2>'" + f + "a.err' </dev/null & a=$!\n" +
                          "i=0; until grep -q 'Iniciando transferência produto' '" + f +
                          "a.out'; do sleep 0.01; i=$((i+1)); [ $i -gt 12000 ] && break; done\n";
-    if (c.server) {
-        script += command("") + " >'" + f + "b.out' 2>'" + f + "b.err' </dev/null; echo $? >'" + f + "b.rc'\n";
-    }
+    // A second runner into the same target, the same way, meanwhile.
+    script += command("") + " >'" + f + "b.out' 2>'" + f + "b.err' </dev/null; echo $? >'" + f + "b.rc'\n";
     script += std::string("kill -") + c.signal + " $a; wait $a; echo $? >'" + f + "a.rc'\n";
     std::ofstream(folder / "signal.sh") << script;
     ASSERT_EQ(std::system(("sh '" + f + "signal.sh'").c_str()), 0);
@@ -539,17 +711,16 @@ TEST_P(RunnerSignal, StopsAfterTheRowInHandWithASummaryThatMatchesTheDatabase) {
     EXPECT_EQ(db.count("PRODUTOS"), products);
     EXPECT_EQ(printed.find("not committed"), std::string::npos) << printed;
 
-    if (c.server) {
-        // The second runner was refused at its start and wrote nothing.
-        EXPECT_EQ(std::stoi(slurp("b.rc")), cli::kRunError);
-        EXPECT_NE(slurp("b.err").find("is being written by another run"), std::string::npos) << slurp("b.err");
-        EXPECT_EQ(writtenIn(slurp("b.out"), "total"), 0);
-    }
+    // The second runner was refused at its start and wrote nothing (the
+    // embedded engine's own lock on the file gets the same refusal).
+    EXPECT_EQ(std::stoi(slurp("b.rc")), cli::kRunError);
+    EXPECT_NE(slurp("b.err").find("is being written by another run"), std::string::npos) << slurp("b.err");
+    EXPECT_EQ(writtenIn(slurp("b.out"), "total"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunnerSignal,
                          ::testing::Values(SignalCase{"TermThroughTheServerWithASecondRunner", "TERM", true},
-                                           SignalCase{"HangUpEmbedded", "HUP", false}),
+                                           SignalCase{"HangUpEmbeddedWithASecondRunner", "HUP", false}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 #endif
 

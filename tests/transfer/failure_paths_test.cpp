@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/transfer/engine_fixture.h"
+#include "transfer/table_transfer.h"
 
 namespace carrelo::test {
 namespace {
@@ -37,23 +38,31 @@ std::string firstError(const RecorderPort& port) {
 
 class FailurePaths : public EngineTest {};
 
-TEST_F(FailurePaths, AMissingSourceTableEndsTheRunAndKeepsWhatWasCommitted) {
+// What the chain reads is looked for right after the source opens: a table
+// or a column missing is refused before anything is written, in one message
+// naming each.
+TEST_F(FailurePaths, ASourceThatLacksATableOrAColumnIsRefusedBeforeAnythingIsWritten) {
     const auto target = newTarget();
-    EXPECT_FALSE(run(basic().without("marcaproduto"), target));
+    SourceFixture source;
+    source.withoutColumn("cliente", "telfax").withoutColumn("ordemservico", "defeitoreal").without("marcaproduto");
+    source.row("cliente", {{"codcliente", number(1)}, {"nomecliente", text("Ana")}});
+    source.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível")}});
+    EXPECT_FALSE(run(source, target));
 
-    ASSERT_FALSE(port.status.empty());
-    EXPECT_EQ(port.status.back(), "Iniciando transferência marca aparelho");
     ASSERT_EQ(port.generalErrors.size(), 1u);
-    EXPECT_NE(port.generalErrors[0].find("marcaproduto"), std::string::npos) << port.generalErrors[0];
-    EXPECT_EQ(port.events.back(), "error: " + port.generalErrors[0]);
-    // Seen from another attachment while the run's is still there.
+    EXPECT_EQ(port.generalErrors[0],
+              "The source database " + (folder / "source.mdb").string() +
+                  " lacks the column telfax of cliente, the table marcaproduto and the column defeitoreal of "
+                  "ordemservico, which the transfer reads; nothing was written");
+    ASSERT_FALSE(port.status.empty());
+    EXPECT_EQ(port.status.back(), "Conectando ao banco de dados MS Acces");
     TargetReader db = reader(target);
+    for (const std::string& table : chainTargetTables()) EXPECT_EQ(db.count(table), 0) << table;
+
+    // A second run, once the source is whole, goes into the same target.
+    port.clear();
+    EXPECT_TRUE(run(basic(), target, "whole.mdb")) << firstError(port);
     EXPECT_EQ(db.count("CLIENTES"), 3);
-    EXPECT_EQ(db.count("PRODUTOS"), 2);
-    EXPECT_EQ(db.count("TIPOPRODUTO"), 1);
-    EXPECT_EQ(db.count("MARCAS"), 0);
-    EXPECT_EQ(db.count("ORDEMSERVICO"), 0);
-    EXPECT_EQ(db.count("PECASESTOQUE") + db.count("PECASMANUAL"), 0);
 }
 
 TEST_F(FailurePaths, ARowTheTargetRefusesIsShownAndTheNextRowFollows) {

@@ -259,10 +259,141 @@ TEST_F(Report, AFolderThatCannotBeWrittenGivesOneWarningAndTheRunGoesOn) {
 
     EXPECT_TRUE(port.reportsWritten.empty());
     ASSERT_EQ(port.reportProblems.size(), 1u);
-    EXPECT_TRUE(port.reportProblems[0].starts_with(options.reportPath + ": ")) << port.reportProblems[0];
+    // The folder that could not be made.
+    EXPECT_TRUE(port.reportProblems[0].starts_with((folder / "blocker" / "sub").string() + ": "))
+        << port.reportProblems[0];
     EXPECT_TRUE(port.generalErrors.empty());
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 3);
 }
+
+// Whichever of the report's files cannot be written, the warning names that
+// one, not the page the operator asked for.
+TEST_F(Report, AFileThatCannotBeWrittenIsTheOneTheWarningNames) {
+    const struct {
+        const char* name;
+        const char* blocked;  // made a folder where the file goes
+    } cases[] = {{"the CSV", "run.csv"}, {"the page", "run.html"}};
+    basic().write(folder / "source.mdb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path where = folder / c.name;
+        fs::create_directories(where / c.blocked / "inside");
+        MigrationOptions options;
+        options.reportPath = (where / "run.html").string();
+        Migration own(port, Settings{}, RegionalSettings::brazilian(), options);
+        port.reportProblems.clear();
+        EXPECT_TRUE(own.start(inputs(folder / "source.mdb", newTarget())));
+        ASSERT_EQ(port.reportProblems.size(), 1u);
+        const std::string blocked = (where / c.blocked).string();
+        EXPECT_TRUE(port.reportProblems[0].starts_with(blocked + ": ") ||
+                    port.reportProblems[0].starts_with(blocked + ".tmp: "))
+            << port.reportProblems[0];
+    }
+}
+
+// The CSV holds each row as soon as the run has met it: a run killed in the
+// middle of a table leaves the rows it refused listed.
+TEST_F(Report, EachRowIsInTheCsvAsSoonAsItIsMet) {
+    MigrationOptions options;
+    options.reportPath = page().string();
+    migration(RegionalSettings::brazilian(), options);
+    const auto target = newTarget();
+    reader(target).execute("alter table CLIENTES add constraint CK_RECUSADO check (CLI_NOME <> 'Recusado')");
+    std::vector<std::string> csvAtEachRow;
+    port.onRowDone = [&](int) {
+        std::ifstream in(fs::path(page()).replace_extension(".csv"), std::ios::binary);
+        csvAtEachRow.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(run(basic("Recusado"), target));
+    ASSERT_GE(csvAtEachRow.size(), 3u);
+    // The second client was refused: its line is there when the clients'
+    // last row is done (row by row, already when its own is), before the
+    // table ends and its page is written.
+    const std::size_t seenAt = batchedRuns() ? 2 : 1;
+    EXPECT_NE(csvAtEachRow[seenAt].find("cliente;2;Cliente 2;falha;"), std::string::npos) << csvAtEachRow[seenAt];
+}
+
+// A run that was one transaction and ended early kept nothing: the page and
+// the CSV say so, and how many rows of each table were undone.
+TEST_F(Report, ARolledBackRunSaysNothingWasKeptAndHowManyRowsWereUndone) {
+    MigrationOptions options;
+    options.reportPath = page().string();
+    options.singleTransaction = true;
+    migration(RegionalSettings::brazilian(), options);
+    const auto target = newTarget();
+    reader(target).execute("alter table CLIENTES add constraint CK_RECUSADO check (CLI_NOME <> 'Recusado')");
+    // Stopped in the service orders: three tables behind it, written and undone.
+    port.onPendingMessages = [&] {
+        if (!port.status.empty() && port.status.back().find("ordem serviço") != std::string::npos)
+            port.stopAfterRows = 1;
+    };
+    EXPECT_FALSE(run(basic("Recusado"), target));
+    ASSERT_TRUE(migration().rolledBack());
+    EXPECT_EQ(reader(target).count("CLIENTES"), 0);
+    const auto& summary = migration().summary();
+    ASSERT_GE(summary.size(), 4u);
+    EXPECT_EQ(summary[0].written, 0);
+    EXPECT_EQ(summary[0].notCommitted, 2);
+    EXPECT_EQ(summary[0].failed, 1);
+
+    READ_REPORT_OR_SKIP(report, page());
+    EXPECT_TRUE(report.end.starts_with("Interrompida pelo operador e desfeita")) << report.end;
+    EXPECT_NE(report.end.find("nada dela foi mantido"), std::string::npos) << report.end;
+    // Said only of the service orders, stopped before their first row.
+    std::size_t said = 0;
+    for (auto at = report.pageBytes.find("Nenhum registro desta tabela deixou de ser gravado"); at != std::string::npos;
+         at = report.pageBytes.find("Nenhum registro desta tabela deixou de ser gravado", at + 1))
+        ++said;
+    EXPECT_EQ(said, 1u);
+    EXPECT_NE(report.pageBytes.find("<th class=\"n\">Desfeitos</th>"), std::string::npos);
+    EXPECT_NE(report.pageBytes.find("2 registros desta tabela foram gravados e depois desfeitos"), std::string::npos);
+    // The refused client, then one line per table that had rows undone.
+    std::vector<std::vector<std::string>> undone;
+    for (const auto& row : report.rows) {
+        if (row.at(kResult) == "desfeito") undone.push_back({row.at(kTable), row.at(kProblem).substr(0, 2)});
+    }
+    std::vector<std::vector<std::string>> expected;
+    for (const TableSummary& t : summary) {
+        if (t.notCommitted > 0) expected.push_back({t.table, std::to_string(t.notCommitted) + " "});
+    }
+    EXPECT_EQ(undone, expected);
+    EXPECT_EQ(report.rows.front().at(kResult), "falha");
+}
+
+#ifndef _WIN32
+// The report names the workshop's clients: its files are the user's only,
+// in a folder only the user reaches, whatever the umask.
+TEST_F(Report, ItsFilesAndTheirFolderAreTheOwnersOnly) {
+    const fs::path documents = folder / "Documentos";
+    ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    // A Carrelo folder that an earlier version left open to everyone.
+    fs::create_directories(documents / "Carrelo");
+    fs::permissions(documents / "Carrelo", fs::perms::all);
+    const mode_t before = ::umask(0);
+    MigrationOptions options;
+    Migration own(port, Settings{}, RegionalSettings::brazilian(), options);
+    basic("Recusado").write(folder / "TAROVE.MDB");
+    own.start(inputs(folder / "TAROVE.MDB", newTarget()));
+    // A folder of the operator's choosing, made for the report.
+    MigrationOptions chosen;
+    chosen.reportPath = (folder / "escolhida" / "sub" / "run.html").string();
+    Migration second(port, Settings{}, RegionalSettings::brazilian(), chosen);
+    second.start(inputs(folder / "TAROVE.MDB", newTarget()));
+    ::umask(before);
+    ::unsetenv("XDG_DOCUMENTS_DIR");
+
+    ASSERT_EQ(port.reportsWritten.size(), 2u);
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    for (const std::string& written : port.reportsWritten) {
+        const fs::path html(written);
+        SCOPED_TRACE(written);
+        EXPECT_EQ(fs::status(html).permissions(), ownerOnly);
+        EXPECT_EQ(fs::status(fs::path(html).replace_extension(".csv")).permissions(), ownerOnly);
+        EXPECT_EQ(fs::status(html.parent_path()).permissions(), fs::perms::owner_all);
+    }
+    EXPECT_EQ(fs::status(folder / "escolhida").permissions(), fs::perms::owner_all);
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(Report, WithoutAPathItGoesToTheDocumentsFolderUnderNamesOfItsOwn) {

@@ -83,6 +83,14 @@ SourceFixture& SourceFixture::without(const std::string& table) {
     return *this;
 }
 
+SourceFixture& SourceFixture::withoutColumn(const std::string& table, const std::string& column) {
+    std::vector<Column>& columns = find(tables, table).columns;
+    if (std::erase_if(columns, [&](const Column& c) { return c.name == column; }) == 0) {
+        throw std::invalid_argument("no column " + table + "." + column);
+    }
+    return *this;
+}
+
 SourceFixture& SourceFixture::retype(const std::string& table, const std::string& column, ColumnType type,
                                      int length) {
     for (Column& c : find(tables, table).columns) {

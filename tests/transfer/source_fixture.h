@@ -29,6 +29,8 @@ public:
     SourceFixture& row(const std::string& table, std::initializer_list<std::pair<std::string, Value>> values);
     // Leaves a table out of the file (a missing source table).
     SourceFixture& without(const std::string& table);
+    // Leaves a column out of a table (before rows are added).
+    SourceFixture& withoutColumn(const std::string& table, const std::string& column);
     // Changes a column's type (before rows are added).
     SourceFixture& retype(const std::string& table, const std::string& column, testkit::ColumnType type,
                           int length = 50);

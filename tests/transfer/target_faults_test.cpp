@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <thread>
@@ -208,12 +209,42 @@ TEST_F(TargetFaults, ALostConnectionEndsTheRunWithOneErrorAndTellsWhatIsKept) {
     EXPECT_TRUE(contains(error, "not committed: " + std::to_string(clients.notCommitted) + ".")) << error;
     EXPECT_LT(clients.written, 6);
     EXPECT_EQ(reader(target).count("CLIENTES"), clients.written);
+    // Every row read is accounted for: the row at which the run ended is
+    // among the failed ones (the report lists it so).
+    EXPECT_EQ(clients.read, clients.written + clients.notCommitted + clients.failed + clients.skipped);
 
     // The next start attaches anew.
     port.clear();
     port.onRowDone = nullptr;
     ASSERT_TRUE(run(clientsOnly(6), target)) << firstError(port);
     EXPECT_EQ(reader(target).count("CLIENTES"), clients.written + 6);
+}
+
+// Row by row, the row whose INSERT meets the lost connection ended the run:
+// the report lists it as failed, and the summary counts it so.
+TEST_F(TargetFaults, TheRowAtWhichAnErrorEndedTheRunCountsAsFailed) {
+    MigrationOptions options;
+    options.reportPath = (folder / "run.html").string();
+    Migration own(port, Settings{}, RegionalSettings::brazilian(), options);
+    const auto target = newTarget();
+    port.onRowDone = [&](int rows) {
+        if (rows == 3) {
+            reader(target).execute(
+                "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection and MON$SYSTEM_FLAG = 0");
+        }
+    };
+    clientsOnly(6).write(folder / "source.mdb");
+    EXPECT_FALSE(own.start(inputs(folder / "source.mdb", target)));
+    ASSERT_EQ(port.generalErrors.size(), 1u);
+    const TableSummary clients = own.summary().at(0);
+    EXPECT_EQ(clients.read, 4);
+    EXPECT_EQ(clients.written, 3);
+    EXPECT_EQ(clients.failed, 1);
+    EXPECT_EQ(clients.notCommitted + clients.skipped, 0);
+    EXPECT_EQ(reader(target).count("CLIENTES"), 3);
+    std::ifstream csv(folder / "run.csv", std::ios::binary);
+    const std::string listed(std::istreambuf_iterator<char>(csv), {});
+    EXPECT_NE(listed.find("\r\ncliente;4;Cliente 4;falha;"), std::string::npos) << listed;
 }
 
 // Batches: the connection goes while the server runs a block (held at one
