@@ -112,53 +112,40 @@ void barChart(std::string& out, const TableSummary& t, std::string_view title, b
     out += "</svg>\n";
 }
 
-void rowTable(std::string& out, const std::vector<const ReportedRow*>& rows) {
-    out += "<table class=\"rows\"><thead><tr><th class=\"n\">Posição</th><th>Chave</th>"
-           "<th>Mensagem</th><th>Valores lidos na origem</th></tr></thead>\n<tbody>\n";
-    for (const ReportedRow* row : rows) {
-        out += "<tr>";
-        cell(out, std::to_string(row->position), true);
-        out += "<td class=\"key\">" + escapeHtml(row->key) + "</td><td class=\"message\">";
-        if (!row->caption.empty()) out += "<div class=\"caption\">" + escapeHtml(row->caption) + "</div>";
-        if (!row->text.empty()) out += "<div class=\"box\">" + escapeHtml(row->text) + "</div>";
-        out += "</td><td class=\"values\">";
-        for (const auto& [name, value] : row->values) {
-            out += "<span><b>" + escapeHtml(name) + "</b> " + escapeHtml(value) + "</span> ";
-        }
-        out += "</td></tr>\n";
-    }
-    out += "</tbody></table>\n";
+void rowTable(std::ostream& html, const ReportPage& page, const std::vector<const ListedRow*>& rows) {
+    html << "<table class=\"rows\"><thead><tr><th class=\"n\">Posição</th><th>Chave</th>"
+            "<th>Mensagem</th><th>Valores lidos na origem</th></tr></thead>\n<tbody>\n";
+    for (const ListedRow* row : rows) page.writeRow(html, *row);
+    html << "</tbody></table>\n";
 }
 
-void tableSection(std::string& out, const TableSummary& t, const std::vector<ReportedRow>& rows, bool rolledBack) {
+void tableSection(std::ostream& html, const TableSummary& t, const ReportPage& page) {
     const ReportTable table = reportTable(t.table);
     const std::string title = table.title.empty() ? t.table : std::string(table.title);
-    out += "<h2>" + escapeHtml(title) + " <small>(" + escapeHtml(t.table);
+    std::string out = "<h2>" + escapeHtml(title) + " <small>(" + escapeHtml(t.table);
     if (!table.target.empty()) out += " &#8594; " + escapeHtml(table.target);
     out += ")</small></h2>\n";
-    barChart(out, t, title, rolledBack);
+    barChart(out, t, title, page.rolledBack);
     if (t.notCommitted > 0) {
         out += "<p class=\"lost\">" + std::to_string(t.notCommitted) +
-               (rolledBack ? " registros desta tabela foram gravados e depois desfeitos com a transação: nenhum foi "
-                             "mantido no banco de destino.</p>\n"
-                           : " registros desta tabela foram gravados depois da última confirmação e não foram "
-                             "mantidos no banco de destino.</p>\n");
+               (page.rolledBack ? " registros desta tabela foram gravados e depois desfeitos com a transação: nenhum "
+                                  "foi mantido no banco de destino.</p>\n"
+                                : " registros desta tabela foram gravados depois da última confirmação e não foram "
+                                  "mantidos no banco de destino.</p>\n");
     }
+    html << out;
     bool any = false;
     for (int p = static_cast<int>(RowProblem::Refused); p <= static_cast<int>(RowProblem::EndedTheRun); ++p) {
-        std::vector<const ReportedRow*> group;
-        for (const ReportedRow& row : rows) {
+        std::vector<const ListedRow*> group;
+        for (const ListedRow& row : page.rows) {
             if (row.table == t.table && static_cast<int>(row.problem) == p) group.push_back(&row);
         }
         if (group.empty()) continue;
         any = true;
-        out += "<h3>" + escapeHtml(problemText(static_cast<RowProblem>(p))) + " (" + std::to_string(group.size()) +
-               ")</h3>\n";
-        rowTable(out, group);
+        html << "<h3>" << escapeHtml(problemText(static_cast<RowProblem>(p))) << " (" << group.size() << ")</h3>\n";
+        rowTable(html, page, group);
     }
-    if (!any && t.notCommitted == 0) {
-        out += "<p class=\"none\">Nenhum registro desta tabela deixou de ser gravado.</p>\n";
-    }
+    if (!any && t.notCommitted == 0) html << "<p class=\"none\">Nenhum registro desta tabela deixou de ser gravado.</p>\n";
 }
 
 }  // namespace
@@ -207,11 +194,24 @@ std::string_view rolledBackText(RunEnd end) {
     }
 }
 
-std::string renderReportPage(const ReportPage& page) {
+std::string renderReportRow(const ReportedRow& row) {
+    std::string out = "<tr>";
+    cell(out, std::to_string(row.position), true);
+    out += "<td class=\"key\">" + escapeHtml(row.key) + "</td><td class=\"message\">";
+    if (!row.caption.empty()) out += "<div class=\"caption\">" + escapeHtml(row.caption) + "</div>";
+    if (!row.text.empty()) out += "<div class=\"box\">" + escapeHtml(row.text) + "</div>";
+    out += "</td><td class=\"values\">";
+    for (const auto& [name, value] : row.values) {
+        out += "<span><b>" + escapeHtml(name) + "</b> " + escapeHtml(value) + "</span> ";
+    }
+    out += "</td></tr>\n";
+    return out;
+}
+
+void writeReportPage(std::ostream& html, const ReportPage& page) {
     const RunFacts& facts = page.facts;
     const RegionalSettings& r = facts.regional;
     std::string out;
-    out.reserve(8192 + page.rows.size() * 512);
     std::string sourceName = facts.sourcePath;
     if (const auto slash = sourceName.find_last_of("/\\"); slash != std::string::npos) sourceName.erase(0, slash + 1);
 
@@ -282,10 +282,9 @@ std::string renderReportPage(const ReportPage& page) {
         out += "</tr></tfoot></table>\n";
     }
 
-    for (const TableSummary& t : page.summary) tableSection(out, t, page.rows, page.rolledBack);
-
-    out += "</body>\n</html>\n";
-    return out;
+    html << out;
+    for (const TableSummary& t : page.summary) tableSection(html, t, page);
+    html << "</body>\n</html>\n";
 }
 
 }  // namespace carrelo

@@ -211,6 +211,11 @@ RunReport::RunReport(ReportFiles files, RunFacts facts) : files_(std::move(files
                        "Valores lidos na origem"})
          << std::flush;
     if (!csv_) throw ReportWriteError(files_.csv, systemReason());
+    asidePath_ = files_.html;
+    asidePath_ += ".rows.tmp";
+    errno = 0;
+    aside_ = openPrivateFile(asidePath_);
+    if (!aside_) throw ReportWriteError(asidePath_, systemReason());
     writePage({});
     if (!problem_.empty()) throw ReportWriteError(problemPath_, problem_);
 }
@@ -227,7 +232,22 @@ void RunReport::row(ReportedRow row) {
     // On disk at once: whatever ends the program, a row met is a row listed.
     writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, row.skipped ? "ignorado" : "falha",
                         problemText(row.problem), row.caption, row.text, joinedValues(row)}));
-    rows_.push_back(std::move(row));
+    if (!problem_.empty()) return;
+    const std::string html = renderReportRow(row);
+    errno = 0;
+    aside_ << html;
+    if (!aside_) {
+        fail(asidePath_, systemReason());
+        return;
+    }
+    listed_.push_back({std::move(row.table), row.problem, asideSize_, static_cast<std::uint32_t>(html.size())});
+    asideSize_ += html.size();
+}
+
+RunReport::~RunReport() {
+    aside_.close();
+    std::error_code error;
+    fs::remove(asidePath_, error);
 }
 
 void RunReport::tableEnded(const std::vector<TableSummary>& summary) {
@@ -257,6 +277,9 @@ void RunReport::finish(const std::vector<TableSummary>& summary, RunEnd end, con
     if (!problem_.empty()) return;
     writePage(summary);
     if (problem_.empty()) csv_.close();
+    aside_.close();
+    std::error_code error;
+    fs::remove(asidePath_, error);
 }
 
 void RunReport::fail(const fs::path& path, std::string reason) {
@@ -273,17 +296,32 @@ void RunReport::writeCsv(const std::string& lines) {
 }
 
 void RunReport::writePage(const std::vector<TableSummary>& summary) {
-    const std::string page = renderReportPage(ReportPage{
+    errno = 0;
+    aside_.flush();
+    std::ifstream aside(asidePath_, std::ios::binary);
+    if (!aside_ || !aside) {
+        fail(asidePath_, systemReason());
+        return;
+    }
+    std::string html;
+    const ReportPage page{
         .facts = facts_,
         .summary = summary,
-        .rows = rows_,
+        .rows = listed_,
         .notes = notes_,
+        .writeRow =
+            [&](std::ostream& out, const ListedRow& row) {
+                html.resize(row.length);
+                aside.seekg(static_cast<std::streamoff>(row.offset));
+                aside.read(html.data(), static_cast<std::streamsize>(html.size()));
+                out << html;
+            },
         .end = end_,
         .rolledBack = rolledBack_,
         .endDetail = endDetail_,
         .ended = ended_,
         .csvName = utf8FromPath(files_.csv.filename()),
-    });
+    };
     // Written beside and then put in place, so that the page on disk is always
     // a whole one, whenever the run is cut short.
     fs::path temporary = files_.html;
@@ -291,7 +329,15 @@ void RunReport::writePage(const std::vector<TableSummary>& summary) {
     errno = 0;
     {
         std::ofstream out = openPrivateFile(temporary);
-        out << page << std::flush;
+        writeReportPage(out, page);
+        out << std::flush;
+        if (!aside) {
+            fail(asidePath_, systemReason());
+            out.close();
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return;
+        }
         if (!out) {
             fail(temporary, systemReason());
             return;

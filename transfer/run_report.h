@@ -6,6 +6,7 @@
 // end), so that a run that ends early still leaves a report, which then says
 // how it ended. Both files and the folder made for them are their owner's
 // only: they hold the clients' names, CPF numbers, phones and addresses.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,15 @@ struct ReportedRow {
     bool skipped = false;         // skipped by the rules, not failed
     std::string caption, text;    // of the box; for EndedTheRun, text is the error
     std::vector<std::pair<std::string, std::string>> values;  // every column as read
+};
+
+// A row the page lists: its table and problem, which place it on the page,
+// and where its <tr> was put aside when the row was met.
+struct ListedRow {
+    std::string table;
+    RowProblem problem = RowProblem::Refused;
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
 };
 
 // How a run ended; InProgress is what the page says until the run has ended.
@@ -122,6 +132,7 @@ public:
     RunReport(ReportFiles files, RunFacts facts);
     RunReport(const RunReport&) = delete;
     RunReport& operator=(const RunReport&) = delete;
+    ~RunReport();
 
     // A row not written: its CSV line goes to disk at once.
     void row(ReportedRow row);
@@ -151,8 +162,14 @@ private:
 
     ReportFiles files_;
     RunFacts facts_;
-    std::vector<ReportedRow> rows_;
     std::vector<std::string> notes_;
+    // The page's rows are put aside on disk as they are met, each as its
+    // page will show it, so that memory does not grow with them: the rows a
+    // large source refuses would otherwise be held until the run ends.
+    std::filesystem::path asidePath_;
+    std::ofstream aside_;
+    std::uint64_t asideSize_ = 0;
+    std::vector<ListedRow> listed_;
     std::ofstream csv_;
     RunEnd end_ = RunEnd::InProgress;
     bool rolledBack_ = false;

@@ -313,6 +313,38 @@ TEST_F(Report, EachRowIsInTheCsvAsSoonAsItIsMet) {
     EXPECT_NE(csvAtEachRow[seenAt].find("cliente;2;Cliente 2;falha;"), std::string::npos) << csvAtEachRow[seenAt];
 }
 
+// The page's rows wait on disk beside it, not in memory, while the run goes
+// on: that file is its owner's only, and gone when the run has ended, which
+// leaves the page and the CSV alone in the folder.
+TEST_F(Report, TheRowsPutAsideForThePageArePrivateAndGoneAtTheEnd) {
+    MigrationOptions options;
+    options.reportPath = page().string();
+    migration(RegionalSettings::brazilian(), options);
+    const auto target = newTarget();
+    reader(target).execute("alter table CLIENTES add constraint CK_RECUSADO check (CLI_NOME <> 'Recusado')");
+    const fs::path aside = page().string() + ".rows.tmp";
+    std::vector<fs::perms> asideWhileRunning;
+    port.onRowDone = [&](int) {
+        std::error_code error;
+        if (fs::exists(aside, error)) asideWhileRunning.push_back(fs::status(aside).permissions());
+    };
+    EXPECT_TRUE(run(basic("Recusado"), target));
+    ASSERT_FALSE(asideWhileRunning.empty());
+#ifndef _WIN32
+    for (fs::perms p : asideWhileRunning) EXPECT_EQ(p, fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(page().parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("report.", 0) == 0) left.insert(name);
+    }
+    EXPECT_EQ(left, (std::set<std::string>{"report.csv", "report.html"}));
+    READ_REPORT_OR_SKIP(report, page());
+    // The refused client, its order (its client is not there) and the part without a code.
+    EXPECT_EQ(report.listedOnPage, 3);
+    EXPECT_EQ(report.listedOnPage, static_cast<int>(report.rows.size()));
+}
+
 // A run that was one transaction and ended early kept nothing: the page and
 // the CSV say so, and how many rows of each table were undone.
 TEST_F(Report, ARolledBackRunSaysNothingWasKeptAndHowManyRowsWereUndone) {
