@@ -244,7 +244,9 @@ void RunReport::row(ReportedRow row) {
     asideSize_ += html.size();
 }
 
-RunReport::~RunReport() {
+RunReport::~RunReport() { dropAside(); }
+
+void RunReport::dropAside() noexcept {
     aside_.close();
     std::error_code error;
     fs::remove(asidePath_, error);
@@ -277,9 +279,7 @@ void RunReport::finish(const std::vector<TableSummary>& summary, RunEnd end, con
     if (!problem_.empty()) return;
     writePage(summary);
     if (problem_.empty()) csv_.close();
-    aside_.close();
-    std::error_code error;
-    fs::remove(asidePath_, error);
+    dropAside();
 }
 
 void RunReport::fail(const fs::path& path, std::string reason) {

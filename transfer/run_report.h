@@ -158,6 +158,8 @@ public:
 private:
     void writeCsv(const std::string& lines);
     void writePage(const std::vector<TableSummary>& summary);
+    // Closes and removes the file of the page's rows; the page has them all.
+    void dropAside() noexcept;
     void fail(const std::filesystem::path& path, std::string reason);
 
     ReportFiles files_;
