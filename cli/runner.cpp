@@ -292,17 +292,11 @@ std::string summaryTable(const std::vector<TableSummary>& summary) {
         return f.str();
     };
     row("table", "read", "written", "failed", "skipped", "seconds");
-    TableSummary total{"total"};
     for (const TableSummary& t : summary) {
         row(t.table, std::to_string(t.read), std::to_string(t.written), std::to_string(t.failed),
             std::to_string(t.skipped), fixed(t.seconds));
-        total.read += t.read;
-        total.written += t.written;
-        total.failed += t.failed;
-        total.skipped += t.skipped;
-        total.notCommitted += t.notCommitted;
-        total.seconds += t.seconds;
     }
+    const TableSummary total = totalOf(summary, "total");
     row(total.table, std::to_string(total.read), std::to_string(total.written), std::to_string(total.failed),
         std::to_string(total.skipped), fixed(total.seconds));
     if (total.notCommitted > 0) s << "not committed: " << total.notCommitted << '\n';

@@ -22,6 +22,19 @@
 
 namespace carrelo {
 
+TableSummary totalOf(const std::vector<TableSummary>& summary, std::string table) {
+    TableSummary total{std::move(table)};
+    for (const TableSummary& t : summary) {
+        total.read += t.read;
+        total.written += t.written;
+        total.failed += t.failed;
+        total.skipped += t.skipped;
+        total.notCommitted += t.notCommitted;
+        total.seconds += t.seconds;
+    }
+    return total;
+}
+
 namespace {
 
 // Rows per batch when the run commits less often than every row: past a

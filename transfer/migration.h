@@ -52,6 +52,9 @@ struct TableSummary {
     int notCommitted = 0;
 };
 
+// Every table's counts and seconds added up, under the name `table`.
+TableSummary totalOf(const std::vector<TableSummary>& summary, std::string table);
+
 // A connection attempt that a stop request gave up is still waiting on the
 // server: the program should end at once rather than wait for it.
 bool connectionAttemptLeftWaiting();

@@ -258,7 +258,6 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
                "<th class=\"n\">Ignorados</th>";
         if (notKept) out += "<th class=\"n\">" + std::string(notKeptLabel(page.rolledBack)) + "</th>";
         out += "<th class=\"n\">Segundos</th></tr></thead>\n<tbody>\n";
-        TableSummary total{"Total"};
         auto counts = [&](std::string& row, const TableSummary& t) {
             for (int n : {t.read, t.written, t.failed, t.skipped}) cell(row, std::to_string(n), true);
             if (notKept) cell(row, std::to_string(t.notCommitted), true);
@@ -270,15 +269,9 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
             cell(out, reportTable(t.table).target);
             counts(out, t);
             out += "</tr>\n";
-            total.read += t.read;
-            total.written += t.written;
-            total.failed += t.failed;
-            total.skipped += t.skipped;
-            total.notCommitted += t.notCommitted;
-            total.seconds += t.seconds;
         }
         out += "</tbody>\n<tfoot><tr><td>Total</td><td></td>";
-        counts(out, total);
+        counts(out, totalOf(page.summary, "Total"));
         out += "</tr></tfoot></table>\n";
     }
 
