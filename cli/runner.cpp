@@ -274,6 +274,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (positional.size() != 2) {
         throw std::invalid_argument("expected the source .mdb file and the target .fdb database");
     }
+    if (positional[0].empty() || positional[1].empty()) {
+        throw std::invalid_argument("the source .mdb file and the target .fdb database need a name each");
+    }
     line.source = positional[0];
     line.target = positional[1];
     return line;

@@ -64,6 +64,9 @@ TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
         {"--no-report=yes", "a.mdb", "b.fdb"},
         {"--single-transaction", "--commit-every", "10", "a.mdb", "b.fdb"},
         {"--append=yes", "a.mdb", "b.fdb"},
+        {"a.mdb", ""},  // an empty name names no file
+        {"", "b.fdb"},
+        {"--embedded", "--", "a.mdb", ""},
     };
     for (const auto& arguments : cases) {
         std::ostringstream out, err;
