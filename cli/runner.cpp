@@ -320,6 +320,16 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return kComplete;
     }
 
+    if (environment.regional.cLocale) {
+        // Nobody migrates under settings that no Brazilian user ever had
+        // without being told so.
+        err << "carrelo-cli: no regional settings are in force (the C/POSIX locale): the decimal separator is \""
+            << environment.regional.decimalSeparator << "\" and the thousands separator \""
+            << environment.regional.thousandsSeparator
+            << "\", so an amount such as \"78,71\" fails its row; set LC_ALL to the user's locale (pt_BR.UTF-8)\n"
+            << std::flush;
+    }
+
     Settings settings;
     try {
         settings = environment.loadSettings ? environment.loadSettings() : Settings::load();
