@@ -274,6 +274,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (positional.size() != 2) {
         throw std::invalid_argument("expected the source .mdb file and the target .fdb database");
     }
+    if (positional[0].empty() || positional[1].empty()) {
+        throw std::invalid_argument("the source .mdb file and the target .fdb database need a name each");
+    }
     line.source = positional[0];
     line.target = positional[1];
     return line;
@@ -315,6 +318,16 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (line.help) {
         out << usageText() << std::flush;
         return kComplete;
+    }
+
+    if (environment.regional.cLocale) {
+        // Nobody migrates under settings that no Brazilian user ever had
+        // without being told so.
+        err << "carrelo-cli: no regional settings are in force (the C/POSIX locale): the decimal separator is \""
+            << environment.regional.decimalSeparator << "\" and the thousands separator \""
+            << environment.regional.thousandsSeparator
+            << "\", so an amount such as \"78,71\" fails its row; set LC_ALL to the user's locale (pt_BR.UTF-8)\n"
+            << std::flush;
     }
 
     Settings settings;

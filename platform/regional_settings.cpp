@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/code_page.h"
+#include "platform/process_environment.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -49,6 +50,21 @@ char singleByte(std::string_view text, char fallback) {
 }
 
 #ifndef _WIN32
+// Whether the numbers of the locale that "" names come from C or POSIX: the
+// first of LC_ALL, LC_NUMERIC and LANG that is set and not empty names it,
+// none names C. ("C.UTF-8" is C with another character type.)
+bool numbersFromCLocale() {
+    std::string name = "C";
+    for (const char* variable : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const auto value = environmentVariable(variable);
+        if (value && !value->empty()) {
+            name = *value;
+            break;
+        }
+    }
+    return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+}
+
 // "%d/%m/%Y" -> "dd/MM/yyyy", keeping the separator between the fields.
 std::string shortDateFromStrftime(std::string_view format, char& separator) {
     std::string out;
@@ -93,6 +109,7 @@ RegionalSettings RegionalSettings::fromUserLocale() {
     s.longTimeFormat = (time.rfind("HH", 0) == 0 || time.rfind("hh", 0) == 0) ? "hh:nn:ss" : "h:nn:ss";
 #else
     locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    s.cLocale = !locale || numbersFromCLocale();
     if (!locale) locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     if (!locale) return s;
     s.decimalSeparator = singleByte(nl_langinfo_l(RADIXCHAR, locale), '.');

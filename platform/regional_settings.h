@@ -19,6 +19,11 @@ struct RegionalSettings {
     // texts from the source driver arrive in it, and are converted from it
     // for the target, the report and the messages.
     std::string codePage = "UTF-8";
+    // The process was given no regional settings at all: its locale is C or
+    // POSIX (LANG and LC_* unset, as in a headless run, or naming C), so the
+    // separators above are no user's. Never on Windows, where every user has
+    // regional settings.
+    bool cLocale = false;
 
     // The settings of a Brazilian user: decimal comma, thousands point, d/m/y.
     static RegionalSettings brazilian();

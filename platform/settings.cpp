@@ -121,8 +121,9 @@ Settings Settings::load(const fs::path& path) {
             continue;
         }
         if (section != kSection) continue;
-        // The value is taken as written: a password may begin or end with blanks.
-        std::string value = line.substr(equals + 1);
+        // Blanks around the "=" are the file's layout, on either side: a
+        // password never begins or ends with one here.
+        std::string value = trimmed(line.substr(equals + 1));
         if (key == kTargetKey) settings.defaultTargetPassword = value;
         else if (key == kSourceKey) settings.sourceDatabasePassword = value;
     }

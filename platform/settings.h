@@ -21,6 +21,7 @@ struct Settings {
     // The default file; CARRELO_SETTINGS names another one (tests use it).
     static std::filesystem::path defaultPath();
     // Reads the file, creating it with the defaults (mode 0600) when absent.
+    // Keys and values are taken without the blanks and tabs around them.
     // A commit_every that is no whole number from 1 up is an error naming it.
     static Settings load(const std::filesystem::path& path = defaultPath());
 };

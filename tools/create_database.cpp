@@ -136,9 +136,11 @@ std::vector<std::string> targetTableNames() {
     return names;
 }
 
+bool isTargetCharacterSet(const std::string& name) { return name == "UTF8" || name == "NONE"; }
+
 void createTargetDatabase(const CreateDatabaseOptions& options) {
     const auto& target = options.target;
-    if (options.characterSet != "UTF8" && options.characterSet != "NONE") {
+    if (!isTargetCharacterSet(options.characterSet)) {
         throw std::runtime_error("The character set must be UTF8 or NONE, not \"" +
                                  options.characterSet + "\"");
     }

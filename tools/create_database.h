@@ -19,6 +19,9 @@ std::vector<std::string> targetSchemaStatements();
 // The tables those statements make, in the same order.
 std::vector<std::string> targetTableNames();
 
+// The default character sets a target may have: "UTF8" and "NONE".
+bool isTargetCharacterSet(const std::string& name);
+
 // Refuses to overwrite an existing file. Throws std::runtime_error with the
 // client library's message.
 void createTargetDatabase(const CreateDatabaseOptions& options);

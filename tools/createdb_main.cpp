@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         }
     }
     if (options.target.database.empty() || (embedded && hostGiven)) return usage();
+    if (!carrelo::isTargetCharacterSet(options.characterSet)) {
+        std::cerr << "carrelo-createdb: --charset must be UTF8 or NONE, not \"" << options.characterSet << "\"\n";
+        return usage();
+    }
     if (embedded) options.target.host.clear();
 
     try {

@@ -1,5 +1,6 @@
 #include "transfer/conversions.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "db/target_number.h"
@@ -27,16 +28,63 @@ std::int32_t dayCountOf(const DateTime& date) {
     return static_cast<std::int32_t>(accessDayNumber(sysDaysOf(date)));
 }
 
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits split by the thousands separator into groups of three: one to three
+// digits first, then every group of exactly three ("1.234.567", not "1.23",
+// "1234.567" nor "1.234.").
+bool groupsOfThree(std::string_view run, char thousands) {
+    std::size_t groups = 0, start = 0;
+    while (true) {
+        const std::size_t end = std::min(run.find(thousands, start), run.size());
+        const std::size_t digits = end - start;
+        if (groups == 0 ? digits < 1 || digits > 3 : digits != 3) return false;
+        ++groups;
+        if (end == run.size()) return groups > 1;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 std::string RemoveSimbolosMoeda(std::string_view text, const RegionalSettings& settings) {
+    std::string symbolsOff;
+    symbolsOff.reserve(text.size());
+    for (char c : text) {
+        if (c != 'R' && c != '$') symbolsOff += c;
+    }
     const char decimal = settings.decimalSeparator;
     const char thousands = settings.thousandsSeparator;
+    if (thousands == decimal || isDigit(thousands)) return symbolsOff;
+
+    // A thousands separator goes only where it splits the whole part of an
+    // amount into groups of three. Anywhere else it stays, and the text is no
+    // amount: "78,71" under a decimal point is refused, never read as 7871.
     std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == 'R' || c == '$') continue;
-        if (c == '.' && decimal != '.') continue;
-        if (c == thousands && thousands != decimal) continue;
-        out += c;
+    out.reserve(symbolsOff.size());
+    std::size_t i = 0;
+    while (i < symbolsOff.size()) {
+        if (!isDigit(symbolsOff[i])) {
+            out += symbolsOff[i++];
+            continue;
+        }
+        std::size_t end = i;
+        while (end < symbolsOff.size() && (isDigit(symbolsOff[end]) || symbolsOff[end] == thousands)) ++end;
+        const std::string_view run = std::string_view(symbolsOff).substr(i, end - i);
+        // Digits right after the decimal separator or an exponent's letter
+        // are no whole part.
+        const char before = i > 0 ? symbolsOff[i - 1] : ' ';
+        const bool wholePart = before != decimal && before != 'e' && before != 'E';
+        if (wholePart && groupsOfThree(run, thousands)) {
+            for (char c : run) {
+                if (c != thousands) out += c;
+            }
+        } else {
+            out += run;
+        }
+        i = end;
     }
     return out;
 }

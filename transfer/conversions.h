@@ -23,8 +23,12 @@ DateTime systemToday();
 // Whole days since 30 December 1899 (negative before it).
 std::int32_t dayCountOf(const DateTime& date);
 
-// Drops "R", "$" and the regional thousands separator (the "." of the Brazilian
-// settings). Under a decimal point the "." is the decimal separator and stays.
+// Drops "R" and "$", and the regional thousands separator (the "." of the
+// Brazilian settings) where it splits the whole part of an amount into groups
+// of three digits ("R$ 1.234,56" -> " 1234,56"). Elsewhere the separator
+// stays, so that the text is no number to the converter and its row fails:
+// under a decimal point "78,71" is not 7871, under a decimal comma "12.5" is
+// not 125.
 std::string RemoveSimbolosMoeda(std::string_view text, const RegionalSettings& settings);
 // Drops every ",", "`", "'" and ".".
 std::string RemovePontuacao(std::string_view text);

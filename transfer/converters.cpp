@@ -35,6 +35,11 @@ long double CurrencyConverter::value() const {
     return value_;
 }
 
+void putAmount(std::string_view typed, CurrencyConverter& converter, const RegionalSettings& settings) {
+    converter.put(RemoveSimbolosMoeda(typed, settings));
+    if (!converter.holdsNumber()) throwInvalidFloat(typed, settings);
+}
+
 double TextoParaData(std::string_view text, DateConverter& dtcadastro) {
     dtcadastro.put(text);
     return dtcadastro.value();

@@ -49,6 +49,12 @@ private:
     bool number_ = true;
 };
 
+// Puts a money text, as typed in the source, into the converter through
+// RemoveSimbolosMoeda. A text that is then no well-formed amount under the
+// regional settings raises the "is an invalid float" error naming the text as
+// typed: its row fails rather than carry another amount.
+void putAmount(std::string_view typed, CurrencyConverter& converter, const RegionalSettings& settings);
+
 // Puts the text into `dtcadastro` and returns its date value.
 double TextoParaData(std::string_view text, DateConverter& dtcadastro);
 // Puts the text into the converter and returns its value (see value()).

@@ -195,13 +195,14 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
     setParameters(context, command, kCodes);
     setParameters(context, command, kTexts);
     // The amounts go as the converters' texts: the source text without currency
-    // symbols, or zero with two decimals when nothing is left. The parts'
+    // symbols and thousands separators, or zero with two decimals when
+    // nothing is left. A text that is no amount fails the order. The parts'
     // value goes through maoobra as well (see TransferContext).
-    context.maoobra.put(RemoveSimbolosMoeda(row.field("valorpecas").asText(), context.regional));
+    putAmount(row.field("valorpecas").asText(), context.maoobra, context.regional);
     command.setSourceText("OS_VALESTOQUE", context.maoobra.text());
-    context.maoobra.put(RemoveSimbolosMoeda(row.field("maoobra").asText(), context.regional));
+    putAmount(row.field("maoobra").asText(), context.maoobra, context.regional);
     command.setSourceText("OS_VALMAOOBRA", context.maoobra.text());
-    context.totalpagar.put(RemoveSimbolosMoeda(row.field("valorpagar").asText(), context.regional));
+    putAmount(row.field("valorpagar").asText(), context.totalpagar, context.regional);
     command.setSourceText("OS_VALTOTAL", context.totalpagar.text());
 
     setParameters(context, command, kFlagsAfterAmounts);

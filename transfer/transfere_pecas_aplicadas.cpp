@@ -67,8 +67,8 @@ constexpr Amount kStockAmounts[] = {
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {
         const Field amount = context.Sql_Access.field(a.column);
-        const std::string cleaned = RemoveSimbolosMoeda(amount.asText(), context.regional);
-        const long double value = TextoParaValor(cleaned, context.maoobra);
+        putAmount(amount.asText(), context.maoobra, context.regional);
+        const long double value = context.maoobra.value();
         const bool exact = amount.kind == ColumnKind::Currency && !amount.isNull();
         command.setCurrency(a.parameter, exact ? amount.asCurrency() : toTenThousandths(value));
     }

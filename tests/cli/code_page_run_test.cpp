@@ -2,18 +2,22 @@
 // a Windows user whose Access driver hands texts over in the ANSI code page:
 // the texts reach the target whole, in the attachment's character set, file
 // names with accents name the user's files, and what the programs print is in
-// the terminal's character set.
+// the terminal's character set. And the runner under the C locale of a
+// headless run, whose separators are no Brazilian user's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
 #include "platform/code_page.h"
+#include "platform/regional_format.h"
 #include "testkit/workshop.h"
 #include "tests/transfer/engine_fixture.h"
+#include "tests/transfer/report_reader.h"
 
 namespace carrelo::test {
 namespace {
@@ -162,6 +166,116 @@ TEST_F(Latin1Locale, AccentedPathsNameTheUsersFiles) {
     std::filesystem::remove(target);
     EXPECT_EQ(reader(folder / "written.fdb").count("ORDEMSERVICO"), 4);
 
+}
+
+// The amounts of one target table, and the key that finds a row's twin in
+// the other run's target.
+struct AmountColumns {
+    const char* table;
+    std::vector<std::string> columns;  // key columns first
+    std::set<std::size_t> typedAmounts;  // columns written as the source's text
+};
+
+const AmountColumns kAmounts[] = {
+    {"PRODUTOS",
+     {"PRO_DESCRICAO", "PRO_VALCUSTO", "PRO_VALVENDA", "PRO_VALMINIMO", "PRO_VALDESCONTO", "PRO_QTDLOTE",
+      "PRO_QTDMAX", "PRO_QTDEST", "PRO_QTDMIN"},
+     {}},
+    {"ORDEMSERVICO", {"OS_CODORDEM", "OS_VALESTOQUE", "OS_VALMAOOBRA", "OS_VALTOTAL"}, {1, 2, 3}},
+    {"PECASMANUAL",
+     {"(select OS_CODORDEM from ORDEMSERVICO where OS_ID = PEM_IDOS)", "PEM_DESCRICAO", "PEM_QTD", "PEM_VALCUSTO",
+      "PEM_VALDESC", "PEM_VALVENDA", "PEM_VALTOTAL"},
+     {}},
+    {"PECASESTOQUE",
+     {"(select OS_CODORDEM from ORDEMSERVICO where OS_ID = PEE_IDOS)", "PEE_DESCRICAO", "PEE_QTD", "PEE_VALCUSTO",
+      "PEE_VALDESC", "PEE_VALVENDA", "PEE_VALTOTAL", "PEE_VALMINIMO"},
+     {}},
+};
+
+// The rows of a table with its typed amounts as numbers, read under the
+// regional settings of the run that wrote them ("0,00" and "0.00" are one
+// amount), so that only amounts are compared, never their spelling.
+std::multiset<std::vector<std::string>> amountRows(TargetReader& db, const AmountColumns& a,
+                                                   const RegionalSettings& settings) {
+    std::multiset<std::vector<std::string>> rows;
+    for (std::vector<std::string> row : db.rows(a.table, a.columns, a.columns.front())) {
+        for (std::size_t column : a.typedAmounts) {
+            long double value = 0;
+            EXPECT_TRUE(parseNumber(row[column], settings, value)) << a.table << ": \"" << row[column] << "\"";
+            row[column] = std::to_string(roundHalfEven(value * 10000.0L));
+        }
+        rows.insert(row);
+    }
+    return rows;
+}
+
+class CLocaleRun : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (std::system("locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'") != 0) {
+            GTEST_SKIP() << "the pt_BR.UTF-8 locale is missing (scripts/setup)";
+        }
+    }
+};
+
+// A workshop whose amounts an operator typed as texts ("R$ 78,71"), migrated
+// headless under the C locale: the runner says first which separators it
+// reads them with, and writes no amount that differs from the run under
+// pt_BR; what it cannot read it refuses, each row with its line in the report.
+// It used to write every such amount a hundred times larger, as written rows.
+TEST_F(CLocaleRun, WritesNoAmountThatDiffersFromTheBrazilianRun) {
+    const auto source = folder / "oficina.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    options.seed = 5;
+    options.moneyAsText = true;
+    testkit::writeWorkshop(source, options);
+    const auto brazilianTarget = newTarget();
+    const auto cTarget = newTarget();
+    const auto cReport = folder / "c.html";
+
+    const ProcessResult brazilian =
+        runProgram(folder, kUtf8, CARRELO_CLI_PROGRAM,
+                   "--embedded --no-report " + quoted(source.string()) + " " + quoted(brazilianTarget.string()));
+    const ProcessResult c = runProgram(folder, "LC_ALL=C", CARRELO_CLI_PROGRAM,
+                                       "--embedded --report " + quoted(cReport.string()) + " " +
+                                           quoted(source.string()) + " " + quoted(cTarget.string()));
+    ASSERT_NE(brazilian.exitCode, 1) << brazilian.err;
+    EXPECT_EQ(brazilian.err.find("C/POSIX"), std::string::npos) << brazilian.err;
+    EXPECT_TRUE(c.err.starts_with("carrelo-cli: no regional settings are in force (the C/POSIX locale): the decimal "
+                                  "separator is \".\" and the thousands separator \",\""))
+        << c.err;
+
+    TargetReader brazilianRows = reader(brazilianTarget);
+    TargetReader cRows = reader(cTarget);
+    for (const AmountColumns& a : kAmounts) {
+        SCOPED_TRACE(a.table);
+        std::multiset<std::vector<std::string>> expected =
+            amountRows(brazilianRows, a, RegionalSettings::brazilian());
+        std::vector<std::vector<std::string>> differing;
+        for (const auto& row : amountRows(cRows, a, RegionalSettings::decimalPoint())) {
+            const auto twin = expected.find(row);
+            if (twin == expected.end()) {
+                differing.push_back(row);
+            } else {
+                expected.erase(twin);
+            }
+        }
+        EXPECT_EQ(differing.size(), 0u) << "written under C with amounts the pt_BR run did not write, the first: "
+                                        << (differing.empty() ? "" : testing::PrintToString(differing.front()));
+    }
+
+    // The refused amounts are rows of the report, each with its box.
+    const auto report = readReport(cReport);
+    if (!report) GTEST_SKIP() << "python3 is needed to read the report back";
+    int refusedAmounts = 0;
+    for (const auto& row : report->rows) {
+        if (row.at(kResult) == "falha" && row.at(kText).find("is an invalid float") != std::string::npos) {
+            ++refusedAmounts;
+        }
+    }
+    EXPECT_GT(refusedAmounts, 0) << c.err;
 }
 
 }  // namespace

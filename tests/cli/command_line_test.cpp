@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
         {"--no-report=yes", "a.mdb", "b.fdb"},
         {"--single-transaction", "--commit-every", "10", "a.mdb", "b.fdb"},
         {"--append=yes", "a.mdb", "b.fdb"},
+        {"a.mdb", ""},  // an empty name names no file
+        {"", "b.fdb"},
+        {"--embedded", "--", "a.mdb", ""},
     };
     for (const auto& arguments : cases) {
         std::ostringstream out, err;
@@ -82,6 +86,31 @@ TEST(CommandLine, NeverTakesNorEchoesAPassword) {
         EXPECT_EQ(runCli(arguments, out, err, CliEnvironment{}), kUsageError);
         EXPECT_EQ(err.str().find("s3cr3t-pw"), std::string::npos) << err.str();
         EXPECT_NE(err.str().find("CARRELO_TARGET_PASSWORD"), std::string::npos);
+    }
+}
+
+// Under the C/POSIX locale the run says first which separators it reads
+// amounts with; under a user's locale it says nothing of them.
+TEST(CommandLine, TheCLocaleIsNamedWithItsSeparatorsBeforeTheRun) {
+    struct Case {
+        bool cLocale;
+        std::string expected;
+    } cases[] = {
+        {true,
+         "carrelo-cli: no regional settings are in force (the C/POSIX locale): the decimal separator is \".\" and "
+         "the thousands separator \",\", so an amount such as \"78,71\" fails its row; set LC_ALL to the user's "
+         "locale (pt_BR.UTF-8)\n"},
+        {false, ""},
+    };
+    for (const Case& c : cases) {
+        CliEnvironment environment;
+        environment.regional = RegionalSettings::decimalPoint();
+        environment.regional.cLocale = c.cLocale;
+        // The run goes no further than the settings.
+        environment.loadSettings = []() -> Settings { throw std::runtime_error("no settings"); };
+        std::ostringstream out, err;
+        EXPECT_EQ(runCli({"a.mdb", "b.fdb"}, out, err, environment), kRunError);
+        EXPECT_EQ(err.str(), c.expected + "no settings\n");
     }
 }
 

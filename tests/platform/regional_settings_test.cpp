@@ -39,6 +39,45 @@ TEST(RegionalSettings, ReadsTheUsersLocale) {
     ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
 }
 
+// Whether the numbers come from no user's settings: the C or POSIX locale,
+// named or given by default when nothing is set.
+TEST(RegionalSettings, TellsTheCLocaleFromAUsersLocale) {
+    struct Case {
+        const char* lcAll;
+        const char* lcNumeric;
+        const char* lang;
+        bool cLocale;
+    } cases[] = {
+        {"C", nullptr, "pt_BR.UTF-8", true},      {"POSIX", nullptr, nullptr, true},
+        {"C.UTF-8", nullptr, nullptr, true},      {nullptr, nullptr, nullptr, true},
+        {"", "", "", true},                       {nullptr, "C", "pt_BR.UTF-8", true},
+        {"pt_BR.UTF-8", nullptr, nullptr, false}, {"en_US.UTF-8", nullptr, nullptr, false},
+        {nullptr, nullptr, "pt_BR.UTF-8", false}, {nullptr, "pt_BR.UTF-8", "C", false},
+        {"pt_BR", nullptr, "C", false},
+    };
+    auto set = [](const char* name, const char* value) {
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    const char* lcNumericBefore = std::getenv("LC_NUMERIC");
+    const std::string numericBefore = lcNumericBefore ? lcNumericBefore : "";
+    const char* langBefore = std::getenv("LANG");
+    const std::string lang = langBefore ? langBefore : "";
+    for (const Case& c : cases) {
+        set("LC_ALL", c.lcAll);
+        set("LC_NUMERIC", c.lcNumeric);
+        set("LANG", c.lang);
+        EXPECT_EQ(RegionalSettings::fromUserLocale().cLocale, c.cLocale)
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    set("LC_NUMERIC", lcNumericBefore ? numericBefore.c_str() : nullptr);
+    set("LANG", langBefore ? lang.c_str() : nullptr);
+    ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
+}
+
 TEST(RegionalSettings, CLocaleStillHasDistinctSeparators) {
     RegionalSettings s = underLocale("C");
     EXPECT_EQ(s.decimalSeparator, '.');

@@ -64,11 +64,29 @@ TEST(Settings, ValuesAreReadAsWrittenInTheirSectionOnly) {
     std::ofstream(path) << "[other]\ndefault_target_password=wrong\n"
                         << "\r\n[passwords]\r\n"
                         << "; a comment\n"
-                        << "default_target_password= two blanks \r\n"
+                        << "default_target_password=two blanks\r\n"
                         << "source_database_password=a=b;c\n";
     Settings s = Settings::load(path);
-    EXPECT_EQ(s.defaultTargetPassword, " two blanks ");
+    EXPECT_EQ(s.defaultTargetPassword, "two blanks");
     EXPECT_EQ(s.sourceDatabasePassword, "a=b;c");
+}
+
+// Blanks and tabs around the "=" are layout on both sides: a blank after it
+// used to become part of the password, and the login failed.
+TEST(Settings, BlanksAroundTheEqualsSignAreNotPartOfTheValue) {
+    fs::path folder = freshFolder("blanks");
+    fs::create_directories(folder);
+    fs::path path = folder / "carrelo.ini";
+    const char* lines[] = {
+        "default_target_password=plumtrees", "default_target_password= plumtrees",
+        "default_target_password =plumtrees", "  default_target_password\t=\tplumtrees  \r",
+    };
+    for (const char* line : lines) {
+        std::ofstream(path) << "[passwords]\n" << line << "\nsource_database_password = KDX 4630 \n";
+        Settings s = Settings::load(path);
+        EXPECT_EQ(s.defaultTargetPassword, "plumtrees") << line;
+        EXPECT_EQ(s.sourceDatabasePassword, "KDX 4630") << line;
+    }
 }
 
 TEST(Settings, MissingKeysKeepTheirDefaults) {

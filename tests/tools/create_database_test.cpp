@@ -120,7 +120,7 @@ TEST_F(CreateDatabaseProgram, WrongUsageIsRefused) {
     EXPECT_EQ(createdb("--embedded --host localhost '" + folder + "/x.fdb'").status, 2);
     EXPECT_EQ(createdb("--password plumtrees '" + folder + "/x.fdb'").status, 2);
     auto charset = createdb("--embedded --charset WIN1252 '" + folder + "/x.fdb'");
-    EXPECT_EQ(charset.status, 1);
+    EXPECT_EQ(charset.status, 2);
     EXPECT_NE(charset.err.find("UTF8 or NONE"), std::string::npos) << charset.err;
     EXPECT_FALSE(fs::exists(folder + "/x.fdb"));
 }

@@ -172,12 +172,70 @@ TEST_P(RemoveSimbolosMoedaCases, Cleans) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemoveSimbolosMoedaCases,
                          ::testing::Values(CleanCase{"R$ 1.234,56", &kBrazil, " 1234,56"},
+                                           CleanCase{"R$1.234.567,89", &kBrazil, "1234567,89"},
                                            CleanCase{"Rua Real", &kBrazil, "ua eal"},
                                            CleanCase{"r$ 5", &kBrazil, "r 5"}, CleanCase{"", &kBrazil, ""},
                                            CleanCase{"12,5", &kBrazil, "12,5"},
+                                           // A thousands separator that splits no groups of three stays.
+                                           CleanCase{"12.5", &kBrazil, "12.5"},
+                                           CleanCase{"1.23,45", &kBrazil, "1.23,45"},
+                                           CleanCase{"1234.567,8", &kBrazil, "1234.567,8"},
+                                           CleanCase{"1.234.", &kBrazil, "1.234."},
+                                           CleanCase{"0,123.456", &kBrazil, "0,123.456"},
                                            // A decimal point is kept; the thousands comma goes.
                                            CleanCase{"12.5", &kPoint, "12.5"},
-                                           CleanCase{"R$ 1,234.56", &kPoint, " 1234.56"}));
+                                           CleanCase{"R$ 1,234.56", &kPoint, " 1234.56"},
+                                           CleanCase{"R$ 78,71", &kPoint, " 78,71"}));
+
+// A money text as the transfers take it: the amount it gives (in
+// ten-thousandths) and the converter's text, or the refusal of its row.
+// Before, a thousands separator went wherever it stood: "78,71" under a
+// decimal point reached the target as 7871, "12.5" under a decimal comma as 125.
+struct AmountCase {
+    const char* typed;
+    const RegionalSettings* settings;
+    std::optional<std::int64_t> tenThousandths;  // nullopt: the row fails
+    const char* converterText = "";
+};
+
+class PutAmountCases : public ::testing::TestWithParam<AmountCase> {};
+
+TEST_P(PutAmountCases, GivesTheAmountTheSourceMeantOrFailsTheRow) {
+    const AmountCase& c = GetParam();
+    CurrencyConverter maoobra(*c.settings);
+    if (!c.tenThousandths) {
+        try {
+            putAmount(c.typed, maoobra, *c.settings);
+            FAIL() << "no error for \"" << c.typed << "\", which gave the text \"" << maoobra.text() << "\"";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + std::string(c.typed) + "\" is an invalid float");
+        }
+        return;
+    }
+    putAmount(c.typed, maoobra, *c.settings);
+    EXPECT_EQ(maoobra.text(), c.converterText) << c.typed;
+    EXPECT_EQ(toTenThousandths(maoobra.value()), *c.tenThousandths) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PutAmountCases,
+    ::testing::Values(
+        // Brazilian settings: every well-formed amount as before.
+        AmountCase{"R$ 1.234,56", &kBrazil, 12345600, " 1234,56"},
+        AmountCase{"1234,56", &kBrazil, 12345600, "1234,56"}, AmountCase{" 12,5", &kBrazil, 125000, " 12,5"},
+        AmountCase{"R$78,71", &kBrazil, 787100, "78,71"},
+        AmountCase{"R$ 1.234.567,89", &kBrazil, 12345678900, " 1234567,89"},
+        AmountCase{"-1.234,56", &kBrazil, -12345600, "-1234,56"}, AmountCase{"R$ 1.234", &kBrazil, 12340000, " 1234"},
+        AmountCase{"", &kBrazil, 0, "0,00"},
+        // ... and what is no amount under them fails.
+        AmountCase{"12.5", &kBrazil, std::nullopt}, AmountCase{"R$ 1.23,45", &kBrazil, std::nullopt},
+        AmountCase{"1.2345", &kBrazil, std::nullopt}, AmountCase{"R$ 12,50 ", &kBrazil, std::nullopt},
+        AmountCase{"doze reais", &kBrazil, std::nullopt},
+        // Decimal-point settings (en_US, and the C locale of a headless run).
+        AmountCase{"12.5", &kPoint, 125000, "12.5"}, AmountCase{"R$ 1,234.56", &kPoint, 12345600, " 1234.56"},
+        AmountCase{"1,234", &kPoint, 12340000, "1234"}, AmountCase{"", &kPoint, 0, "0.00"},
+        AmountCase{"R$ 78,71", &kPoint, std::nullopt}, AmountCase{"R$ 115,00", &kPoint, std::nullopt},
+        AmountCase{"R$ 1.234,56", &kPoint, std::nullopt}, AmountCase{"1234,5", &kPoint, std::nullopt}));
 
 TEST(RemovePontuacao, DropsCommasBackquotesApostrophesAndPeriods) {
     const std::pair<const char*, const char*> cases[] = {

@@ -44,6 +44,41 @@ TEST_F(RegionalSettingsRun, UnderADecimalPointAmountsAreNotMultiplied) {
               (Rows{{"1.50", "12.5000", "1234.5600", "0.0000"}}));
 }
 
+// Under a decimal point a Brazilian amount is no amount: its row fails with its
+// box, where it used to be written a hundred times larger ("R$ 78,71" as
+// 7871). An order that fails so ends the chain, as every failed order does.
+TEST_F(RegionalSettingsRun, UnderADecimalPointABrazilianAmountFailsItsRowInsteadOfGrowing) {
+    migration(RegionalSettings::decimalPoint());
+    SourceFixture s;
+    s.moneyAsText();
+    s.row("cliente", {{"codcliente", number(1)}});
+    s.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(7)}, {"maoobra", text("R$ 1,150.00")}});
+    s.row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("0000")}, {"descricao", text("Solda")},
+                             {"quantidade", text("1")}, {"valorvenda", text("R$ 78,71")}})
+        .row("pecasaplicadas", {{"codos", number(7)}, {"codpeca", text("0000")}, {"descricao", text("Fio")},
+                                {"quantidade", text("1")}, {"valorvenda", text("R$ 78.71")}});
+    const auto target = newTarget();
+    ASSERT_TRUE(run(s, target)) << firstError(port);
+    const std::vector<RowBox> partBox = {
+        {"ERRO  : \"\"R$ 78,71\" is an invalid float\" ;", "Impossível INCLUIR peças manual"}};
+    EXPECT_EQ(port.boxes, partBox);
+    TargetReader db = reader(target);
+    EXPECT_EQ(db.rows("ORDEMSERVICO", {"OS_VALMAOOBRA"}, "OS_ID"), (Rows{{" 1150.00"}}));
+    EXPECT_EQ(db.rows("PECASMANUAL", {"PEM_DESCRICAO", "PEM_VALVENDA"}, "PEM_ID"), (Rows{{"Fio", "78.7100"}}));
+
+    port.clear();
+    SourceFixture order;
+    order.moneyAsText();
+    order.row("cliente", {{"codcliente", number(1)}});
+    order.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(8)}, {"maoobra", text("R$ 115,00")}});
+    const auto second = newTarget();
+    EXPECT_FALSE(run(order, second, "order.mdb"));
+    const std::vector<RowBox> orderBox = {
+        {"ERRO  : \"\"R$ 115,00\" is an invalid floatos:8\" ;", "Impossível INCLUIR ordem servico"}};
+    EXPECT_EQ(port.boxes, orderBox);
+    EXPECT_EQ(reader(second).count("ORDEMSERVICO"), 0);
+}
+
 // An amount that is no number is not written as some other amount.
 TEST_F(RegionalSettingsRun, AnAmountThatIsNoNumberFailsItsPart) {
     SourceFixture s;
