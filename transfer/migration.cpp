@@ -10,6 +10,7 @@
 #include "db/source_query.h"
 #include "db/target_connection.h"
 #include "db/target_failure.h"
+#include "db/target_location.h"
 #include "db/target_statement.h"
 #include "platform/file_identity.h"
 #include "platform/utf8_path.h"
@@ -85,30 +86,6 @@ std::string recordsHeldText(const std::vector<std::pair<std::string, std::int64_
 std::string withFullStop(std::string text) {
     if (!text.empty() && text.back() != '.') text += '.';
     return text;
-}
-
-// The server is this machine: the path it opens is one this program can
-// look at too.
-bool onThisMachine(const std::string& host) {
-    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
-}
-
-// A relative path sent to a server is resolved in the server's own folder,
-// not where the operator stands: on this machine it is made absolute first.
-// A bare name with neither folder nor extension is left to the server, which
-// may know it as an alias.
-std::string targetPathToSend(const RunInputs& inputs) {
-    if (!onThisMachine(inputs.host)) return inputs.firebirdPath;
-    const std::filesystem::path path = pathFromUtf8(inputs.firebirdPath);
-    // "/dados/x.fdb" on Windows has no drive but is no relative path either:
-    // it is the server's to read (under Wine, a Linux server's own path).
-    if (path.empty() || path.is_absolute() || path.has_root_directory() ||
-        (!path.has_parent_path() && !path.has_extension())) {
-        return inputs.firebirdPath;
-    }
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? inputs.firebirdPath : utf8FromPath(absolute.lexically_normal());
 }
 
 std::string inUseText(const std::string& database) {
@@ -279,7 +256,7 @@ struct Migration::State {
     // still names the file it attached to.
     void watchTargetFile(const RunInputs& inputs) {
         targetFile.reset();
-        if (!onThisMachine(inputs.host)) return;
+        if (!serverOnThisMachine(inputs.host)) return;
         try {
             targetFile = fileIdentity(pathFromUtf8(inputs.firebirdPath));
         } catch (const std::exception&) {
@@ -494,14 +471,18 @@ bool Migration::start(const RunInputs& inputs) {
     s.rolledBack = false;
     s.prepared = 0;
     RunInputs resolved = inputs;
-    resolved.firebirdPath = targetPathToSend(inputs);
+    std::optional<std::string> error;
+    try {
+        resolved.firebirdPath = databasePathToSend(inputs.host, inputs.firebirdPath);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
     s.openReport(resolved);
     std::optional<CommitPolicy> commits;
     TransferEnd end = TransferEnd::Stopped;
-    std::optional<std::string> error;
     TargetFailure failure = TargetFailure::Row;
     try {
-        end = s.run(resolved, commits);
+        if (!error) end = s.run(resolved, commits);
     } catch (const std::exception& e) {
         error = e.what();
         failure = targetFailureOf(e);
