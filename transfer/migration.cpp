@@ -358,12 +358,41 @@ struct Migration::State {
     // its tables for protected write until it ends, so a second run is
     // refused at its start while the database stays readable.
     void reserveTargetTables(const RunInputs& inputs) {
+        requireTargetTables(inputs);
         try {
             target.reserve(chainTargetTables());
         } catch (const std::exception& e) {
             if (!reservedElsewhere(e)) throw;
             throw std::runtime_error(inUseText(inputs.firebirdPath));
         }
+    }
+
+    // A target without the run's tables (another program's database, one
+    // made by hand) would be refused by the reservation with the client
+    // library's words about a transaction parameter; the operator is told
+    // which tables are missing instead, before anything is written.
+    void requireTargetTables(const RunInputs& inputs) {
+        const std::vector<std::string> tables = chainTargetTables();
+        TargetQuery query(target, regional, "ZConexao_Firebird");
+        query.addLine("select");
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            query.addLine("(select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '" + tables[i] +
+                          "' and RDB$VIEW_BLR is null) as " + tables[i] + (i + 1 < tables.size() ? "," : ""));
+        }
+        query.addLine("from RDB$DATABASE");
+        query.open();
+        std::vector<std::string> missing;
+        for (const std::string& table : tables) {
+            if (query.field(table).asNumber() < 1) missing.push_back(table);
+        }
+        if (missing.empty()) return;
+        std::string names;
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+        }
+        throw std::runtime_error("The target database " + inputs.firebirdPath + " lacks the table" +
+                                 (missing.size() == 1 ? " " : "s ") + names +
+                                 ", which the transfer writes; nothing was written");
     }
 
     // Rows already in the target would be duplicated by a new run: the
