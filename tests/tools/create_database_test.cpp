@@ -159,7 +159,8 @@ TEST_F(CreateDatabaseProgram, ARelativePathIsMadeWhereTheToolStandsForEveryNameO
                                  "--host 127.0.0.1/" + port};
     int n = 0;
     for (const std::string& option : hosts) {
-        if (test::againstFb25() && option == "--embedded") continue;  // the embedded engine makes ODS 12
+        // Against the 2.5 server, the embedded engine and the default port are another Firebird.
+        if (test::againstFb25() && (option == "--embedded" || option == "--host localhost")) continue;
         const std::string name = "rel" + std::to_string(++n) + ".fdb";
         const std::string path = serverFolder + "/" + name;
         auto made = shell("cd '" + serverFolder + "' && '" + CARRELO_CREATEDB_PROGRAM + "' " + option + " " + name);
