@@ -313,6 +313,8 @@ struct Migration::State {
         port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
         if (!attachTarget(inputs)) return TransferEnd::Stopped;
         watchTargetFile(inputs);
+        // Part of attaching, not of the transfer: not among the statements the run prepares.
+        requireTargetTables(inputs);
         preparedAtStart = target.statementsPrepared();
         reserveTargetTables(inputs);
         commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
@@ -358,7 +360,6 @@ struct Migration::State {
     // its tables for protected write until it ends, so a second run is
     // refused at its start while the database stays readable.
     void reserveTargetTables(const RunInputs& inputs) {
-        requireTargetTables(inputs);
         try {
             target.reserve(chainTargetTables());
         } catch (const std::exception& e) {
