@@ -155,12 +155,15 @@ TEST_F(CreateDatabaseProgram, ARelativePathIsMadeWhereTheToolStandsForEveryNameO
     const std::string host = test::serverHost();
     const std::string port = host.find('/') == std::string::npos ? "3050" : host.substr(host.find('/') + 1);
     auto serverFolder = test::makeTemporaryFolder(true);
-    const std::string hosts[] = {"--embedded", "--host localhost", "--host localhost/" + port,
+    // No option at all is the server on localhost.
+    const std::string hosts[] = {"", "--embedded", "--host localhost", "--host localhost/" + port,
                                  "--host 127.0.0.1/" + port};
     int n = 0;
     for (const std::string& option : hosts) {
         // Against the 2.5 server, the embedded engine and the default port are another Firebird.
-        if (test::againstFb25() && (option == "--embedded" || option == "--host localhost")) continue;
+        if (test::againstFb25() && (option.empty() || option == "--embedded" || option == "--host localhost")) {
+            continue;
+        }
         const std::string name = "rel" + std::to_string(++n) + ".fdb";
         const std::string path = serverFolder + "/" + name;
         auto made = shell("cd '" + serverFolder + "' && '" + CARRELO_CREATEDB_PROGRAM + "' " + option + " " + name);
