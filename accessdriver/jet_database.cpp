@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <unordered_set>
+
+#include <sys/stat.h>
 
 #include "accessdriver/driver_error.h"
 #include "accessdriver/text_codec.h"
@@ -77,6 +81,61 @@ std::string guidText(const unsigned char* p) {
 
 }  // namespace
 
+// libmdb says what went wrong on the process's standard error, where the
+// operator never reads it beside our message (and the runner's output is
+// littered with it). While libmdb works for the driver, what it says goes
+// into a buffer of ours instead and becomes part of the driver's message.
+// Standard error is one for the whole process, so one caller at a time.
+class LibraryWords {
+public:
+    LibraryWords() : lock_(mutex()) {
+        stream_ = open_memstream(&buffer_, &size_);
+        if (stream_) {
+            saved_ = stderr;
+            stderr = stream_;
+        }
+    }
+    ~LibraryWords() {
+        restore();
+        std::free(buffer_);
+    }
+    LibraryWords(const LibraryWords&) = delete;
+    LibraryWords& operator=(const LibraryWords&) = delete;
+
+    // What libmdb said, its lines joined, as " (libmdb: ...)"; empty when it said nothing.
+    std::string said() {
+        restore();
+        std::string text;
+        for (std::size_t at = 0; buffer_ && at < size_;) {
+            std::size_t end = at;
+            while (end < size_ && buffer_[end] != '\n') ++end;
+            std::string line(buffer_ + at, end - at);
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+            if (!line.empty()) text += (text.empty() ? "" : "; ") + line;
+            at = end + 1;
+        }
+        return text.empty() ? text : " (libmdb: " + text + ")";
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    void restore() {
+        if (!stream_) return;
+        stderr = saved_;
+        std::fclose(stream_);  // fixes buffer_ and size_
+        stream_ = nullptr;
+    }
+
+    std::lock_guard<std::mutex> lock_;
+    char* buffer_ = nullptr;
+    std::size_t size_ = 0;
+    FILE* stream_ = nullptr;
+    FILE* saved_ = nullptr;
+};
+
 struct JetDatabase::State {
     std::string displayName;
     std::vector<std::uint8_t> contents;  // the bytes of a database opened from memory
@@ -99,16 +158,27 @@ struct JetDatabase::State {
     // page becomes this driver's own diagnostic.
     std::uint64_t pageSize() const { return static_cast<std::uint64_t>(mdb->fmt->pg_size); }
 
+    // The file's size now, not when it was opened: a file cut short while a
+    // run reads it is found here, before libmdb is asked for a page that is
+    // no longer there.
+    std::uint64_t currentSize() const {
+        if (contents.size() > 0 || !mdb || !mdb->f || !mdb->f->stream) return fileSize;
+        struct stat info {};
+        if (::fstat(fileno(mdb->f->stream), &info) != 0) return fileSize;
+        return static_cast<std::uint64_t>(info.st_size);
+    }
+
     void requirePage(std::uint64_t page, const std::string& what) const {
-        if (page == 0 || (page + 1) * pageSize() > fileSize) {
+        if (page == 0 || (page + 1) * pageSize() > currentSize()) {
             damaged(what + " (page " + std::to_string(page) + ") lies beyond the end of the file, which is cut short");
         }
     }
 
     void readPage(std::uint64_t page, const std::string& what) {
         requirePage(page, what);
+        LibraryWords words;
         if (mdb_read_pg(mdb, static_cast<unsigned long>(page)) != mdb->fmt->pg_size) {
-            damaged(what + " (page " + std::to_string(page) + ") cannot be read");
+            damaged(what + " (page " + std::to_string(page) + ") cannot be read" + words.said());
         }
     }
 
@@ -135,8 +205,12 @@ struct JetDatabase::State {
     TablePtr openTable(MdbCatalogEntry& entry) {
         std::string name = entry.object_name;
         checkTableDefinition(entry, name);
-        TablePtr table(mdb_read_table(&entry));
-        if (!table) damaged("the definition of the table '" + name + "' cannot be read");
+        TablePtr table;
+        {
+            LibraryWords words;
+            table.reset(mdb_read_table(&entry));
+            if (!table) damaged("the definition of the table '" + name + "' cannot be read" + words.said());
+        }
         // An empty usage map would be dereferenced by the page walk.
         if (!table->usage_map || table->map_sz < 1) damaged("the page map of the table '" + name + "' is missing");
         if (table->usage_map[0] == 1) {
@@ -148,8 +222,9 @@ struct JetDatabase::State {
         } else if (table->usage_map[0] != 0) {
             damaged("the page map of the table '" + name + "' has an unknown form");
         }
+        LibraryWords words;
         if (!mdb_read_columns(table.get()) || table->columns->len != table->num_cols) {
-            damaged("the columns of the table '" + name + "' cannot be read");
+            damaged("the columns of the table '" + name + "' cannot be read" + words.said());
         }
         return table;
     }
@@ -160,8 +235,17 @@ struct JetDatabase::State {
     // files have been seen with such maps); a page of no known kind is damage.
     std::uint64_t nextDataPage(MdbTableDef* table, std::uint64_t page, const std::string& tableName) {
         for (;;) {
-            gint32 next = mdb_map_find_next(mdb, table->usage_map, static_cast<guint32>(table->map_sz),
-                                           static_cast<guint32>(page));
+            gint32 next = 0;
+            {
+                LibraryWords words;
+                next = mdb_map_find_next(mdb, table->usage_map, static_cast<guint32>(table->map_sz),
+                                         static_cast<guint32>(page));
+                // A map page that could not be read ends the walk as if the table ended there.
+                if (next <= 0) {
+                    const std::string said = words.said();
+                    if (!said.empty()) damaged("the page map of the table '" + tableName + "' cannot be read" + said);
+                }
+            }
             if (next <= 0) return 0;
             page = static_cast<std::uint64_t>(next);
             const std::string what = "a page of the table '" + tableName + "'";
@@ -266,8 +350,9 @@ struct JetDatabase::State {
         auto requireValuePage = [&] { requirePage(static_cast<std::uint32_t>(pageRow) >> 8, "the value of " + where()); };
         if (header & 0x40000000u) {  // one row of a long-value page
             requireValuePage();
+            LibraryWords words;
             if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || length > rowLength) {
-                damaged("the value of " + where() + " cannot be found");
+                damaged("the value of " + where() + " cannot be found" + words.said());
             }
             out.append(static_cast<const char*>(buffer) + offset, length);
             return;
@@ -279,8 +364,9 @@ struct JetDatabase::State {
         while (pageRow != 0 && out.size() - begin < length) {
             if (!visited.insert(pageRow).second) damaged("the value of " + where() + " runs in a loop");
             requireValuePage();
+            LibraryWords words;
             if (mdb_find_pg_row(mdb, pageRow, &buffer, &offset, &rowLength) != 0 || rowLength < 4) {
-                damaged("a part of the value of " + where() + " cannot be found");
+                damaged("a part of the value of " + where() + " cannot be found" + words.said());
             }
             const unsigned char* row = static_cast<const unsigned char*>(buffer) + offset;
             pageRow = static_cast<std::int32_t>(le32(row));

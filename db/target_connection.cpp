@@ -175,6 +175,16 @@ std::atomic<int> abandonedAttempts{0};
 
 bool abandonedAttachmentsRunning() { return abandonedAttempts > 0; }
 
+namespace {
+
+FirebirdError noAnswer(const std::string& where, int timeout) {
+    return FirebirdError("Could not attach to the database " + where + ": the server did not answer within " +
+                             std::to_string(timeout) + (timeout == 1 ? " second" : " seconds"),
+                         0, {isc_network_error});
+}
+
+}  // namespace
+
 void TargetConnection::attach(const std::string& characterSet, const std::function<bool()>& stopRequested) {
     auto where = attachmentString(parameters);
     auto dpb = databaseParameterBlock(parameters.user, parameters.password, characterSet);
@@ -183,6 +193,8 @@ void TargetConnection::attach(const std::string& characterSet, const std::functi
     FirebirdAttachment& a = state_->attachment;
     FirebirdApi* api = &a.library();
     auto pending = std::make_shared<PendingAttach>();
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
     // A server that never answers holds the call; the run waits on it here,
     // where a stop request and the timeout are heard.
     std::thread([pending, api, where, dpb = std::move(dpb)]() mutable {
@@ -219,9 +231,8 @@ void TargetConnection::attach(const std::string& characterSet, const std::functi
         pending->finished.notify_all();
     }).detach();
 
-    using Clock = std::chrono::steady_clock;
     // The library's own timeout first; this one for a library that ignores it.
-    const auto deadline = Clock::now() + std::chrono::seconds(timeout + 5);
+    const auto deadline = started + std::chrono::seconds(timeout + 5);
     std::unique_lock lock(pending->mutex);
     while (!pending->finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return pending->done; })) {
         lock.unlock();
@@ -236,12 +247,24 @@ void TargetConnection::attach(const std::string& characterSet, const std::functi
         if (timeout > 0 && Clock::now() >= deadline) {
             pending->abandoned = true;
             ++abandonedAttempts;
-            throw FirebirdError("Could not attach to the database " + where + ": the server did not answer within " +
-                                    std::to_string(timeout) + " seconds",
-                                0, {isc_network_error});
+            throw noAnswer(where, timeout);
         }
     }
-    if (pending->error) std::rethrow_exception(pending->error);
+    if (pending->error) {
+        // When its own timeout runs out, the client library says the server
+        // "rejected" the connection, which sends the operator looking for a
+        // refusal that never happened: a rejection that came only after the
+        // whole wait is the silence it is.
+        try {
+            std::rethrow_exception(pending->error);
+        } catch (const FirebirdError& e) {
+            if (timeout > 0 && e.hasCode(isc_connect_reject) &&
+                Clock::now() - started >= std::chrono::seconds(timeout) - std::chrono::milliseconds(500)) {
+                throw noAnswer(where, timeout);
+            }
+            throw;
+        }
+    }
     a.db = pending->db;
     state_->characterSet = characterSet;
     a.retired.clear();

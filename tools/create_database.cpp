@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "db/target_location.h"
 #include "db/target_statement.h"
 #include "platform/regional_settings.h"
 #include "platform/utf8_path.h"
@@ -115,10 +116,6 @@ std::vector<std::string> tableStatements(const Table& t) {
     return ddl;
 }
 
-bool local(const std::string& host) {
-    return host.empty() || host == "localhost" || host == "127.0.0.1";
-}
-
 }  // namespace
 
 std::vector<std::string> targetSchemaStatements() {
@@ -138,15 +135,16 @@ std::vector<std::string> targetTableNames() {
 
 bool isTargetCharacterSet(const std::string& name) { return name == "UTF8" || name == "NONE"; }
 
-void createTargetDatabase(const CreateDatabaseOptions& options) {
-    const auto& target = options.target;
+std::string createTargetDatabase(const CreateDatabaseOptions& options) {
+    TargetParameters target = options.target;
     if (!isTargetCharacterSet(options.characterSet)) {
         throw std::runtime_error("The character set must be UTF8 or NONE, not \"" +
                                  options.characterSet + "\"");
     }
     if (target.database.empty()) throw std::runtime_error("No database file was given");
+    target.database = databasePathToSend(target.host, target.database);
     std::error_code error;
-    if (local(target.host) && std::filesystem::exists(pathFromUtf8(target.database), error)) {
+    if (serverOnThisMachine(target.host) && std::filesystem::exists(pathFromUtf8(target.database), error)) {
         throw std::runtime_error("The file " + target.database +
                                  " already exists; it is not overwritten");
     }
@@ -166,6 +164,7 @@ void createTargetDatabase(const CreateDatabaseOptions& options) {
         connection.commit();
     }
     connection.disconnect();
+    return target.database;
 }
 
 }  // namespace carrelo

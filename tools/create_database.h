@@ -22,8 +22,11 @@ std::vector<std::string> targetTableNames();
 // The default character sets a target may have: "UTF8" and "NONE".
 bool isTargetCharacterSet(const std::string& name);
 
-// Refuses to overwrite an existing file. Throws std::runtime_error with the
-// client library's message.
-void createTargetDatabase(const CreateDatabaseOptions& options);
+// Refuses to overwrite an existing file. A relative path on this machine is
+// made absolute from the current folder first (as a run does), so the file is
+// where the operator stands and not in the server's folder. Returns the path
+// the database was made under. Throws std::runtime_error with the client
+// library's message.
+std::string createTargetDatabase(const CreateDatabaseOptions& options);
 
 }  // namespace carrelo

@@ -60,14 +60,15 @@ int main(int argc, char** argv) {
     }
     if (embedded) options.target.host.clear();
 
+    std::string created;
     try {
         const auto password = carrelo::environmentVariable("CARRELO_TARGET_PASSWORD");
         options.target.password = password ? *password : carrelo::Settings::load().defaultTargetPassword;
-        carrelo::createTargetDatabase(options);
+        created = carrelo::createTargetDatabase(options);
     } catch (const std::exception& error) {
         std::cerr << "carrelo-createdb: " << error.what() << "\n";
         return 1;
     }
-    std::cout << "Created " << options.target.database << " (" << options.characterSet << ")\n";
+    std::cout << "Created " << created << " (" << options.characterSet << ")\n";
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "db/source_query.h"
 #include "db/target_connection.h"
 #include "db/target_failure.h"
+#include "db/target_location.h"
 #include "db/target_statement.h"
 #include "platform/file_identity.h"
 #include "platform/utf8_path.h"
@@ -85,30 +86,6 @@ std::string recordsHeldText(const std::vector<std::pair<std::string, std::int64_
 std::string withFullStop(std::string text) {
     if (!text.empty() && text.back() != '.') text += '.';
     return text;
-}
-
-// The server is this machine: the path it opens is one this program can
-// look at too.
-bool onThisMachine(const std::string& host) {
-    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
-}
-
-// A relative path sent to a server is resolved in the server's own folder,
-// not where the operator stands: on this machine it is made absolute first.
-// A bare name with neither folder nor extension is left to the server, which
-// may know it as an alias.
-std::string targetPathToSend(const RunInputs& inputs) {
-    if (!onThisMachine(inputs.host)) return inputs.firebirdPath;
-    const std::filesystem::path path = pathFromUtf8(inputs.firebirdPath);
-    // "/dados/x.fdb" on Windows has no drive but is no relative path either:
-    // it is the server's to read (under Wine, a Linux server's own path).
-    if (path.empty() || path.is_absolute() || path.has_root_directory() ||
-        (!path.has_parent_path() && !path.has_extension())) {
-        return inputs.firebirdPath;
-    }
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? inputs.firebirdPath : utf8FromPath(absolute.lexically_normal());
 }
 
 std::string inUseText(const std::string& database) {
@@ -279,7 +256,7 @@ struct Migration::State {
     // still names the file it attached to.
     void watchTargetFile(const RunInputs& inputs) {
         targetFile.reset();
-        if (!onThisMachine(inputs.host)) return;
+        if (!serverOnThisMachine(inputs.host)) return;
         try {
             targetFile = fileIdentity(pathFromUtf8(inputs.firebirdPath));
         } catch (const std::exception&) {
@@ -336,6 +313,8 @@ struct Migration::State {
         port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
         if (!attachTarget(inputs)) return TransferEnd::Stopped;
         watchTargetFile(inputs);
+        // Part of attaching, not of the transfer: not among the statements the run prepares.
+        requireTargetTables(inputs);
         preparedAtStart = target.statementsPrepared();
         reserveTargetTables(inputs);
         commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
@@ -387,6 +366,34 @@ struct Migration::State {
             if (!reservedElsewhere(e)) throw;
             throw std::runtime_error(inUseText(inputs.firebirdPath));
         }
+    }
+
+    // A target without the run's tables (another program's database, one
+    // made by hand) would be refused by the reservation with the client
+    // library's words about a transaction parameter; the operator is told
+    // which tables are missing instead, before anything is written.
+    void requireTargetTables(const RunInputs& inputs) {
+        const std::vector<std::string> tables = chainTargetTables();
+        TargetQuery query(target, regional, "ZConexao_Firebird");
+        query.addLine("select");
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            query.addLine("(select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '" + tables[i] +
+                          "' and RDB$VIEW_BLR is null) as " + tables[i] + (i + 1 < tables.size() ? "," : ""));
+        }
+        query.addLine("from RDB$DATABASE");
+        query.open();
+        std::vector<std::string> missing;
+        for (const std::string& table : tables) {
+            if (query.field(table).asNumber() < 1) missing.push_back(table);
+        }
+        if (missing.empty()) return;
+        std::string names;
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            names += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+        }
+        throw std::runtime_error("The target database " + inputs.firebirdPath + " lacks the table" +
+                                 (missing.size() == 1 ? " " : "s ") + names +
+                                 ", which the transfer writes; nothing was written");
     }
 
     // Rows already in the target would be duplicated by a new run: the
@@ -494,14 +501,18 @@ bool Migration::start(const RunInputs& inputs) {
     s.rolledBack = false;
     s.prepared = 0;
     RunInputs resolved = inputs;
-    resolved.firebirdPath = targetPathToSend(inputs);
+    std::optional<std::string> error;
+    try {
+        resolved.firebirdPath = databasePathToSend(inputs.host, inputs.firebirdPath);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
     s.openReport(resolved);
     std::optional<CommitPolicy> commits;
     TransferEnd end = TransferEnd::Stopped;
-    std::optional<std::string> error;
     TargetFailure failure = TargetFailure::Row;
     try {
-        end = s.run(resolved, commits);
+        if (!error) end = s.run(resolved, commits);
     } catch (const std::exception& e) {
         error = e.what();
         failure = targetFailureOf(e);

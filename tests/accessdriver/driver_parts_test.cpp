@@ -9,6 +9,7 @@
 
 #include "accessdriver/connection_string.h"
 #include "accessdriver/driver_error.h"
+#include "accessdriver/jet_database.h"
 #include "accessdriver/jet_header.h"
 #include "accessdriver/sql_parser.h"
 #include "accessdriver/value_format.h"
@@ -222,6 +223,48 @@ TEST(JetHeader, RefusesWhatIsNoJetDatabase) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("file.mdb"), std::string::npos) << e.what();
         }
+    }
+}
+
+// A source cut short while a run has it open (a copy overwritten, a full
+// disk): every table read after the cut is refused as cut short, with the
+// file's name, and libmdb's own complaints ("offset ... is beyond EOF") never
+// reach standard error, where the operator would read them without context.
+TEST(JetDatabase, AFileCutShortWhileOpenIsNamedAsSuchAndNothingReachesStandardError) {
+    const TempFolder folder("carrelo-driver-cut");
+    const auto path = test::writeDatabase(folder, "cortado.mdb", test::transferTables(), std::nullopt);
+    const auto size = std::filesystem::file_size(path);
+    for (const std::uint64_t pages : {std::uint64_t{3}, size / 4096 / 2}) {
+        SCOPED_TRACE(std::to_string(pages) + " pages kept");
+        std::filesystem::copy_file(path, folder.file("aberto.mdb"), std::filesystem::copy_options::overwrite_existing);
+        auto database = JetDatabase::openFile(folder.file("aberto.mdb").string(), std::nullopt, "aberto.mdb");
+        std::vector<ColumnData> keys;
+        auto inPlace = database->rowsInPlace("cliente", {0, 1}, {0}, keys);
+        ASSERT_GT(inPlace->size(), 0u);
+        std::filesystem::resize_file(folder.file("aberto.mdb"), pages * 4096);
+
+        int refused = 0;
+        ::testing::internal::CaptureStderr();
+        for (const test::TransferSelect& select : test::transferSelects()) {
+            try {
+                database->read(select.table, {0});
+            } catch (const DriverError& e) {
+                ++refused;
+                EXPECT_NE(std::string(e.what()).find("The database 'aberto.mdb' is damaged: "), std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find("cut short"), std::string::npos) << e.what();
+            }
+        }
+        // A row whose page is still in hand reads as it was; one that needs
+        // its page again is refused like the tables.
+        std::vector<ColumnData> row;
+        try {
+            inPlace->read(inPlace->size() - 1, row);
+        } catch (const DriverError& e) {
+            EXPECT_NE(std::string(e.what()).find("cut short"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_GT(refused, 0);
     }
 }
 

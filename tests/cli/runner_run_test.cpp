@@ -521,6 +521,11 @@ TEST_F(Runner, AServerThatCannotBeReachedOrNeverAnswersIsNamedAndAStopEndsTheWai
             << err.str();
         EXPECT_EQ(err.str().find("was lost"), std::string::npos) << err.str();
         EXPECT_EQ(err.str().find("not committed"), std::string::npos) << err.str();
+        // The library calls its own timeout a rejection; silence is what it was.
+        EXPECT_EQ(err.str().find("rejected"), std::string::npos) << err.str();
+        if (listening) {
+            EXPECT_NE(err.str().find("the server did not answer within 1 second)"), std::string::npos) << err.str();
+        }
     }
     const SilentServer hanging(true);
     cli::CliEnvironment e = environment();
@@ -532,42 +537,65 @@ TEST_F(Runner, AServerThatCannotBeReachedOrNeverAnswersIsNamedAndAStopEndsTheWai
     EXPECT_NE(err.str().find("Stopped"), std::string::npos) << err.str();
 }
 
+// The port of the local server (the 2.5 server's when the suite runs against it).
+std::string serverPort() {
+    const std::string host = serverHost();
+    const auto slash = host.find('/');
+    return slash == std::string::npos ? "3050" : host.substr(slash + 1);
+}
+
 // A relative path given with a server on this machine is the file where the
-// runner stands, not in the server's own folder.
+// runner stands, not in the server's own folder, whichever name of this
+// machine the server is given by.
 TEST_F(Runner, ARelativeTargetPathThroughTheLocalServerIsTheFileWhereTheRunnerStands) {
     if (!localServerAnswers()) GTEST_FAIL() << localServerAnswers().message();
-    const auto target = newTarget({.forServer = true});
-    const auto relative = std::filesystem::relative(target);
-    ASSERT_TRUE(relative.is_relative());
-    EXPECT_EQ(runCli({"--host", "localhost", tiny().string(), relative.string()}, environment()), cli::kComplete)
-        << err.str();
-    TargetParameters readBack = targetParameters(target);
-    readBack.host = "localhost";
-    EXPECT_EQ(TargetReader(readBack).count("ORDEMSERVICO"), 4);
+    for (const std::string& host : {std::string("localhost"), "localhost/" + serverPort(), "127.0.0.1/" + serverPort()}) {
+        if (againstFb25() && host == "localhost") continue;  // the 2.5 server is not on the default port
+        const auto target = newTarget({.forServer = true});
+        const auto relative = std::filesystem::relative(target);
+        ASSERT_TRUE(relative.is_relative());
+        EXPECT_EQ(runCli({"--host", host, tiny().string(), relative.string()}, environment()), cli::kComplete)
+            << host << ": " << err.str();
+        TargetParameters readBack = targetParameters(target);
+        readBack.host = host;
+        EXPECT_EQ(TargetReader(readBack).count("ORDEMSERVICO"), 4) << host;
+    }
 }
 
 // The target file deleted while the run writes: the run ends at the table's
-// end with one error saying so, not as a run that went to its end.
+// end with one error saying so, not as a run that went to its end; through
+// the embedded engine and through a server on this machine, however named.
 TEST_F(Runner, ATargetFileDeletedDuringTheRunEndsItWithOneErrorSayingSo) {
-    const auto target = newTarget();
-    const auto kept = folder / "kept.fdb";
-    cli::CliEnvironment e = environment();
-    bool moved = false;
-    e.interrupted = [&] {
-        // In the clients' rows; moved aside rather than deleted, so that the
-        // test's guard can drop it.
-        if (!moved && out.str().find("Foram encontrados") != std::string::npos) {
-            std::filesystem::rename(target, kept);
-            moved = true;
-        }
-        return false;
-    };
-    EXPECT_EQ(runCli({"--embedded", tiny().string(), target.string()}, e), cli::kRunError) << err.str();
-    EXPECT_NE(err.str().find("The target database file " + target.string() + " was deleted during the run"),
-              std::string::npos)
-        << err.str();
-    EXPECT_EQ(writtenIn(out.str(), "produto"), -1) << out.str();
-    std::filesystem::rename(kept, target);
+    const bool server = static_cast<bool>(localServerAnswers());
+    std::vector<std::vector<std::string>> ways{{targetOption()}};
+    if (server) {
+        ways.push_back({"--host", "localhost/" + serverPort()});
+        ways.push_back({"--host", "127.0.0.1/" + serverPort()});
+    }
+    for (const auto& way : ways) {
+        const auto target = newTarget({.forServer = way.size() > 1});
+        const auto kept = target.parent_path() / "kept.fdb";
+        cli::CliEnvironment e = environment();
+        bool moved = false;
+        e.interrupted = [&] {
+            // In the clients' rows; moved aside rather than deleted, so that the
+            // test's guard can drop it.
+            if (!moved && out.str().find("Foram encontrados") != std::string::npos) {
+                std::filesystem::rename(target, kept);
+                moved = true;
+            }
+            return false;
+        };
+        std::vector<std::string> arguments = way;
+        arguments.push_back(tiny().string());
+        arguments.push_back(target.string());
+        EXPECT_EQ(runCli(arguments, e), cli::kRunError) << way.back() << ": " << err.str();
+        EXPECT_NE(err.str().find("The target database file " + target.string() + " was deleted during the run"),
+                  std::string::npos)
+            << way.back() << ": " << err.str();
+        EXPECT_EQ(writtenIn(out.str(), "produto"), -1) << way.back() << ": " << out.str();
+        std::filesystem::rename(kept, target);
+    }
 }
 #endif
 

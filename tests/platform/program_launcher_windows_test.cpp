@@ -34,6 +34,30 @@ TEST(ProgramLauncherWindows, StartsTheToolInTheProgramsFolderWithoutWaiting) {
     fs::remove_all(folder);
 }
 
+// A program of the name in the current folder, or found there through a
+// relative entry of PATH, is where anyone may have left it: never started.
+TEST(ProgramLauncherWindows, AProgramInTheCurrentFolderIsNeverStarted) {
+    const fs::path folder = fs::temp_directory_path() / L"carrelo plantado";
+    fs::create_directories(folder);
+    const fs::path name = L"Carrelo-Planted-Probe.exe";
+    ASSERT_FALSE(fs::exists(programFolder() / name));
+    fs::copy_file(programFolder() / L"Tavelin.exe", folder / name, fs::copy_options::overwrite_existing);
+    const fs::path marker = folder / L"iniciado";
+    fs::remove(marker);
+    _wputenv_s(L"CARRELO_LAUNCH_MARKER", marker.c_str());
+    const std::wstring path = _wgetenv(L"PATH") ? _wgetenv(L"PATH") : L"";
+    _wputenv_s(L"PATH", (L".;;" + path).c_str());
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+
+    EXPECT_FALSE(launchProgram(name.string()));
+    fs::current_path(before);
+    _wputenv_s(L"PATH", path.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(fs::exists(marker));
+    fs::remove_all(folder);
+}
+
 TEST(ProgramLauncherWindows, AMissingOrUnsafeNameStartsNothing) {
     for (const char* name : {"No-Such-Program-Carrelo.exe", "", "..\\Tavelin.exe", "C:Tavelin.exe", "sub/Tavelin.exe"}) {
         EXPECT_FALSE(launchProgram(name)) << name;

@@ -148,6 +148,38 @@ TEST_F(CreateDatabaseProgram, CreatesThroughTheServer) {
     fs::remove_all(serverFolder, ignored);
 }
 
+// A relative path is the file where the tool is started, whichever name of
+// this machine the server is given by, never a file in the server's own folder.
+TEST_F(CreateDatabaseProgram, ARelativePathIsMadeWhereTheToolStandsForEveryNameOfThisMachine) {
+    ASSERT_TRUE(test::localServerAnswers());
+    const std::string host = test::serverHost();
+    const std::string port = host.find('/') == std::string::npos ? "3050" : host.substr(host.find('/') + 1);
+    auto serverFolder = test::makeTemporaryFolder(true);
+    // No option at all is the server on localhost.
+    const std::string hosts[] = {"", "--embedded", "--host localhost", "--host localhost/" + port,
+                                 "--host 127.0.0.1/" + port};
+    int n = 0;
+    for (const std::string& option : hosts) {
+        // Against the 2.5 server, the embedded engine and the default port are another Firebird.
+        if (test::againstFb25() && (option.empty() || option == "--embedded" || option == "--host localhost")) {
+            continue;
+        }
+        const std::string name = "rel" + std::to_string(++n) + ".fdb";
+        const std::string path = serverFolder + "/" + name;
+        auto made = shell("cd '" + serverFolder + "' && '" + CARRELO_CREATEDB_PROGRAM + "' " + option + " " + name);
+        EXPECT_EQ(made.status, 0) << option << ": " << made.err;
+        EXPECT_NE(made.out.find("Created " + path + " "), std::string::npos) << option << ": " << made.out;
+        EXPECT_TRUE(fs::exists(path)) << option;
+        // Made once, it is not made again by another spelling of the same server.
+        auto again = shell("cd '" + serverFolder + "' && '" + CARRELO_CREATEDB_PROGRAM + "' --host 127.0.0.1/" +
+                           port + " " + name);
+        EXPECT_EQ(again.status, 1) << option;
+        EXPECT_NE(again.err.find("already exists"), std::string::npos) << option << ": " << again.err;
+    }
+    std::error_code ignored;
+    fs::remove_all(serverFolder, ignored);
+}
+
 // Folders of Brazilian users hold accents; names hold blanks and punctuation.
 TEST_F(CreateDatabaseProgram, CreatesAtPathsWithAccentsBlanksAndPunctuation) {
     ASSERT_TRUE(test::localServerAnswers());

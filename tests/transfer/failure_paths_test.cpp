@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "db/target_statement.h"
 #include "tests/transfer/engine_fixture.h"
 #include "transfer/table_transfer.h"
 
@@ -63,6 +64,35 @@ TEST_F(FailurePaths, ASourceThatLacksATableOrAColumnIsRefusedBeforeAnythingIsWri
     port.clear();
     EXPECT_TRUE(run(basic(), target, "whole.mdb")) << firstError(port);
     EXPECT_EQ(db.count("CLIENTES"), 3);
+}
+
+// A target without the tables the run writes is refused right after it is
+// attached, naming them, not with the client library's words about the
+// transaction's parameters.
+TEST_F(FailurePaths, ATargetThatLacksTablesIsRefusedNamingThemBeforeAnythingIsWritten) {
+    const auto target = newTarget();
+    {
+        TargetConnection connection;
+        connection.parameters = targetParameters(target);
+        connection.connect();
+        const RegionalSettings settings = RegionalSettings::brazilian();
+        for (const char* table : {"PECASESTOQUE", "MARCAS"}) {
+            TargetCommand drop(connection, settings);
+            drop.addLine(std::string("drop table ") + table);
+            drop.execute();
+            connection.commit();
+        }
+        connection.disconnect();
+    }
+    EXPECT_FALSE(run(basic(), target));
+
+    ASSERT_EQ(port.generalErrors.size(), 1u);
+    EXPECT_EQ(port.generalErrors[0], "The target database " + target.string() +
+                                         " lacks the tables MARCAS and PECASESTOQUE, which the transfer writes; "
+                                         "nothing was written");
+    ASSERT_FALSE(port.status.empty());
+    EXPECT_EQ(port.status.back(), "Conectando ao banco de dados Firebird 2.5");
+    EXPECT_EQ(reader(target).count("CLIENTES"), 0);
 }
 
 TEST_F(FailurePaths, ARowTheTargetRefusesIsShownAndTheNextRowFollows) {
