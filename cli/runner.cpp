@@ -300,6 +300,12 @@ std::string summaryTable(const std::vector<TableSummary>& summary) {
     row(total.table, std::to_string(total.read), std::to_string(total.written), std::to_string(total.failed),
         std::to_string(total.skipped), fixed(total.seconds));
     if (total.notCommitted > 0) s << "not committed: " << total.notCommitted << '\n';
+    // Written, but not as the source meant them: each is listed in the report.
+    for (const TableSummary& t : summary) {
+        if (t.withoutOrder == 0 && t.withoutProduct == 0) continue;
+        s << t.table << ": " << t.withoutOrder << " gravadas sem ordem de serviço, " << t.withoutProduct
+          << " sem produto\n";
+    }
     return s.str();
 }
 

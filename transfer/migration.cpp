@@ -30,6 +30,8 @@ TableSummary totalOf(const std::vector<TableSummary>& summary, std::string table
         total.failed += t.failed;
         total.skipped += t.skipped;
         total.notCommitted += t.notCommitted;
+        total.withoutOrder += t.withoutOrder;
+        total.withoutProduct += t.withoutProduct;
         total.seconds += t.seconds;
     }
     return total;

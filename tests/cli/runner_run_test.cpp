@@ -87,22 +87,25 @@ TEST_F(Runner, ACompleteRunWritesTheStatusLinesAndTheSummary) {
     ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
     EXPECT_EQ(err.str(), "");
     const auto lines = linesOf(out.str());
-    ASSERT_GE(lines.size(), 37u + 1 + 8);
+    ASSERT_GE(lines.size(), 40u + 1 + 9);
     EXPECT_EQ(lines[0], "Conectando ao banco de dados Firebird 2.5");
     EXPECT_EQ(lines[1], "Conectado ao Firebird 2.5");
     // The start names what the target runs on.
     EXPECT_TRUE(lines[2].starts_with("Target: ")) << lines[2];
     EXPECT_TRUE(lines[2].ends_with(", ODS 12.0, embedded engine")) << lines[2];
     EXPECT_EQ(lines[3], "Conectando ao banco de dados MS Acces");
-    EXPECT_EQ(lines[36], "Transferência dos registros de peças aplicadas concluída");
-    EXPECT_EQ(lines[37], "");
-    EXPECT_EQ(lines[38], "table                read  written   failed  skipped   seconds");
-    EXPECT_TRUE(lines[39].starts_with("cliente                 4        4        0        0")) << lines[39];
-    EXPECT_TRUE(lines[43].starts_with("ordemservico            6        4        0        2")) << lines[43];
-    EXPECT_TRUE(lines[44].starts_with("pecasaplicadas          6        5        0        1")) << lines[44];
-    EXPECT_TRUE(lines[45].starts_with("total                  27       24        0        3")) << lines[45];
-    ASSERT_EQ(lines.size(), 47u);
-    EXPECT_EQ(lines[46], "Report: " + report().string());
+    EXPECT_EQ(lines[37], "Destas, 1 gravadas sem produto.");
+    EXPECT_EQ(lines[38], "Transferência dos registros de peças aplicadas concluída");
+    EXPECT_EQ(lines[39], "");
+    EXPECT_EQ(lines[40], "table                read  written   failed  skipped   seconds");
+    EXPECT_TRUE(lines[41].starts_with("cliente                 4        4        0        0")) << lines[41];
+    EXPECT_TRUE(lines[45].starts_with("ordemservico            6        4        0        2")) << lines[45];
+    EXPECT_TRUE(lines[46].starts_with("pecasaplicadas          6        5        0        1")) << lines[46];
+    EXPECT_TRUE(lines[47].starts_with("total                  27       24        0        3")) << lines[47];
+    // The magnetron went in without its product: written, and said so.
+    EXPECT_EQ(lines[48], "pecasaplicadas: 0 gravadas sem ordem de serviço, 1 sem produto");
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines[49], "Report: " + report().string());
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
 }
 
@@ -117,7 +120,7 @@ TEST_F(Runner, OnATerminalAProgressLineGoesToStandardErrorAndIsClearedAgain) {
     // Nothing but the bar and the blanks that clear it.
     EXPECT_EQ(progress.find('\n'), std::string::npos);
     EXPECT_TRUE(progress.ends_with("\r")) << progress;
-    EXPECT_EQ(linesOf(out.str())[36], "Transferência dos registros de peças aplicadas concluída");
+    EXPECT_EQ(linesOf(out.str())[38], "Transferência dos registros de peças aplicadas concluída");
 }
 
 TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
