@@ -218,9 +218,25 @@ private:
 
     std::optional<TransferEnd> settle(std::vector<PendingRow>& rows, const std::vector<TargetBatch::Outcome>& outcomes,
                                       bool refused) {
-        // Rows the block settled count towards the next commit before any box.
+        // Rows the block wrote count towards the next commit before any box:
+        // from then on they are among the rows written or, if no commit
+        // follows, not committed; and so among the rows read, whatever ends
+        // the run while their batch is settled.
         std::size_t accounted = 0;
-        return settleFrom(rows, outcomes, refused, accounted);
+        try {
+            return settleFrom(rows, outcomes, refused, accounted);
+        } catch (...) {
+            std::size_t sent = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].step != BatchStep::Send || refused || sent >= outcomes.size()) continue;
+                const bool written = outcomes[sent++] == TargetBatch::Outcome::Written;
+                if (written && i >= accounted) {
+                    addCounts(counts_, rows[i].counted);
+                    ++counts_.written;
+                }
+            }
+            throw;
+        }
     }
 
     // Settles the rows in source order; `accounted` follows the rows counted.
