@@ -221,7 +221,8 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
     out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
     out += "<h1>Relatório da transferência</h1>\n";
     std::string end(page.rolledBack ? rolledBackText(page.end) : runEndText(page.end));
-    if (!page.endDetail.empty()) end += ": " + page.endDetail;
+    // The detail is sentences of its own: what ended the run, and the message of what raised it.
+    if (!page.endDetail.empty()) end += ". " + page.endDetail;
     out += "<div class=\"" + std::string(page.rolledBack ? "end end-bad" : endClass(page.end)) + "\">" +
            escapeHtml(end) + "</div>\n";
 

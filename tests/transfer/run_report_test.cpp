@@ -179,7 +179,7 @@ TEST_F(Report, ThePageSaysHowTheRunEnded) {
         {"failed order", [] { return basic("Bruno", "Recusado"); },
          "alter table ORDEMSERVICO add constraint CK_MODELO check (OS_MODELO <> 'Recusado')", 0,
          "Encerrada: uma ordem de serviço não pôde ser gravada"},
-        {"missing table", [] { return basic().without("marcaproduto"); }, "", 0, "Encerrada por um erro: "},
+        {"missing table", [] { return basic().without("marcaproduto"); }, "", 0, "Encerrada por um erro. "},
         {"stopped", [] { return basic(); }, "", 2, "Interrompida pelo operador"},
         // Parts whose orders are not in the target are written, and listed.
         {"parts without their order",
@@ -240,7 +240,10 @@ TEST_F(Report, ThePageSaysHowTheRunEnded) {
         }
         if (std::string(c.name) == "missing table") {
             ASSERT_EQ(port.generalErrors.size(), 1u);
-            EXPECT_EQ(report.end, "Encerrada por um erro: " + port.generalErrors[0]);
+            // The error as the component gave it, quoted in the page's Portuguese.
+            std::string message = port.generalErrors[0];
+            if (!message.ends_with('.')) message += '.';
+            EXPECT_EQ(report.end, "Encerrada por um erro. Mensagem original: " + message);
         }
         expectNoPassword(report);
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <thread>
@@ -356,6 +357,14 @@ TEST_F(TargetFaults, AfterALostConnectionEveryRowReadIsWrittenFailedSkippedOrNot
         if (batched) {
             EXPECT_GT(clients.read, 5);
         }
+        // The report tells it in Portuguese, the client library's message quoted.
+        std::ifstream page(folder / "report.html", std::ios::binary);
+        const std::string html(std::istreambuf_iterator<char>(page), {});
+        const auto verdict = html.find("<div class=\"end");
+        ASSERT_NE(verdict, std::string::npos);
+        const std::string end = html.substr(verdict, html.find("</div>", verdict) - verdict);
+        EXPECT_TRUE(contains(end, ". A conexão com o banco de dados de destino foi perdida.")) << end;
+        EXPECT_FALSE(contains(end, "The connection to the target database was lost")) << end;
     }
 }
 
