@@ -355,6 +355,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         rolledBack = migration.rolledBack();
     }
     port.finish();
+    // What is left to say goes to standard error from here on: first why.
+    if (port.outputClosed()) err << "Standard output was closed: stopped as on Ctrl+C.\n";
     port.output() << '\n' << summaryTable(summary) << std::flush;
     if (!out && !port.outputClosed()) {
         // Closed after the last status line: the summary is not lost.
@@ -368,7 +370,6 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return kRolledBack;
     }
     if (port.stopped() && !port.generalError()) {
-        if (port.outputClosed()) err << "Standard output was closed: stopped as on Ctrl+C.\n";
         err << "Stopped; every row written so far is committed.\n" << std::flush;
         return kInterrupted;
     }

@@ -445,7 +445,9 @@ TEST_F(Runner, AClosedStandardOutputStopsTheRunWithTheSummaryOnStandardError) {
     EXPECT_EQ(writtenIn(errors, "ordemservico"), -1) << errors;
 }
 
-// In-process, a stream that fails from some line on does the same.
+// In-process, a stream that fails from some line on does the same, in every
+// commit mode: the line that says so comes first on standard error, then the
+// summary.
 TEST_F(Runner, AStandardOutputThatFailsEndsTheRunAsAStop) {
     // No buffer of its own: every character reaches overflow().
     class FailingAfter : public std::streambuf {
@@ -461,17 +463,36 @@ TEST_F(Runner, AStandardOutputThatFailsEndsTheRunAsAStop) {
     private:
         int lines_;
     };
-    const auto target = newTarget();
-    FailingAfter buffer(8);
-    std::ostream closing(&buffer);
-    err.str("");
-    const int code = cli::runCli({"--embedded", tiny().string(), target.string()}, closing, err, environment());
-    EXPECT_EQ(code, cli::kInterrupted) << err.str();
-    EXPECT_NE(err.str().find("Standard output was closed"), std::string::npos) << err.str();
-    const int clients = writtenIn(err.str(), "cliente");
-    EXPECT_EQ(clients, 4) << err.str();
-    EXPECT_EQ(reader(target).count("CLIENTES"), clients);
-    EXPECT_EQ(writtenIn(err.str(), "ordemservico"), -1) << err.str();
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        int clients;  // written, as the summary says and the database holds
+    };
+    for (const Case& c : {Case{{}, cli::kInterrupted, 4}, Case{{"--commit-every", "1000"}, cli::kInterrupted, 4},
+                          Case{{"--single-transaction"}, cli::kRolledBack, 0}}) {
+        SCOPED_TRACE(c.options.empty() ? std::string("a commit per row") : c.options.front());
+        const auto target = newTarget();
+        FailingAfter buffer(8);
+        std::ostream closing(&buffer);
+        err.str("");
+        std::vector<std::string> arguments{"--embedded"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(tiny().string());
+        arguments.push_back(target.string());
+        const int code = cli::runCli(arguments, closing, err, environment());
+        EXPECT_EQ(code, c.code) << err.str();
+        const std::string errors = err.str();
+        const auto closed = errors.find("Standard output was closed: stopped as on Ctrl+C.\n");
+        const auto summary = errors.find("\ntable ");
+        ASSERT_NE(closed, std::string::npos) << errors;
+        ASSERT_NE(summary, std::string::npos) << errors;
+        EXPECT_LT(closed, summary) << errors;
+        EXPECT_EQ(errors.find("Standard output was closed", closed + 1), std::string::npos) << errors;
+        const int clients = writtenIn(errors, "cliente");
+        EXPECT_EQ(clients, c.clients) << errors;
+        EXPECT_EQ(reader(target).count("CLIENTES"), c.clients);
+        EXPECT_EQ(writtenIn(errors, "ordemservico"), -1) << errors;
+    }
 }
 
 #ifndef _WIN32
