@@ -151,6 +151,14 @@ TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
     EXPECT_EQ(read->pageBytes.find("<td>produto</td>"), std::string::npos);
 }
 
+// The tiny workshop's summary is the last of standard output: its total,
+// then its part written without its product.
+bool summaryEnds(const std::string& out) {
+    const auto lines = linesOf(out);
+    return lines.size() >= 2 && lines[lines.size() - 2].starts_with("total") &&
+           lines.back() == "pecasaplicadas: 0 gravadas sem ordem de serviço, 1 sem produto";
+}
+
 TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
     const auto target = newTarget();
     std::ofstream(folder / "blocker") << "a file where a folder should be";
@@ -163,7 +171,7 @@ TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
     const auto csv = folder / "blocker" / "run.csv";
     EXPECT_TRUE(errors[0].starts_with("carrelo-cli: the run report could not be written to " + csv.string() + ": "))
         << errors[0];
-    EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
+    EXPECT_TRUE(summaryEnds(out.str())) << out.str();
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
 
     // Asked for none: none, and not a word about it.
@@ -171,7 +179,7 @@ TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
     ASSERT_EQ(runCli({"--embedded", "--no-report", tiny().string(), second.string()}, environment()),
               cli::kComplete);
     EXPECT_EQ(err.str(), "");
-    EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
+    EXPECT_TRUE(summaryEnds(out.str())) << out.str();
     EXPECT_FALSE(std::filesystem::exists(report()));
 }
 
