@@ -303,6 +303,12 @@ std::string summaryTable(const std::vector<TableSummary>& summary) {
     row(total.table, std::to_string(total.read), std::to_string(total.written), std::to_string(total.failed),
         std::to_string(total.skipped), fixed(total.seconds));
     if (total.notCommitted > 0) s << "not committed: " << total.notCommitted << '\n';
+    // Written, but not as the source meant them: each is listed in the report.
+    for (const TableSummary& t : summary) {
+        if (t.withoutOrder == 0 && t.withoutProduct == 0) continue;
+        s << t.table << ": " << t.withoutOrder << " gravadas sem ordem de serviço, " << t.withoutProduct
+          << " sem produto\n";
+    }
     return s.str();
 }
 
@@ -362,6 +368,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         rolledBack = migration.rolledBack();
     }
     port.finish();
+    // What is left to say goes to standard error from here on: first why.
+    if (port.outputClosed()) err << "Standard output was closed: stopped as on Ctrl+C.\n";
     port.output() << '\n' << summaryTable(summary) << std::flush;
     if (!out && !port.outputClosed()) {
         // Closed after the last status line: the summary is not lost.
@@ -375,7 +383,6 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return kRolledBack;
     }
     if (port.stopped() && !port.generalError()) {
-        if (port.outputClosed()) err << "Standard output was closed: stopped as on Ctrl+C.\n";
         err << "Stopped; every row written so far is committed.\n" << std::flush;
         return kInterrupted;
     }

@@ -180,7 +180,7 @@ std::string shortName(std::size_t index) {
 }
 
 std::string rowBody(std::string_view lookup, std::string_view into, std::string_view prelude,
-                    const std::vector<std::string>& inserts) {
+                    const std::vector<std::string>& inserts, std::string_view afterWrite) {
     std::string body;
     if (!lookup.empty()) {
         body += "FOR ";
@@ -197,6 +197,11 @@ std::string rowBody(std::string_view lookup, std::string_view into, std::string_
         // A failed statement is undone by the guard's own savepoint; the
         // error's GDSCODE says the row failed (never 0 or 1).
         body += ") THEN\nBEGIN\n" + inserts[kind] + ";\nWHEN ANY DO OUTCOME = MAXVALUE(GDSCODE, 2);\nEND\n";
+    }
+    if (!afterWrite.empty()) {
+        body += "IF (OUTCOME = 0) THEN\nBEGIN\n";
+        body += afterWrite;
+        body += "\nEND\n";
     }
     return body;
 }

@@ -99,7 +99,8 @@ int contextsNamedIn(std::string_view sql);
 std::string shortName(std::size_t index);
 
 // What a row comes to (OUTCOME): 0 written, 1 left out by the block's own
-// lookup, any other value the GDSCODE of the error that the row's guard caught.
+// lookup, any other value the GDSCODE of the error that the row's guard caught;
+// below 0, written with a mark that the row's statements gave it (-1 marks 1).
 enum : long { kRowWritten = 0, kRowLeftOut = 1 };
 
 // What one row of a block takes and runs.
@@ -121,9 +122,10 @@ struct BlockRow {
 // row out by setting OUTCOME to kRowLeftOut; it holds no EXIT, which would
 // leave the whole block), then, unless the row was left out, the INSERT of
 // the row's kind (the input ROW_KIND when there are several) in a guard of
-// its own that sets OUTCOME to the GDSCODE of its error.
+// its own that sets OUTCOME to the GDSCODE of its error; then, for a row
+// written, `afterWrite` (which may mark it by setting OUTCOME below 0).
 std::string rowBody(std::string_view lookup, std::string_view into, std::string_view prelude,
-                    const std::vector<std::string>& inserts);
+                    const std::vector<std::string>& inserts, std::string_view afterWrite = {});
 
 // The block of `rows` rows; its parameters are row 0's inputs in order, then
 // row 1's, and so on.

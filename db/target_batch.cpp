@@ -110,6 +110,8 @@ struct TargetBatch::State {
     PreparedStatement* outBlock = nullptr;
     std::vector<ParameterValue> outValues;
     std::size_t outRows = 0;
+    // The marks of the rows of the block last finished.
+    std::vector<int> marks;
 
     // A block still out is waited for: its statement and values die with us.
     ~State() {
@@ -196,7 +198,8 @@ struct TargetBatch::State {
             }
         }
         row.locals = statements.locals;
-        row.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts);
+        row.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts,
+                           statements.afterWrite);
         row.stopsAtFailure = statements.stopsAtFailure;
         capacity = rowsThatFit(row, wanted, limits);
         described = true;
@@ -350,6 +353,7 @@ std::vector<TargetBatch::Outcome> TargetBatch::finish() {
     State& s = *state_;
     const int count = static_cast<int>(s.outRows);
     std::vector<Outcome> outcomes(s.outRows, Outcome::Written);
+    s.marks.assign(s.outRows, 0);
     s.outRows = 0;
     if (!s.out.valid()) return outcomes;
     s.out.get();
@@ -364,6 +368,11 @@ std::vector<TargetBatch::Outcome> TargetBatch::finish() {
     }
     for (const RowAnswer& a : answers) {
         if (a.row < 0 || a.row >= count) throw BlockAnswerError(s.name + ": the block named a row it has not");
+        if (a.outcome < 0) {
+            // Written, with the mark its statements gave it.
+            s.marks[static_cast<std::size_t>(a.row)] = static_cast<int>(-a.outcome);
+            continue;
+        }
         outcomes[static_cast<std::size_t>(a.row)] = a.outcome == kRowLeftOut ? Outcome::LeftOut : Outcome::Failed;
         if (a.outcome != kRowLeftOut && s.row.stopsAtFailure) {
             std::fill(outcomes.begin() + a.row + 1, outcomes.end(), Outcome::NotRun);
@@ -371,6 +380,10 @@ std::vector<TargetBatch::Outcome> TargetBatch::finish() {
         }
     }
     return outcomes;
+}
+
+const std::vector<int>& TargetBatch::marks() const {
+    return state_->marks;
 }
 
 }  // namespace carrelo

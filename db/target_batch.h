@@ -31,6 +31,9 @@ struct BatchStatements {
     // kRowLeftOut to leave the row out (no EXIT: inline, that would leave
     // the whole block).
     std::string prelude;
+    // PSQL run after a row's INSERT went in; it may mark the row, written all
+    // the same, by setting OUTCOME to minus its mark (marks() reads them back).
+    std::string afterWrite;
     // The INSERT of each kind of row, as it runs on its own.
     std::vector<std::string> inserts;
     // The rows after the first one that fails are not run.
@@ -89,6 +92,9 @@ class TargetBatch {
     void start();
     bool started() const;
     std::vector<Outcome> finish();
+    // The marks that afterWrite gave the rows of the block finish() read, in
+    // its order (0: none).
+    const std::vector<int>& marks() const;
 
   private:
     struct State;

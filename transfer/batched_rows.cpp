@@ -33,6 +33,8 @@ void addCounts(TableCounts& a, const TableCounts& b) {
     a.skipped += b.skipped;
     a.withoutClientCode += b.withoutClientCode;
     a.clientNotFound += b.clientNotFound;
+    a.withoutOrder += b.withoutOrder;
+    a.withoutProduct += b.withoutProduct;
 }
 
 // What the converters and the running code hold between rows.
@@ -76,6 +78,7 @@ BatchStatements statementsOf(const TableTransfer& transfer) {
         s.lookupInto = lookup->into;
         for (std::string_view local : lookup->locals) s.locals.emplace_back(local);
         s.prelude = blockPrelude(*lookup);
+        s.afterWrite = lookup->markInBlock;
     }
     for (Lines insert : transfer.inserts) s.inserts.push_back(join(insert));
     s.stopsAtFailure = transfer.batched->stopsAtFailure;
@@ -214,12 +217,37 @@ private:
     }
 
     std::optional<TransferEnd> settle(std::vector<PendingRow>& rows, const std::vector<TargetBatch::Outcome>& outcomes,
-                                  bool refused) {
-        // Rows the block settled count towards the next commit before any box.
+                                      bool refused) {
+        // Rows the block wrote count towards the next commit before any box:
+        // from then on they are among the rows written or, if no commit
+        // follows, not committed; and so among the rows read, whatever ends
+        // the run while their batch is settled.
+        std::size_t accounted = 0;
+        try {
+            return settleFrom(rows, outcomes, refused, accounted);
+        } catch (...) {
+            std::size_t sent = 0;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].step != BatchStep::Send || refused || sent >= outcomes.size()) continue;
+                const bool written = outcomes[sent++] == TargetBatch::Outcome::Written;
+                if (written && i >= accounted) {
+                    addCounts(counts_, rows[i].counted);
+                    ++counts_.written;
+                }
+            }
+            throw;
+        }
+    }
+
+    // Settles the rows in source order; `accounted` follows the rows counted.
+    std::optional<TransferEnd> settleFrom(std::vector<PendingRow>& rows,
+                                          const std::vector<TargetBatch::Outcome>& outcomes, bool refused,
+                                          std::size_t& accounted) {
         int settledByBlock = 0;
         for (auto outcome : outcomes)
             if (outcome == TargetBatch::Outcome::Written) ++settledByBlock;
         if (settledByBlock) context_.commits.rowsDone(settledByBlock, 0);
+        const std::vector<int> marks = refused ? std::vector<int>() : batch_.marks();
 
         // The rows read since are set up already: the source and the state
         // go back to where they were once these rows are settled.
@@ -229,12 +257,19 @@ private:
         std::size_t sent = 0;
         std::size_t done = 0;
         for (; done < rows.size() && !end; ++done) {
+            // This row is counted below, by whichever path it takes.
+            accounted = done + 1;
             PendingRow& row = rows[done];
             if (row.step == BatchStep::Send && !refused) {
-                const auto outcome = outcomes[sent++];
+                const std::size_t index = sent++;
+                const auto outcome = outcomes[index];
                 if (outcome == TargetBatch::Outcome::Written) {
                     addCounts(counts_, row.counted);
                     ++counts_.written;
+                    // Written without something its lookup did not find: listed.
+                    if (index < marks.size() && marks[index] != 0 && transfer_.lookup && transfer_.lookup->warning) {
+                        reportListed(row, RowNote{transfer_.lookup->warning(marks[index], counts_), {}, {}}, false);
+                    }
                     continue;
                 }
                 if (outcome == TargetBatch::Outcome::LeftOut) {
@@ -245,13 +280,13 @@ private:
                                                ": the block left out a row of a table whose rows it never leaves out");
                     addCounts(counts_, row.counted);
                     ++counts_.skipped;
-                    reportSkipped(row, RowNote{leaveOut(*transfer_.lookup, counts_), {}, {}});
+                    reportListed(row, RowNote{leaveOut(*transfer_.lookup, counts_), {}, {}}, true);
                     continue;
                 }
             } else if (row.step == BatchStep::Skipped) {
                 addCounts(counts_, row.counted);
                 ++counts_.skipped;
-                reportSkipped(row, row.note);
+                reportListed(row, row.note, true);
                 continue;
             }
             // Alone, refused with its block, failed in it, or not run after a
@@ -280,11 +315,12 @@ private:
         return std::nullopt;
     }
 
-    // A row left out, in the run report as the row-by-row path puts it.
-    void reportSkipped(const PendingRow& row, const RowNote& note) {
+    // A row left out, or written with a warning, in the run report as the
+    // row-by-row path puts it.
+    void reportListed(const PendingRow& row, const RowNote& note, bool skipped) {
         if (!context_.report) return;
         context_.Sql_Access.moveTo(row.at);
-        reportRow(context_, transfer_, counts_.read, note, true);
+        reportRow(context_, transfer_, counts_.read, note, skipped);
     }
 
     bool stopAsked() const { return context_.stopRequested && context_.stopRequested(); }

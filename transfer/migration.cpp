@@ -31,6 +31,8 @@ TableSummary totalOf(const std::vector<TableSummary>& summary, std::string table
         total.failed += t.failed;
         total.skipped += t.skipped;
         total.notCommitted += t.notCommitted;
+        total.withoutOrder += t.withoutOrder;
+        total.withoutProduct += t.withoutProduct;
         total.seconds += t.seconds;
     }
     return total;
@@ -94,6 +96,26 @@ std::string inUseText(const std::string& database) {
            "when it has ended";
 }
 
+// The error that ended a run, as the report tells it: in the operator's
+// Portuguese, with the message of the component that raised it (the client
+// library, the driver or this program) quoted as it was given.
+std::string reportTextOf(const std::string& error, TargetFailure failure, bool rolledBack, int notCommitted) {
+    std::string text;
+    switch (failure) {
+        case TargetFailure::Connection: text = "A conexão com o banco de dados de destino foi perdida. "; break;
+        case TargetFailure::Database: text = "O banco de dados de destino não aceita mais gravações. "; break;
+        case TargetFailure::Row: break;
+    }
+    if (rolledBack) {
+        text += "Nada desta transferência foi mantido: ela era uma só transação, e foi desfeita. ";
+    } else if (failure == TargetFailure::Connection || notCommitted > 0) {
+        text += "Os registros gravados antes da última confirmação foram mantidos; gravados depois dela, não "
+                "confirmados: " +
+                std::to_string(notCommitted) + ". ";
+    }
+    return text + "Mensagem original: " + withFullStop(error);
+}
+
 int notCommitted(const std::vector<TableSummary>& summary) {
     int rows = 0;
     for (const TableSummary& t : summary) rows += t.notCommitted;
@@ -140,6 +162,8 @@ struct Migration::State {
 
     std::vector<TableSummary> summary;
     bool rolledBack = false;
+    // What ended the last run, in the report's words (empty: nothing did).
+    std::string reportDetail;
     std::uint64_t preparedAtStart = 0;
     std::uint64_t prepared = 0;
     bool running = false;
@@ -462,6 +486,7 @@ struct Migration::State {
             }
         }
         if (!error) return std::nullopt;
+        reportDetail = reportTextOf(*error, failure, rolledBack, notCommitted(summary));
         std::string message = *error;
         if (failure == TargetFailure::Connection) {
             message = "The connection to the target database was lost (" + message + ")";
@@ -499,6 +524,7 @@ bool Migration::start(const RunInputs& inputs) {
     s.closeRequested = false;
     s.summary.clear();
     s.rolledBack = false;
+    s.reportDetail.clear();
     s.prepared = 0;
     RunInputs resolved = inputs;
     std::optional<std::string> error;
@@ -526,7 +552,7 @@ bool Migration::start(const RunInputs& inputs) {
         s.disconnectAll();
         s.closeRequested = false;
     }
-    s.finishReport(runEnd(end, error.has_value(), s.summary), error.value_or(std::string()));
+    s.finishReport(runEnd(end, error.has_value(), s.summary), error ? s.reportDetail : std::string());
     if (error) s.port.showGeneralError(*error);
     s.tellReport();
     return !error && end == TransferEnd::Done;

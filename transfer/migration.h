@@ -50,6 +50,9 @@ struct TableSummary {
     // Rows inserted after the last successful commit of a run that ended
     // early (a lost connection, a single transaction rolled back).
     int notCommitted = 0;
+    // Applied parts written without their service order, or (stock parts)
+    // without their product: each is listed in the report too.
+    int withoutOrder = 0, withoutProduct = 0;
 };
 
 // Every table's counts and seconds added up, under the name `table`.

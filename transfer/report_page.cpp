@@ -221,7 +221,8 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
     out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
     out += "<h1>Relatório da transferência</h1>\n";
     std::string end(page.rolledBack ? rolledBackText(page.end) : runEndText(page.end));
-    if (!page.endDetail.empty()) end += ": " + page.endDetail;
+    // The detail is sentences of its own: what ended the run, and the message of what raised it.
+    if (!page.endDetail.empty()) end += ". " + page.endDetail;
     out += "<div class=\"" + std::string(page.rolledBack ? "end end-bad" : endClass(page.end)) + "\">" +
            escapeHtml(end) + "</div>\n";
 
@@ -257,10 +258,19 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
                "<th class=\"n\">Lidos</th><th class=\"n\">Gravados</th><th class=\"n\">Com falha</th>"
                "<th class=\"n\">Ignorados</th>";
         if (notKept) out += "<th class=\"n\">" + std::string(notKeptLabel(page.rolledBack)) + "</th>";
+        // Parts written without their order or product, when a run had any.
+        const bool warned = std::any_of(page.summary.begin(), page.summary.end(), [](const TableSummary& t) {
+            return t.withoutOrder > 0 || t.withoutProduct > 0;
+        });
+        if (warned) out += "<th class=\"n\">Gravadas sem ordem de serviço</th><th class=\"n\">Sem produto</th>";
         out += "<th class=\"n\">Segundos</th></tr></thead>\n<tbody>\n";
         auto counts = [&](std::string& row, const TableSummary& t) {
             for (int n : {t.read, t.written, t.failed, t.skipped}) cell(row, std::to_string(n), true);
             if (notKept) cell(row, std::to_string(t.notCommitted), true);
+            if (warned) {
+                cell(row, std::to_string(t.withoutOrder), true);
+                cell(row, std::to_string(t.withoutProduct), true);
+            }
             cell(row, seconds(t.seconds, r.decimalSeparator), true);
         };
         for (const TableSummary& t : page.summary) {

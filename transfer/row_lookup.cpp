@@ -29,6 +29,14 @@ RowProblem leaveOut(const RowLookup& lookup, TableCounts& counts) {
     return lookup.leftOutAs;
 }
 
+RowResult markedWhenWritten(const RowLookup& lookup, const TargetQuery& found, int kind, TableCounts& counts,
+                            RowResult result) {
+    if (result.outcome() != RowOutcome::Written || !lookup.markOf) return result;
+    const int mark = lookup.markOf(found, kind);
+    if (mark == 0) return result;
+    return RowResult::writtenWithWarning(lookup.warning(mark, counts));
+}
+
 std::string blockPrelude(const RowLookup& lookup) {
     std::string prelude(lookup.leaveOutInBlock);
     if (!prelude.empty()) prelude += '\n';

@@ -45,6 +45,14 @@ struct RowLookup {
     // found: row by row on ZQry_Firebird, and in the block (PSQL).
     void (*takeKeys)(const TargetQuery& found, TargetCommand& insert, int kind);
     std::string_view takeKeysInBlock;
+
+    // What a row written (of the row's kind) went in without, as a mark
+    // (0: nothing): row by row from what was found (null: never anything),
+    // and in the block (PSQL run after the INSERT that sets OUTCOME to minus
+    // the mark). `warning` counts a marked row and gives the report's reason.
+    int (*markOf)(const TargetQuery& found, int kind) = nullptr;
+    std::string_view markInBlock = {};
+    RowProblem (*warning)(int mark, TableCounts& counts) = nullptr;
 };
 
 // Puts the lookup of the current row on ZQryBusca; the invalid float error
@@ -57,6 +65,11 @@ std::optional<std::string> runLookup(const RowLookup& lookup, TransferContext& c
 
 // A row that the lookup leaves out: counted, and why.
 RowProblem leaveOut(const RowLookup& lookup, TableCounts& counts);
+
+// A row's result once it was written: with the warning its mark gives, when
+// it went in without something the lookup did not find (counted).
+RowResult markedWhenWritten(const RowLookup& lookup, const TargetQuery& found, int kind, TableCounts& counts,
+                            RowResult result);
 
 // The PSQL that the block runs between the lookup and the INSERT.
 std::string blockPrelude(const RowLookup& lookup);

@@ -113,9 +113,21 @@ std::string_view problemText(RowProblem problem) {
         case RowProblem::WithoutClientCode: return "Ignorado: ordem de serviço sem código do cliente";
         case RowProblem::ClientNotFound: return "Ignorado: cliente não encontrado no banco de destino";
         case RowProblem::PartWithoutCode: return "Ignorado: peça com código \"S/COd\"";
+        case RowProblem::WrittenWithoutOrder:
+            return "Gravada sem ordem de serviço: a ordem não está no banco de destino (PEM_IDOS / PEE_IDOS 0)";
+        case RowProblem::WrittenWithoutProduct:
+            return "Gravada sem produto: nenhum produto do banco de destino tem esta descrição (PEE_IDPROD 0)";
+        case RowProblem::WrittenWithoutOrderNorProduct:
+            return "Gravada sem ordem de serviço e sem produto: a ordem não está no banco de destino "
+                   "(PEE_IDOS 0, PEE_IDPROD 0)";
         case RowProblem::EndedTheRun: return "Erro que encerrou a transferência neste registro";
     }
     return "";
+}
+
+bool isWarning(RowProblem problem) {
+    return problem == RowProblem::WrittenWithoutOrder || problem == RowProblem::WrittenWithoutProduct ||
+           problem == RowProblem::WrittenWithoutOrderNorProduct;
 }
 
 LocalTime localTimeNow() {
@@ -230,7 +242,7 @@ void RunReport::row(ReportedRow row) {
         value = readable(value);
     }
     // On disk at once: whatever ends the program, a row met is a row listed.
-    writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, row.skipped ? "ignorado" : "falha",
+    writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, isWarning(row.problem) ? "gravado com aviso" : row.skipped ? "ignorado" : "falha",
                         problemText(row.problem), row.caption, row.text, joinedValues(row)}));
     if (!problem_.empty()) return;
     const std::string html = renderReportRow(row);

@@ -1,6 +1,6 @@
 #pragma once
 // The run report: every source row that a run did not write (failed or
-// skipped), where it came from and why, as an HTML page that the workshop
+// skipped), or wrote with a warning, where it came from and why, as an HTML page that the workshop
 // owner reads and a CSV that a spreadsheet opens. Written as the run goes
 // (each row's CSV line as the row is met, the page rewritten at each table's
 // end), so that a run that ends early still leaves a report, which then says
@@ -29,18 +29,25 @@ enum class RowProblem {
     WithoutClientCode,  // a service order without a client code: skipped
     ClientNotFound,     // a service order whose client is not in the target: skipped
     PartWithoutCode,    // an applied part coded "S/COd": never copied
+    // Written, and listed all the same: an applied part whose service order
+    // (PEM_IDOS / PEE_IDOS 0) or product (PEE_IDPROD 0) is not in the target.
+    WrittenWithoutOrder,
+    WrittenWithoutProduct,
+    WrittenWithoutOrderNorProduct,
     EndedTheRun,        // an error that no guard catches ended the run at this row
 };
 
 // The operator's words for a problem.
 std::string_view problemText(RowProblem problem);
+// A row written all the same, that the report lists for what it went in without.
+bool isWarning(RowProblem problem);
 
 struct ReportedRow {
     std::string table;  // the source table
     int position = 0;   // in the source order, from 1
     std::string key;    // what identifies the row to the owner: "OS 1234, peça 0000"
     RowProblem problem = RowProblem::Refused;
-    bool skipped = false;         // skipped by the rules, not failed
+    bool skipped = false;         // skipped by the rules, not failed (a warning's row was written)
     std::string caption, text;    // of the box; for EndedTheRun, text is the error
     std::vector<std::pair<std::string, std::string>> values;  // every column as read
 };

@@ -34,16 +34,25 @@ struct TableCounts {
     int read = 0, written = 0, failed = 0, skipped = 0;
     // Service orders: skipped without a client code, or with one no client has.
     int withoutClientCode = 0, clientNotFound = 0;
+    // Applied parts written without their service order, or (stock parts)
+    // without their product.
+    int withoutOrder = 0, withoutProduct = 0;
 };
 
 enum class RowOutcome { Written, Failed, Skipped, EndChain };
 
 // What a table's function for a row returns: what became of the row and, when
-// it was not written, why. Made only by the four below, so that a row is
-// never skipped or failed without its reason.
+// it was not written (or written with a warning), why. Made only by the five
+// below, so that a row is never skipped or failed without its reason.
 class RowResult {
 public:
     static RowResult written() { return RowResult(RowOutcome::Written, {}); }
+    // A row written that the report lists all the same, for what it went in without.
+    static RowResult writtenWithWarning(RowProblem warning) {
+        RowResult result(RowOutcome::Written, {warning, {}, {}});
+        result.warned_ = true;
+        return result;
+    }
     // A row that the rules leave out, with the reason the report gives.
     static RowResult skipped(RowProblem problem) { return RowResult(RowOutcome::Skipped, {problem, {}, {}}); }
     // A row whose box was shown (reportRowError); the chain goes on, or ends.
@@ -52,11 +61,13 @@ public:
 
     RowOutcome outcome() const { return outcome_; }
     const RowNote& note() const { return note_; }
+    bool warned() const { return warned_; }
 
 private:
     RowResult(RowOutcome outcome, RowNote note) : outcome_(outcome), note_(std::move(note)) {}
     RowOutcome outcome_;
     RowNote note_;
+    bool warned_ = false;
 };
 
 // The slots of one table transfer.

@@ -71,7 +71,7 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
         throw;
     }
     const RowOutcome outcome = result.outcome();
-    if (outcome != RowOutcome::Written) {
+    if (outcome != RowOutcome::Written || result.warned()) {
         reportRow(context, transfer, counts.read, result.note(), outcome == RowOutcome::Skipped);
     }
     switch (outcome) {
@@ -112,6 +112,8 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
         s.read = counts.read;
         s.failed = counts.failed;
         s.skipped = counts.skipped;
+        s.withoutOrder = counts.withoutOrder;
+        s.withoutProduct = counts.withoutProduct;
         s.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     };
     // Whatever ends the table, its summary says how far it got.

@@ -4,6 +4,8 @@
 // The last table transfer: when it returns, the run is over.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "db/source_query.h"
 #include "db/target_connection.h"
@@ -147,9 +149,28 @@ void takeKeys(const TargetQuery& found, TargetCommand& command, int kind) {
     if (nonEmptyText(product)) command.setText("PEE_DESCRICAO", found.field("PRO_DESCRICAO").asText());
 }
 
+// What a part went in without: its order (the key 0), and for a stock part
+// its product (0 too). Without its order no product comes back either.
+constexpr int kWithoutOrder = 1;
+constexpr int kWithoutProduct = 2;
+
+int markOf(const TargetQuery& found, int kind) {
+    int mark = nonEmptyText(found.field("OS_ID")) ? 0 : kWithoutOrder;
+    if (kind == kStock && !nonEmptyText(found.field("PRO_ID"))) mark |= kWithoutProduct;
+    return mark;
+}
+
+RowProblem warningOf(int mark, TableCounts& counts) {
+    if (mark & kWithoutOrder) ++counts.withoutOrder;
+    if (mark & kWithoutProduct) ++counts.withoutProduct;
+    if (mark == kWithoutOrder) return RowProblem::WrittenWithoutOrder;
+    if (mark == kWithoutProduct) return RowProblem::WrittenWithoutProduct;
+    return RowProblem::WrittenWithoutOrderNorProduct;
+}
+
 // Both ways, no part is left out: it takes the order's key and the product's,
 // 0 for what was not found, and the product's description when there is a
-// product.
+// product. A part written so is counted and listed in the report.
 constexpr RowLookup kLookup{
     .select = kLookupSelect,
     .numberColumn = "codos",
@@ -162,11 +183,15 @@ constexpr RowLookup kLookup{
     .takeKeysInBlock = "PEM_IDOS = COALESCE(FOUND_OS_ID, 0); PEE_IDOS = PEM_IDOS;\n"
                        "PEE_IDPROD = COALESCE(FOUND_PRO_ID, 0);\n"
                        "IF (FOUND_PRO_ID IS NOT NULL) THEN PEE_DESCRICAO = FOUND_PRO_DESCRICAO;",
+    .markOf = markOf,
+    .markInBlock = "IF (FOUND_OS_ID IS NULL) THEN OUTCOME = -1;\n"
+                   "IF (ROW_KIND = 1 AND FOUND_PRO_ID IS NULL) THEN OUTCOME = OUTCOME - 2;",
+    .warning = warningOf,
 };
 
 // ---- The part's row ----
 
-RowResult partRow(TransferContext& context, TableCounts&) {
+RowResult partRow(TransferContext& context, TableCounts& counts) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
     // Nothing of such a row is written, so it needs no lookup either.
     if (code == "S/COd") return RowResult::skipped(RowProblem::PartWithoutCode);
@@ -177,20 +202,15 @@ RowResult partRow(TransferContext& context, TableCounts&) {
         // A failure of this row only: its box, then the next row.
         return RowResult::failed(reportRowError(context, caption, *error, {}, RowProblem::LookupFailed));
     }
-    if (manual) {
-        return insertAndCommit(context, {.caption = caption,
-                                         .insertLines = kManualInsert,
-                                         .setParameters = [&](TargetCommand& command) {
-                                             setOwnManualParameters(context, command);
-                                             kLookup.takeKeys(context.ZQryBusca, command, kManual);
-                                         }});
-    }
-    return insertAndCommit(context, {.caption = caption,
-                                     .insertLines = kStockInsert,
-                                     .setParameters = [&](TargetCommand& command) {
-                                         setOwnStockParameters(context, command);
-                                         kLookup.takeKeys(context.ZQryBusca, command, kStock);
-                                     }});
+    const int kind = manual ? kManual : kStock;
+    RowResult result = insertAndCommit(context, {.caption = caption,
+                                                 .insertLines = kInserts[kind],
+                                                 .setParameters = [&](TargetCommand& command) {
+                                                     if (manual) setOwnManualParameters(context, command);
+                                                     else setOwnStockParameters(context, command);
+                                                     kLookup.takeKeys(context.ZQryBusca, command, kind);
+                                                 }});
+    return markedWhenWritten(kLookup, context.ZQryBusca, kind, counts, std::move(result));
 }
 
 // In a batch, the block runs the lookup (kLookup) and takes the keys itself.
@@ -205,6 +225,14 @@ BatchRow partInBatch(TransferContext& context, TableCounts&) {
     }
     setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
     return {.kind = kStock};
+}
+
+// Parts written without their order or product are among those transferred.
+std::vector<std::string> closingLines(const TableCounts& counts) {
+    return {
+        "Destas, " + std::to_string(counts.withoutOrder) + " gravadas sem ordem de serviço.",
+        "Destas, " + std::to_string(counts.withoutProduct) + " gravadas sem produto.",
+    };
 }
 
 constexpr BatchedRows kBatched{
@@ -229,7 +257,7 @@ extern const TableTransfer TransferePecasAplicadas{
     .row = partRow,
     .lookup = &kLookup,
     .transferredSuffix = " de peças aplicadas.",
-    .extraClosingLines = nullptr,
+    .extraClosingLines = closingLines,
     .endLine = "Transferência dos registros de peças aplicadas concluída",
     .batched = &kBatched,
 };

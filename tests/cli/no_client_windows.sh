@@ -23,7 +23,7 @@ check() {
 }
 check carrelo-cli "$1" --report "$work/run.html" "$work/TAROVE São.MDB" 'C:\TAROVE\Dados\Banco São.fdb'
 # The run still leaves its report, which says what ended it.
-if ! grep -qF "Encerrada por um erro: $expected" "$work/run.html" || [ ! -f "$work/run.csv" ]; then
+if ! grep -qF "Encerrada por um erro. Mensagem original: $expected" "$work/run.html" || [ ! -f "$work/run.csv" ]; then
   echo "carrelo-cli: no report of the run that the missing client ended"
   failed=1
 fi

@@ -87,22 +87,25 @@ TEST_F(Runner, ACompleteRunWritesTheStatusLinesAndTheSummary) {
     ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
     EXPECT_EQ(err.str(), "");
     const auto lines = linesOf(out.str());
-    ASSERT_GE(lines.size(), 37u + 1 + 8);
+    ASSERT_GE(lines.size(), 40u + 1 + 9);
     EXPECT_EQ(lines[0], "Conectando ao banco de dados Firebird 2.5");
     EXPECT_EQ(lines[1], "Conectado ao Firebird 2.5");
     // The start names what the target runs on.
     EXPECT_TRUE(lines[2].starts_with("Target: ")) << lines[2];
     EXPECT_TRUE(lines[2].ends_with(", ODS 12.0, embedded engine")) << lines[2];
     EXPECT_EQ(lines[3], "Conectando ao banco de dados MS Acces");
-    EXPECT_EQ(lines[36], "Transferência dos registros de peças aplicadas concluída");
-    EXPECT_EQ(lines[37], "");
-    EXPECT_EQ(lines[38], "table                read  written   failed  skipped   seconds");
-    EXPECT_TRUE(lines[39].starts_with("cliente                 4        4        0        0")) << lines[39];
-    EXPECT_TRUE(lines[43].starts_with("ordemservico            6        4        0        2")) << lines[43];
-    EXPECT_TRUE(lines[44].starts_with("pecasaplicadas          6        5        0        1")) << lines[44];
-    EXPECT_TRUE(lines[45].starts_with("total                  27       24        0        3")) << lines[45];
-    ASSERT_EQ(lines.size(), 47u);
-    EXPECT_EQ(lines[46], "Report: " + report().string());
+    EXPECT_EQ(lines[37], "Destas, 1 gravadas sem produto.");
+    EXPECT_EQ(lines[38], "Transferência dos registros de peças aplicadas concluída");
+    EXPECT_EQ(lines[39], "");
+    EXPECT_EQ(lines[40], "table                read  written   failed  skipped   seconds");
+    EXPECT_TRUE(lines[41].starts_with("cliente                 4        4        0        0")) << lines[41];
+    EXPECT_TRUE(lines[45].starts_with("ordemservico            6        4        0        2")) << lines[45];
+    EXPECT_TRUE(lines[46].starts_with("pecasaplicadas          6        5        0        1")) << lines[46];
+    EXPECT_TRUE(lines[47].starts_with("total                  27       24        0        3")) << lines[47];
+    // The magnetron went in without its product: written, and said so.
+    EXPECT_EQ(lines[48], "pecasaplicadas: 0 gravadas sem ordem de serviço, 1 sem produto");
+    ASSERT_EQ(lines.size(), 50u);
+    EXPECT_EQ(lines[49], "Report: " + report().string());
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
 }
 
@@ -117,7 +120,7 @@ TEST_F(Runner, OnATerminalAProgressLineGoesToStandardErrorAndIsClearedAgain) {
     // Nothing but the bar and the blanks that clear it.
     EXPECT_EQ(progress.find('\n'), std::string::npos);
     EXPECT_TRUE(progress.ends_with("\r")) << progress;
-    EXPECT_EQ(linesOf(out.str())[36], "Transferência dos registros de peças aplicadas concluída");
+    EXPECT_EQ(linesOf(out.str())[38], "Transferência dos registros de peças aplicadas concluída");
 }
 
 TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
@@ -148,6 +151,14 @@ TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
     EXPECT_EQ(read->pageBytes.find("<td>produto</td>"), std::string::npos);
 }
 
+// The tiny workshop's summary is the last of standard output: its total,
+// then its part written without its product.
+bool summaryEnds(const std::string& out) {
+    const auto lines = linesOf(out);
+    return lines.size() >= 2 && lines[lines.size() - 2].starts_with("total") &&
+           lines.back() == "pecasaplicadas: 0 gravadas sem ordem de serviço, 1 sem produto";
+}
+
 TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
     const auto target = newTarget();
     std::ofstream(folder / "blocker") << "a file where a folder should be";
@@ -160,7 +171,7 @@ TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
     const auto csv = folder / "blocker" / "run.csv";
     EXPECT_TRUE(errors[0].starts_with("carrelo-cli: the run report could not be written to " + csv.string() + ": "))
         << errors[0];
-    EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
+    EXPECT_TRUE(summaryEnds(out.str())) << out.str();
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
 
     // Asked for none: none, and not a word about it.
@@ -168,7 +179,7 @@ TEST_F(Runner, AReportThatCannotBeWrittenIsOneWarningAndTheRunGoesOn) {
     ASSERT_EQ(runCli({"--embedded", "--no-report", tiny().string(), second.string()}, environment()),
               cli::kComplete);
     EXPECT_EQ(err.str(), "");
-    EXPECT_TRUE(linesOf(out.str()).back().starts_with("total")) << out.str();
+    EXPECT_TRUE(summaryEnds(out.str())) << out.str();
     EXPECT_FALSE(std::filesystem::exists(report()));
 }
 
@@ -442,7 +453,9 @@ TEST_F(Runner, AClosedStandardOutputStopsTheRunWithTheSummaryOnStandardError) {
     EXPECT_EQ(writtenIn(errors, "ordemservico"), -1) << errors;
 }
 
-// In-process, a stream that fails from some line on does the same.
+// In-process, a stream that fails from some line on does the same, in every
+// commit mode: the line that says so comes first on standard error, then the
+// summary.
 TEST_F(Runner, AStandardOutputThatFailsEndsTheRunAsAStop) {
     // No buffer of its own: every character reaches overflow().
     class FailingAfter : public std::streambuf {
@@ -458,17 +471,36 @@ TEST_F(Runner, AStandardOutputThatFailsEndsTheRunAsAStop) {
     private:
         int lines_;
     };
-    const auto target = newTarget();
-    FailingAfter buffer(8);
-    std::ostream closing(&buffer);
-    err.str("");
-    const int code = cli::runCli({"--embedded", tiny().string(), target.string()}, closing, err, environment());
-    EXPECT_EQ(code, cli::kInterrupted) << err.str();
-    EXPECT_NE(err.str().find("Standard output was closed"), std::string::npos) << err.str();
-    const int clients = writtenIn(err.str(), "cliente");
-    EXPECT_EQ(clients, 4) << err.str();
-    EXPECT_EQ(reader(target).count("CLIENTES"), clients);
-    EXPECT_EQ(writtenIn(err.str(), "ordemservico"), -1) << err.str();
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        int clients;  // written, as the summary says and the database holds
+    };
+    for (const Case& c : {Case{{}, cli::kInterrupted, 4}, Case{{"--commit-every", "1000"}, cli::kInterrupted, 4},
+                          Case{{"--single-transaction"}, cli::kRolledBack, 0}}) {
+        SCOPED_TRACE(c.options.empty() ? std::string("a commit per row") : c.options.front());
+        const auto target = newTarget();
+        FailingAfter buffer(8);
+        std::ostream closing(&buffer);
+        err.str("");
+        std::vector<std::string> arguments{"--embedded"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(tiny().string());
+        arguments.push_back(target.string());
+        const int code = cli::runCli(arguments, closing, err, environment());
+        EXPECT_EQ(code, c.code) << err.str();
+        const std::string errors = err.str();
+        const auto closed = errors.find("Standard output was closed: stopped as on Ctrl+C.\n");
+        const auto summary = errors.find("\ntable ");
+        ASSERT_NE(closed, std::string::npos) << errors;
+        ASSERT_NE(summary, std::string::npos) << errors;
+        EXPECT_LT(closed, summary) << errors;
+        EXPECT_EQ(errors.find("Standard output was closed", closed + 1), std::string::npos) << errors;
+        const int clients = writtenIn(errors, "cliente");
+        EXPECT_EQ(clients, c.clients) << errors;
+        EXPECT_EQ(reader(target).count("CLIENTES"), c.clients);
+        EXPECT_EQ(writtenIn(errors, "ordemservico"), -1) << errors;
+    }
 }
 
 #ifndef _WIN32

@@ -61,6 +61,8 @@ TEST_F(EdgeCases, EmptySourceTablesAreFoundEmptyAndEveryTableTransferStillRuns) 
         "Foram encontrados 0 de peças aplicadas em conserto",
         kWait,
         "Foram transferidos 0 de peças aplicadas.",
+        "Destas, 0 gravadas sem ordem de serviço.",
+        "Destas, 0 gravadas sem produto.",
         "Transferência dos registros de peças aplicadas concluída",
     };
     EXPECT_EQ(port.status, expected);

@@ -175,7 +175,10 @@ TEST_F(FailurePaths, AnOrderNumberThatIsNoNumberFailsOnlyItsPart) {
     const std::vector<RowBox> expected = {
         {"ERRO  : \"\"2/3\" is an invalid float\" ;", "Impossível INCLUIR pesças estoque"}};
     EXPECT_EQ(port.boxes, expected);
-    EXPECT_EQ(port.status[port.status.size() - 2], "Foram transferidos 2 de peças aplicadas.");
+    EXPECT_EQ(std::vector<std::string>(port.status.end() - 4, port.status.end() - 1),
+              (std::vector<std::string>{"Foram transferidos 2 de peças aplicadas.",
+                                        "Destas, 0 gravadas sem ordem de serviço.",
+                                        "Destas, 0 gravadas sem produto."}));
     const TableSummary& parts = migration().summary().back();
     EXPECT_EQ(parts.read, 4);
     EXPECT_EQ(parts.failed, 1);

@@ -65,6 +65,9 @@ struct LookupCase {
     Rows parts;   // kManualLookups of the manual parts, then kStockLookups of the stock parts
     int ordersLeftOut = 0;  // orders whose client is not in the target
     int partsFailed = 0;    // parts whose order number is no number (each with its box)
+    // Parts written without their order ("sem OS") or product ("sem produto"):
+    // counted, in the closing lines and the summary, and listed in the report.
+    int withoutOrder = 0, withoutProduct = 0;
 };
 
 const std::vector<LookupCase>& lookupCases() {
@@ -104,7 +107,11 @@ const std::vector<LookupCase>& lookupCases() {
              return s;
          },
          {},
-         {{"PECASMANUAL", "sem OS", "-", "Solda"}, {"PECASESTOQUE", "sem OS", "sem produto", "Fusível"}}},
+         {{"PECASMANUAL", "sem OS", "-", "Solda"}, {"PECASESTOQUE", "sem OS", "sem produto", "Fusível"}},
+         0,
+         0,
+         2,
+         1},
         {"product missing",
          [] {
              SourceFixture s = workshop();
@@ -113,7 +120,11 @@ const std::vector<LookupCase>& lookupCases() {
              return s;
          },
          {{"1", "1", "TV", "Philco"}},
-         {{"PECASESTOQUE", "OS 1", "sem produto", "Magnetron 900W"}}},
+         {{"PECASESTOQUE", "OS 1", "sem produto", "Magnetron 900W"}},
+         0,
+         0,
+         0,
+         1},
         // The key (the text without its punctuation) matches one row and the
         // text as stored another: the key's match wins.
         {"a match by key against a match by stored text",
@@ -171,7 +182,11 @@ const std::vector<LookupCase>& lookupCases() {
              return s;
          },
          {{"1", "1", "TV", "Philco"}, {"2", "1", "<NULL>", "<NULL>"}},
-         {{"PECASESTOQUE", "OS 1", "Fusível", "Fusível"}, {"PECASESTOQUE", "OS 2", "sem produto", " Fusível"}}},
+         {{"PECASESTOQUE", "OS 1", "Fusível", "Fusível"}, {"PECASESTOQUE", "OS 2", "sem produto", " Fusível"}},
+         0,
+         0,
+         0,
+         1},
         // Client codes and order numbers typed into text columns are read as
         // the target reads them; one that is no number fails its part.
         {"codes held as text",
@@ -226,6 +241,24 @@ TEST_F(LookupCases, RowByRowAndInBatchesEachCaseFindsWhatItShould) {
             EXPECT_EQ(summaryOf(*run, "ordemservico").skipped, c.ordersLeftOut);
             EXPECT_EQ(summaryOf(*run, "pecasaplicadas").failed, c.partsFailed);
             EXPECT_EQ(static_cast<int>(run->boxes.size()), c.partsFailed);
+            const TableSummary parts = summaryOf(*run, "pecasaplicadas");
+            EXPECT_EQ(parts.withoutOrder, c.withoutOrder);
+            EXPECT_EQ(parts.withoutProduct, c.withoutProduct);
+            const std::vector<std::string> closing(run->status.end() - 3, run->status.end() - 1);
+            EXPECT_EQ(closing, (std::vector<std::string>{
+                                   "Destas, " + std::to_string(c.withoutOrder) + " gravadas sem ordem de serviço.",
+                                   "Destas, " + std::to_string(c.withoutProduct) + " gravadas sem produto."}));
+            // Each such part is listed, under what it went in without.
+            auto listed = [&](const std::string& heading) {
+                const auto at = run->reportPage.find("<h3>" + heading);
+                if (at == std::string::npos) return 0;
+                const auto end = run->reportPage.find(")</h3>", at);
+                const auto open = run->reportPage.rfind('(', end);
+                return std::stoi(run->reportPage.substr(open + 1, end - open - 1));
+            };
+            const int bothMissing = listed("Gravada sem ordem de serviço e sem produto");
+            EXPECT_EQ(listed("Gravada sem ordem de serviço:") + bothMissing, c.withoutOrder);
+            EXPECT_EQ(listed("Gravada sem produto") + bothMissing, c.withoutProduct);
         }
     }
 }

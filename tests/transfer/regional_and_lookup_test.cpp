@@ -145,10 +145,13 @@ TEST_F(RegionalSettingsRun, UnderALatin1LocaleAccentedTextsAreStoredWholeAndFoun
     EXPECT_NE(port.boxes[0].text.find("CODCLI:2\" ;"), std::string::npos) << port.boxes[0].text;
     const auto report = readReport(folder / "report.html");
     if (!report) GTEST_SKIP() << "no python3 to read the report";
-    ASSERT_EQ(report->rows.size(), 1u);
+    // The refused client, and the part written without its order.
+    ASSERT_EQ(report->rows.size(), 2u);
     EXPECT_NE(report->rows[0][kValues].find("nomecliente=Ana | endereco= | "), std::string::npos)
         << report->rows[0][kValues];
     EXPECT_NE(report->rows[0][kValues].find("cep=Çé 1234"), std::string::npos) << report->rows[0][kValues];
+    EXPECT_EQ(report->rows[1][kResult], "gravado com aviso");
+    EXPECT_NE(report->rows[1][kValues].find("descricao=Solda é"), std::string::npos) << report->rows[1][kValues];
 }
 
 class Lookups : public EngineTest {};

@@ -86,11 +86,25 @@ TEST_F(Report, TheSmallWorkshopsReportListsExactlyTheRowsNotWritten) {
                                                        "Título da caixa", "Texto da caixa",
                                                        "Valores lidos na origem"}));
     EXPECT_EQ(report.listedOnPage, static_cast<int>(report.rows.size()));
-    auto listed = byTable(report);
+    auto all = byTable(report);
+    // The rows not written; the parts written with a warning apart.
+    std::map<std::string, std::vector<std::vector<std::string>>> listed, warned;
+    for (const auto& [table, rows] : all) {
+        for (const auto& row : rows) (row.at(kResult) == "gravado com aviso" ? warned : listed)[table].push_back(row);
+    }
     int failed = 0;
     for (const TableSummary& t : migration().summary()) {
         SCOPED_TRACE(t.table);
         EXPECT_EQ(static_cast<int>(listed[t.table].size()), t.failed + t.skipped);
+        int withoutOrder = 0, withoutProduct = 0;
+        for (const auto& row : warned[t.table]) {
+            const std::string& problem = row.at(kProblem);
+            withoutOrder += problem.starts_with("Gravada sem ordem de serviço");
+            withoutProduct += problem.find("sem produto") != std::string::npos;
+            EXPECT_NE(row.at(kValues).find("codos="), std::string::npos) << row.at(kValues);
+        }
+        EXPECT_EQ(withoutOrder, t.withoutOrder);
+        EXPECT_EQ(withoutProduct, t.withoutProduct);
         int skipped = 0;
         for (const auto& row : listed[t.table]) {
             skipped += row.at(kResult) == "ignorado";
@@ -136,6 +150,16 @@ TEST_F(Report, TheSmallWorkshopsReportListsExactlyTheRowsNotWritten) {
     EXPECT_EQ(db.count("PECASMANUAL") + db.count("PECASESTOQUE") +
                   static_cast<int>(listed["pecasaplicadas"].size()),
               read["pecasaplicadas"]);
+    // The parts listed with a warning are those the target holds without
+    // their order or product; this workshop has some of each.
+    const TableSummary parts = migration().summary().back();
+    EXPECT_EQ(std::stoi(db.value("select (select count(*) from PECASMANUAL where PEM_IDOS = 0) + "
+                                 "(select count(*) from PECASESTOQUE where PEE_IDOS = 0) as V from RDB$DATABASE")),
+              parts.withoutOrder);
+    EXPECT_EQ(std::stoi(db.value("select count(*) as V from PECASESTOQUE where PEE_IDPROD = 0")),
+              parts.withoutProduct);
+    EXPECT_GT(parts.withoutOrder, 0);
+    EXPECT_GT(parts.withoutProduct, parts.withoutOrder);
     expectNoPassword(report);
 }
 
@@ -155,8 +179,18 @@ TEST_F(Report, ThePageSaysHowTheRunEnded) {
         {"failed order", [] { return basic("Bruno", "Recusado"); },
          "alter table ORDEMSERVICO add constraint CK_MODELO check (OS_MODELO <> 'Recusado')", 0,
          "Encerrada: uma ordem de serviço não pôde ser gravada"},
-        {"missing table", [] { return basic().without("marcaproduto"); }, "", 0, "Encerrada por um erro: "},
+        {"missing table", [] { return basic().without("marcaproduto"); }, "", 0, "Encerrada por um erro. "},
         {"stopped", [] { return basic(); }, "", 2, "Interrompida pelo operador"},
+        // Parts whose orders are not in the target are written, and listed.
+        {"parts without their order",
+         [] {
+             SourceFixture s = basic();
+             s.row("pecasaplicadas", {{"codos", number(8)}, {"codpeca", text("0000")}, {"descricao", text("Cabo")}})
+                 .row("pecasaplicadas",
+                      {{"codos", number(9)}, {"codpeca", text("A")}, {"descricao", text("Fusível")}});
+             return s;
+         },
+         "", 0, "Completa"},
     };
     // Table, position, key, result and occurrence of each listed row, per case.
     const std::map<std::string, std::vector<std::vector<std::string>>> rows = {
@@ -168,6 +202,13 @@ TEST_F(Report, ThePageSaysHowTheRunEnded) {
         {"failed order", {{"ordemservico", "2", "OS 2", "falha", "Recusado pelo banco de destino"}}},
         {"missing table", {}},
         {"stopped", {}},
+        {"parts without their order",
+         {{"pecasaplicadas", "2", "OS 3, peça S/COd", "ignorado", "Ignorado: peça com código \"S/COd\""},
+          {"pecasaplicadas", "3", "OS 8, peça 0000", "gravado com aviso",
+           "Gravada sem ordem de serviço: a ordem não está no banco de destino (PEM_IDOS / PEE_IDOS 0)"},
+          {"pecasaplicadas", "4", "OS 9, peça A", "gravado com aviso",
+           "Gravada sem ordem de serviço e sem produto: a ordem não está no banco de destino (PEE_IDOS 0, "
+           "PEE_IDPROD 0)"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,9 +234,16 @@ TEST_F(Report, ThePageSaysHowTheRunEnded) {
             EXPECT_EQ(report.rows.at(0).at(kCaption), port.boxes[0].caption);
             EXPECT_EQ(report.rows.at(0).at(kText), port.boxes[0].text);
         }
+        if (std::string(c.name) == "parts without their order") {
+            // Every value of the source row, as for a row not written.
+            EXPECT_NE(report.rows.at(1).back().find("descricao=Cabo"), std::string::npos) << report.rows.at(1).back();
+        }
         if (std::string(c.name) == "missing table") {
             ASSERT_EQ(port.generalErrors.size(), 1u);
-            EXPECT_EQ(report.end, "Encerrada por um erro: " + port.generalErrors[0]);
+            // The error as the component gave it, quoted in the page's Portuguese.
+            std::string message = port.generalErrors[0];
+            if (!message.ends_with('.')) message += '.';
+            EXPECT_EQ(report.end, "Encerrada por um erro. Mensagem original: " + message);
         }
         expectNoPassword(report);
     }

@@ -145,6 +145,10 @@ TEST_F(SampleRun, WritesEveryRowAsExpectedAndSaysSo) {
         "pending",
         "box: Impossível INCLUIR peças manual | ERRO  : \"\"\" is an invalid float\" ;",
         "status: Foram transferidos 6 de peças aplicadas.",
+        // The part of order 999 went in without its order (and so without its
+        // product); the one whose description no product has, without its product.
+        "status: Destas, 1 gravadas sem ordem de serviço.",
+        "status: Destas, 2 gravadas sem produto.",
         "status: Transferência dos registros de peças aplicadas concluída",
     };
     EXPECT_EQ(port.events, expectedEvents);

@@ -3,9 +3,11 @@
 // connection that goes, a database that refuses every write, a full disk.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <thread>
@@ -287,6 +289,82 @@ TEST_F(TargetFaults, ALostConnectionWhileABlockRunsKeepsWhatWasCommitted) {
         EXPECT_EQ(clients.written, c.written);
         EXPECT_EQ(clients.notCommitted, c.notCommitted);
         EXPECT_EQ(reader(target).count("CLIENTES"), c.written);
+    }
+}
+
+// The connection goes while the fifth client is written on its own: row by
+// row at its first INSERT; in batches when it is tried again alone, after its
+// block refused it and wrote the rows around it. Those rows are inserted and
+// not committed: they were read too. In every commit mode, every row read is
+// written, failed, skipped or not committed, and the database holds what the
+// summary calls written.
+TEST_F(TargetFaults, AfterALostConnectionEveryRowReadIsWrittenFailedSkippedOrNotCommitted) {
+    struct Case {
+        const char* what;
+        int commitEvery;
+        bool singleTransaction;
+    };
+    for (const Case c : {Case{"a commit per row", 1, false}, Case{"a commit every 3 rows", 3, false},
+                         Case{"a commit every 1000 rows", 1000, false}, Case{"one transaction", 1, true}}) {
+        SCOPED_TRACE(c.what);
+        migration_.reset();
+        port.clear();
+        withOptions(c.commitEvery, c.singleTransaction);
+        const bool batched = c.singleTransaction || c.commitEvery > 1 || batchedRuns();
+        const auto target = newTarget();
+        // Sequences count across the savepoint that undoes a refused row in
+        // the block: the first sight of client 5 there is refused, the next
+        // one (alone) is held until its attachment is ended.
+        [&] {
+            TargetReader db = reader(target);
+            db.execute("create exception REFUSED_IN_BLOCK 'refused in its block'");
+            db.execute("create generator SIGHTS_OF_5");
+            db.execute("create generator HOLDING_5");
+            db.execute(std::string("create trigger HOLD_5 for CLIENTES before insert as declare i integer = 0; begin "
+                                   "if (new.CLI_COD = 5) then begin "
+                                   "if (gen_id(SIGHTS_OF_5, 1) < ") +
+                       (batched ? "2" : "1") +
+                       ") then exception REFUSED_IN_BLOCK; "
+                       "i = gen_id(HOLDING_5, 1); while (i < 100000000) do i = i + 1; end end");
+        }();
+        std::atomic<bool> done{false};
+        std::thread killer([&] {
+            TargetReader watcher = reader(target);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!done && std::chrono::steady_clock::now() < giveUp) {
+                if (watcher.value("select gen_id(HOLDING_5, 0) as V from RDB$DATABASE") != "0") {
+                    endOtherAttachments(reader(target));
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const bool ended = run(clientsOnly(12), target);
+        done = true;
+        killer.join();
+        EXPECT_FALSE(ended);
+
+        ASSERT_EQ(port.generalErrors.size(), 1u);
+        EXPECT_TRUE(contains(port.generalErrors[0], "The connection to the target database was lost"))
+            << port.generalErrors[0];
+        const TableSummary clients = migration().summary().at(0);
+        EXPECT_EQ(clients.read, clients.written + clients.failed + clients.skipped + clients.notCommitted)
+            << "read " << clients.read << ", written " << clients.written << ", failed " << clients.failed
+            << ", skipped " << clients.skipped << ", not committed " << clients.notCommitted;
+        // Client 5 is the row at which the run ended.
+        EXPECT_EQ(clients.failed, 1);
+        EXPECT_EQ(reader(target).count("CLIENTES"), clients.written);
+        if (batched) {
+            EXPECT_GT(clients.read, 5);
+        }
+        // The report tells it in Portuguese, the client library's message quoted.
+        std::ifstream page(folder / "report.html", std::ios::binary);
+        const std::string html(std::istreambuf_iterator<char>(page), {});
+        const auto verdict = html.find("<div class=\"end");
+        ASSERT_NE(verdict, std::string::npos);
+        const std::string end = html.substr(verdict, html.find("</div>", verdict) - verdict);
+        EXPECT_TRUE(contains(end, ". A conexão com o banco de dados de destino foi perdida.")) << end;
+        EXPECT_FALSE(contains(end, "The connection to the target database was lost")) << end;
     }
 }
 

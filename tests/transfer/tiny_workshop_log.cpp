@@ -47,6 +47,8 @@ const std::vector<std::string>& tinyWorkshopLog() {
         "Foram encontrados 6 de peças aplicadas em conserto",
         kWait,
         "Foram transferidos 5 de peças aplicadas.",
+        "Destas, 0 gravadas sem ordem de serviço.",
+        "Destas, 1 gravadas sem produto.",
         "Transferência dos registros de peças aplicadas concluída",
     };
     return log;
