@@ -56,6 +56,11 @@ TEST(FormatGeneral, FifteenSignificantDigitsThenExponent) {
 // A window toolkit sets the C locale from the user's; the regional settings
 // alone decide the separators all the same.
 TEST(FormatGeneral, TheCLocaleOfTheProgramDoesNotMatter) {
+#ifdef _WIN32
+    // No toolkit there: the Windows programs never change the C locale, and
+    // the number reading relies on that (readLongDouble).
+    GTEST_SKIP() << "the Windows programs keep the C locale";
+#endif
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
         CARRELO_SKIP_WITHOUT(OnTheMachine) << "no pt_BR.UTF-8 locale";
