@@ -8,6 +8,7 @@
 
 #include "tests/accessdriver/fixtures.h"
 #include "tests/accessdriver/odbc_session.h"
+#include "tests/support/environment_skip.h"
 
 namespace carrelo::accessdriver::test {
 namespace {
@@ -118,7 +119,7 @@ TEST(DriverConnect, FilesThatCannotBeOpenedGiveAClearMessage) {
 
 TEST(DriverConnect, TheSampleMadeByAccessOpens) {
     const auto sample = test::findAccessSample();
-    if (!sample.found()) GTEST_SKIP() << sample.missing;
+    if (!sample.found()) CARRELO_SKIP_WITHOUT(BesideTheClone) << sample.missing;
     OdbcSession session;
     session.connect(OdbcSession::connectionString(sample.file.string()));
     EXPECT_EQ(session.query("select * from DateTest").size(), 6u);

@@ -13,6 +13,7 @@
 #include "testkit/workshop.h"
 #include "tests/accessdriver/fixtures.h"
 #include "tests/accessdriver/odbc_session.h"
+#include "tests/support/environment_skip.h"
 
 namespace carrelo::accessdriver::test {
 namespace {
@@ -159,7 +160,7 @@ TEST(DriverReadsLikeMdbExport, TheTransferTables) {
 
 TEST(DriverReadsLikeMdbExport, TheSampleMadeByAccess) {
     const auto sample = test::findAccessSample();
-    if (!sample.found()) GTEST_SKIP() << sample.missing;
+    if (!sample.found()) CARRELO_SKIP_WITHOUT(BesideTheClone) << sample.missing;
     OdbcSession session;
     session.connect(OdbcSession::connectionString(sample.file.string()));
     expectSameAsMdbExport(session, sample.file, "DateTest");

@@ -14,6 +14,7 @@
 #include "accessdriver/sql_parser.h"
 #include "accessdriver/value_format.h"
 #include "tests/accessdriver/fixtures.h"
+#include "tests/support/environment_skip.h"
 
 namespace carrelo::accessdriver {
 namespace {
@@ -183,7 +184,7 @@ TEST(JetHeader, FindsThePasswordOfAFileThatHasOne) {
 
 TEST(JetHeader, TheSampleMadeByAccessHasNoPassword) {
     const auto sample = test::findAccessSample();
-    if (!sample.found()) GTEST_SKIP() << sample.missing;
+    if (!sample.found()) CARRELO_SKIP_WITHOUT(BesideTheClone) << sample.missing;
     auto bytes = bytesOf(sample.file);
     const JetHeader header = readJetHeader(bytes, bytes.size(), "sample");
     EXPECT_EQ(header.version, JetVersion::Jet4);

@@ -15,13 +15,13 @@
 # (both Linux paths, as the Linux driver and the Firebird server take them).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/environment_skip.sh"
 if [ -z "${CARRELO_WINE_DISPLAY:-}" ]; then
   if command -v Xvfb >/dev/null 2>&1; then
-    echo "skipped: no X display for Wine; CARRELO_WINE_DISPLAY is not set (scripts/test starts Xvfb for the Windows stage)"
+    environment_skip machine "no X display for Wine; CARRELO_WINE_DISPLAY is not set (scripts/test starts Xvfb for the Windows stage)"
   else
-    echo "skipped: Xvfb is not installed, so no window can be shown (scripts/setup installs it)"
+    environment_skip machine "Xvfb is not installed, so no window can be shown (scripts/setup installs it)"
   fi
-  exit 77
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/carrelo-window.XXXXXX")

@@ -14,17 +14,15 @@ linux=$1 carrelo=$2 driver=$3 arch=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 client="$source_dir/../shared/firebird25/windows/$arch/fbclient.dll"
+source "$here/../support/environment_skip.sh"
 if [ -z "${CARRELO_FB25_PORT:-}" ] || [ -z "${CARRELO_FB25_DIR:-}" ]; then
-  echo "skipped: CARRELO_FB25_PORT and CARRELO_FB25_DIR are not set: no Firebird 2.5 server runs (the Firebird 2.5 stage of scripts/test starts one)"
-  exit 77
+  environment_skip shared "CARRELO_FB25_PORT and CARRELO_FB25_DIR are not set: no Firebird 2.5 server runs (the Firebird 2.5 stage of scripts/test starts one)"
 fi
 if [ ! -f "$client" ]; then
-  echo "skipped: no Firebird 2.5 client for Windows at ../shared/firebird25/windows/$arch (../shared is not beside the repository)"
-  exit 77
+  environment_skip shared "no Firebird 2.5 client for Windows at ../shared/firebird25/windows/$arch (../shared is not beside the repository)"
 fi
 if [ -z "${CARRELO_WINE_DISPLAY:-}" ]; then
-  echo "skipped: no X display for Wine; CARRELO_WINE_DISPLAY is not set (scripts/test starts Xvfb for the Windows stage)"
-  exit 77
+  environment_skip machine "no X display for Wine; CARRELO_WINE_DISPLAY is not set (scripts/test starts Xvfb for the Windows stage)"
 fi
 
 rm -rf "$work" && mkdir -p "$work/programa"

@@ -12,6 +12,7 @@
 
 #include "platform/utf8_path.h"
 #include "screenshot.h"
+#include "tests/support/environment_skip.h"
 #include "tests/transfer/target_reader.h"
 #include "tests/transfer/tiny_workshop_log.h"
 #include "tools/create_database.h"
@@ -78,13 +79,16 @@ protected:
     {
         port = environmentVariable("CARRELO_FB25_PORT");
         if (port.empty() || environmentVariable("CARRELO_FB25_DIR").empty())
-            GTEST_SKIP() << "CARRELO_FB25_PORT and CARRELO_FB25_DIR are not set: no Firebird 2.5 server runs "
+            CARRELO_SKIP_WITHOUT(BesideTheClone)
+                << "CARRELO_FB25_PORT and CARRELO_FB25_DIR are not set: no Firebird 2.5 server runs "
                             "(the Firebird 2.5 stage of scripts/test starts one)";
         if (findFirebirdClient().empty())
-            GTEST_SKIP() << "no Firebird 2.5 client for Windows: ../shared/firebird25/windows is not beside the repository";
+            CARRELO_SKIP_WITHOUT(BesideTheClone)
+                << "no Firebird 2.5 client for Windows: ../shared/firebird25/windows is not beside the repository";
         folder = environmentVariable("CARRELO_WINDOW_TEST_DIR");
         if (folder.empty())
-            GTEST_SKIP() << "no source file: CARRELO_LINUX_BUILD_DIR names no Linux build with the workshop generator";
+            CARRELO_SKIP_WITHOUT(OnTheMachine)
+                << "no source file: CARRELO_LINUX_BUILD_DIR names no Linux build with the workshop generator";
     }
 
     void TearDown() override { window.reset(); }

@@ -16,6 +16,7 @@
 #include "platform/code_page.h"
 #include "platform/regional_format.h"
 #include "testkit/workshop.h"
+#include "tests/support/environment_skip.h"
 #include "tests/transfer/engine_fixture.h"
 #include "tests/transfer/report_reader.h"
 
@@ -65,7 +66,9 @@ class Latin1Locale : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!latin1LocaleExists()) GTEST_SKIP() << "the pt_BR and pt_BR.UTF-8 locales are missing (scripts/setup)";
+        if (!latin1LocaleExists())
+            CARRELO_SKIP_WITHOUT(OnTheMachine)
+                << "the pt_BR and pt_BR.UTF-8 locales are missing (scripts/setup)";
     }
 };
 

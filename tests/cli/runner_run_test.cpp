@@ -18,6 +18,7 @@
 
 #include "cli/runner.h"
 #include "testkit/workshop.h"
+#include "tests/support/environment_skip.h"
 #include "tests/transfer/engine_fixture.h"
 #include "tests/transfer/report_reader.h"
 
@@ -143,7 +144,7 @@ TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
     // The report was finished too, and says so.
     EXPECT_EQ(lines.back(), "Report: " + report().string());
     auto read = readReport(report());
-    if (!read) GTEST_SKIP() << "python3 is needed to read the report back";
+    if (!read) CARRELO_SKIP_WITHOUT(OnTheMachine) << "python3 is needed to read the report back";
     EXPECT_TRUE(read->end.starts_with("Interrompida pelo operador")) << read->end;
     EXPECT_EQ(read->pageBytes.find("Em andamento"), std::string::npos);
     // The table it stopped in is in the summary.

@@ -12,10 +12,10 @@ set -euo pipefail
 linux=$1 windows_cli=$2 windows_createdb=$3 client=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run="$here/../../scripts/wine-run"
-skip() { echo "skipped: $*"; exit 77; }
-[ -f "$client" ] || skip "no Windows Firebird client $client (../shared is not beside the clone)"
+source "$here/../support/environment_skip.sh"
+[ -f "$client" ] || environment_skip shared "no Windows Firebird client $client (../shared is not beside the clone)"
 [ -n "${CARRELO_FB25_PORT:-}" ] && [ -n "${CARRELO_FB25_DIR:-}" ] ||
-  skip "no Firebird 2.5 server: CARRELO_FB25_PORT and CARRELO_FB25_DIR are unset"
+  environment_skip shared "no Firebird 2.5 server: CARRELO_FB25_PORT and CARRELO_FB25_DIR are unset"
 
 rm -rf "$work" && mkdir -p "$work"
 export ODBCSYSINI="$linux/odbc" ODBCINSTINI=odbcinst.ini LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8

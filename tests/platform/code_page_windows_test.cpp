@@ -1,6 +1,7 @@
 // File names for the narrow calls on Windows (the ODBC driver's DBQ): in the
 // ANSI code page, never a best-fit look-alike that would name another file.
 #include "platform/code_page.h"
+#include "tests/support/environment_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@ using namespace carrelo;
 TEST(CodePageWindows, NarrowFileNamesAreInTheAnsiCodePageWithoutLookAlikes) {
     const std::string codePage = systemCodePage();
     ASSERT_EQ(codePage, "windows-" + std::to_string(GetACP()));
-    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+    if (GetACP() != 1252)
+        CARRELO_SKIP_WITHOUT(OnTheMachine) << "the ANSI code page is " << GetACP() << ", not 1252";
     struct Case {
         const char* utf8;
         const char* narrow;
@@ -31,7 +33,8 @@ TEST(CodePageWindows, NarrowFileNamesAreInTheAnsiCodePageWithoutLookAlikes) {
 // UTF-8 for the target (the range 0x80..0x9F too, where Windows-1252 and
 // Latin-1 part ways).
 TEST(CodePageWindows, TextsInTheAnsiCodePageBecomeUtf8) {
-    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+    if (GetACP() != 1252)
+        CARRELO_SKIP_WITHOUT(OnTheMachine) << "the ANSI code page is " << GetACP() << ", not 1252";
     const std::string codePage = systemCodePage();
     struct Case {
         const char* ansi;

@@ -2,6 +2,7 @@
 // the run at its next row; the program goes on. Needs a console (Wine gives
 // one when it runs on a terminal).
 #include "platform/terminal.h"
+#include "tests/support/environment_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,8 @@ using namespace carrelo;
 
 TEST(ConsoleWindows, FirstCtrlCSetsTheFlagAndTheProgramGoesOn) {
     DWORD processes[4];
-    if (GetConsoleProcessList(processes, 4) == 0) GTEST_SKIP() << "no console attached";
+    if (GetConsoleProcessList(processes, 4) == 0)
+        CARRELO_SKIP_WITHOUT(OnTheMachine) << "no console attached";
     catchInterrupt();
     ASSERT_FALSE(interruptRequested());
     ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));

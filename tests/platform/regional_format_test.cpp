@@ -4,6 +4,7 @@
 // text, the day-half markers in either case, minutes after an hour and
 // characters that are no format letter), and the readings of numbers.
 #include "platform/regional_format.h"
+#include "tests/support/environment_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,14 @@ TEST(FormatGeneral, FifteenSignificantDigitsThenExponent) {
 // A window toolkit sets the C locale from the user's; the regional settings
 // alone decide the separators all the same.
 TEST(FormatGeneral, TheCLocaleOfTheProgramDoesNotMatter) {
+#ifdef _WIN32
+    // No toolkit there: the Windows programs never change the C locale, and
+    // the number reading relies on that (readLongDouble).
+    GTEST_SKIP() << "the Windows programs keep the C locale";
+#endif
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8")) GTEST_SKIP() << "no pt_BR.UTF-8 locale";
+    if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
+        CARRELO_SKIP_WITHOUT(OnTheMachine) << "no pt_BR.UTF-8 locale";
     EXPECT_EQ(formatGeneral(12.5, '.'), "12.5");
     EXPECT_EQ(formatGeneral(12.5, ','), "12,5");
     EXPECT_EQ(formatGeneral(1.5e-7, ','), "1,5E-7");

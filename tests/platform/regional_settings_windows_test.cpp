@@ -1,6 +1,7 @@
 // The regional settings as the Windows locale gives them. The tests run under
 // a Brazilian user (LC_ALL and LANG pt_BR.UTF-8 under Wine).
 #include "platform/regional_settings.h"
+#include "tests/support/environment_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,8 @@ using carrelo::RegionalSettings;
 TEST(RegionalSettingsWindows, ABrazilianUserHasTheBrazilianSettings) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
-    if (std::wstring(name) != L"pt-BR") GTEST_SKIP() << "the user's locale is not pt-BR";
+    if (std::wstring(name) != L"pt-BR")
+        CARRELO_SKIP_WITHOUT(OnTheMachine) << "the user's locale is not pt-BR";
 
     const RegionalSettings s = RegionalSettings::fromUserLocale();
     const RegionalSettings brazil = RegionalSettings::brazilian();

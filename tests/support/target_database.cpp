@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/settings.h"
+#include "tests/support/environment_skip.h"
 #include "tools/create_database.h"
 
 #ifndef _WIN32
@@ -97,13 +98,16 @@ fs::path templateFor(const std::string& characterSet) {
 }
 
 // Every test of a program run against the 2.5 server skips, with one line,
-// when that server is not named.
+// when that server is not named (fails, in CI with ../shared beside the clone).
+// The line is the one the registration of those runs takes for a skip
+// (tests/CMakeLists.txt).
 class Fb25Environment : public ::testing::Environment {
   public:
     void SetUp() override {
         if (againstFb25() && !fb25Server())
-            GTEST_SKIP() << "skipped: these tests run against the Firebird 2.5 server, and CARRELO_FB25_PORT and "
-                            "CARRELO_FB25_DIR do not name one (scripts/test starts it from ../shared/firebird25)";
+            CARRELO_SKIP_WITHOUT(BesideTheClone)
+                << "these tests run against the Firebird 2.5 server, and CARRELO_FB25_PORT and "
+                   "CARRELO_FB25_DIR do not name one (scripts/test starts it from ../shared/firebird25)";
     }
 };
 [[maybe_unused]] const ::testing::Environment* const fb25Environment =

@@ -9,6 +9,7 @@
 
 #include "testkit/mdb_writer.h"
 #include "tests/support/access_sample.h"
+#include "tests/support/environment_skip.h"
 #include "tests/testkit/mdbtools.h"
 
 namespace carrelo::testkit::test {
@@ -297,7 +298,7 @@ TEST(MdbWriterPassword, IsStoredInTheHeaderTheJet4Way) {
 
 TEST(MdbWriterPassword, TheDecoderAgreesWithAccessWhoseSampleHasNone) {
     const auto sample = carrelo::test::findAccessSample();
-    if (!sample.found()) GTEST_SKIP() << sample.missing;
+    if (!sample.found()) CARRELO_SKIP_WITHOUT(BesideTheClone) << sample.missing;
     EXPECT_EQ(readMdbPassword(sample.file), "");
 }
 

@@ -5,6 +5,40 @@
 
 
 namespace carrelo::test {
+namespace {
+
+// Whether the running case built its migration with the suite's commit
+// interval (its own options left it at one row), which a batched run of the
+// suite replaces.
+bool tookSuiteInterval = false;
+
+// A case runs a second time, in batches, only when its migration takes the
+// suite's interval (tests/transfer/CMakeLists.txt); the cases left out are
+// run with CARRELO_TEST_NO_BATCHED_RUN set. Either way, a case whose run
+// says otherwise fails: its batched run would repeat the first one exactly,
+// or its rows would never travel in batches.
+class BatchedRunRegistration : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { tookSuiteInterval = false; }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        if (!info.result()->Passed()) return;
+        if (batchedRuns() && !tookSuiteInterval) {
+            ADD_FAILURE() << "this case never runs with the suite's commit interval, so its batched "
+                             "run repeats the first one: leave it out of the batched run "
+                             "(tests/transfer/CMakeLists.txt)";
+        }
+        const char* leftOut = std::getenv("CARRELO_TEST_NO_BATCHED_RUN");
+        if (leftOut && *leftOut && tookSuiteInterval) {
+            ADD_FAILURE() << "this case runs with the suite's commit interval, yet it is left out "
+                             "of the batched run: register it there (tests/transfer/CMakeLists.txt)";
+        }
+    }
+};
+[[maybe_unused]] const bool batchedRunRegistration = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new BatchedRunRegistration);
+    return true;
+}();
+
+}  // namespace
 
 void EngineTest::SetUp() {
     std::random_device random;
@@ -63,9 +97,12 @@ Migration& EngineTest::migration(RegionalSettings regional, MigrationOptions opt
         if (!options.today) options.today = [] { return kToday; };
         // Each test's report stays in its own folder.
         if (options.reportPath.empty()) options.reportPath = (folder / "report.html").string();
-        // The whole suite runs a second time with the rows sent in batches.
-        if (const char* every = std::getenv("CARRELO_TEST_COMMIT_EVERY"); every && options.commitEvery == 1)
-            options.commitEvery = std::atoi(every);
+        // The suite runs a second time with the rows sent in batches.
+        if (options.commitEvery == 1) {
+            tookSuiteInterval = true;
+            if (const char* every = std::getenv("CARRELO_TEST_COMMIT_EVERY"))
+                options.commitEvery = std::atoi(every);
+        }
         migration_ = std::make_unique<Migration>(port, Settings{}, std::move(regional), std::move(options));
     }
     return *migration_;

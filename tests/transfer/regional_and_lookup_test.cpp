@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/support/environment_skip.h"
 #include "tests/transfer/engine_fixture.h"
 #include "tests/transfer/report_reader.h"
 
@@ -103,7 +104,8 @@ TEST_F(RegionalSettingsRun, AnAmountThatIsNoNumberFailsItsPart) {
 // the keys and texts of the lookups follow them, and the boxes and the report
 // show them in UTF-8.
 TEST_F(RegionalSettingsRun, UnderALatin1LocaleAccentedTextsAreStoredWholeAndFound) {
-    if (std::system("locale -a 2>/dev/null | grep -qix pt_BR") != 0) GTEST_SKIP() << "no pt_BR locale";
+    if (std::system("locale -a 2>/dev/null | grep -qix pt_BR") != 0)
+        CARRELO_SKIP_WITHOUT(OnTheMachine) << "no pt_BR locale";
     RegionalSettings latin1 = RegionalSettings::brazilian();
     latin1.codePage = "ISO-8859-1";
     migration(latin1);
@@ -144,7 +146,7 @@ TEST_F(RegionalSettingsRun, UnderALatin1LocaleAccentedTextsAreStoredWholeAndFoun
     EXPECT_EQ(port.boxes[0].text.rfind("ERRO  : \"", 0), 0u) << port.boxes[0].text;
     EXPECT_NE(port.boxes[0].text.find("CODCLI:2\" ;"), std::string::npos) << port.boxes[0].text;
     const auto report = readReport(folder / "report.html");
-    if (!report) GTEST_SKIP() << "no python3 to read the report";
+    if (!report) CARRELO_SKIP_WITHOUT(OnTheMachine) << "no python3 to read the report";
     // The refused client, and the part written without its order.
     ASSERT_EQ(report->rows.size(), 2u);
     EXPECT_NE(report->rows[0][kValues].find("nomecliente=Ana | endereco= | "), std::string::npos)

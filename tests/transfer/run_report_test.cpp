@@ -10,6 +10,7 @@
 #include <set>
 
 #include "testkit/workshop.h"
+#include "tests/support/environment_skip.h"
 #include "tests/transfer/engine_fixture.h"
 #include "tests/transfer/report_reader.h"
 #include "transfer/run_report.h"
@@ -19,9 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#define READ_REPORT_OR_SKIP(var, html)                                  \
-    auto var##Read = readReport(html);                                  \
-    if (!var##Read) GTEST_SKIP() << "python3 is needed to read the report back"; \
+#define READ_REPORT_OR_SKIP(var, html)                                                     \
+    auto var##Read = readReport(html);                                                     \
+    if (!var##Read)                                                                        \
+        CARRELO_SKIP_WITHOUT(OnTheMachine) << "python3 is needed to read the report back"; \
     const ReadReport& var = *var##Read
 
 // Three of everything, every row sound; `secondClient` and `secondModel`

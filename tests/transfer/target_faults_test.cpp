@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "testkit/workshop.h"
+#include "tests/support/environment_skip.h"
 #include "tests/transfer/engine_fixture.h"
 
 namespace carrelo::test {
@@ -407,7 +408,9 @@ private:
 TEST_F(TargetFaults, AFullDiskEndsTheRunWithOneErrorAndTheSummaryMatchesTheDatabase) {
     const auto empty = newTarget();
     SmallDisk disk(folder / "disk", fs::file_size(empty) + 256 * 1024);
-    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a tmpfs here (root can; CI runs as root)";
+    if (!disk.mounted())
+        CARRELO_SKIP_WITHOUT(OnTheMachine)
+            << "no right to mount a tmpfs here (root can; CI runs as root)";
     const fs::path target = folder / "disk" / "target.fdb";
     fs::copy_file(empty, target);
 
