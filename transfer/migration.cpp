@@ -553,7 +553,7 @@ bool Migration::start(const RunInputs& inputs) {
         s.closeRequested = false;
     }
     s.finishReport(runEnd(end, error.has_value(), s.summary), error ? s.reportDetail : std::string());
-    if (error) s.port.showGeneralError(*error);
+    if (error) s.port.runEndedByError(*error, s.reportDetail);
     s.tellReport();
     return !error && end == TransferEnd::Done;
 }

@@ -20,6 +20,13 @@ public:
     virtual void processPendingMessages() = 0;
     // An error that no guard caught ended the run (or a connect failed).
     virtual void showGeneralError(const std::string& message) = 0;
+    // An error ended a run: `message` in the program's own words, as
+    // showGeneralError takes it, and `operatorText` the same told in
+    // Portuguese, as the report tells it (the component's own message quoted
+    // in it). A shell that speaks to the workshop shows the latter.
+    virtual void runEndedByError(const std::string& message, const std::string& /*operatorText*/) {
+        showGeneralError(message);
+    }
     // A question with Yes and No, No being the default and the answer of
     // Escape: true for Yes. A shell that cannot ask answers No.
     virtual bool askYesNo(const std::string& /*text*/, const std::string& /*caption*/) { return false; }

@@ -209,6 +209,12 @@ void WindowLogic::showGeneralError(const std::string& message)
         environment_.endProgram();
 }
 
+// The window speaks Portuguese: the run's error as the report tells it.
+void WindowLogic::runEndedByError(const std::string& message, const std::string& operatorText)
+{
+    showGeneralError(operatorText.empty() ? message : operatorText);
+}
+
 bool WindowLogic::askYesNo(const std::string& text, const std::string& caption)
 {
     return ask(questionBox(text, caption)) == BoxButton::Yes;

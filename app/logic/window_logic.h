@@ -122,6 +122,7 @@ public:
     void showRowError(const std::string& text, const std::string& caption) override;
     void processPendingMessages() override;
     void showGeneralError(const std::string& message) override;
+    void runEndedByError(const std::string& message, const std::string& operatorText) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
     bool stopRequested() override;
     void rowDone() override;

@@ -210,6 +210,8 @@ TEST_F(Logic, APressStartsOneRunAndAPressDuringItIsIgnored)
     logic.run(inputs);
     EXPECT_FALSE(logic.running());
     ASSERT_EQ(shell.shown.size(), 1u);
+    // In Portuguese, as the report tells it, the client library's words quoted.
+    EXPECT_EQ(shell.shown[0].message.rfind("Mensagem original: ", 0), 0u) << shell.shown[0].message;
     EXPECT_NE(shell.shown[0].message.find(kNoClient), std::string::npos) << shell.shown[0].message;
     EXPECT_EQ(shell.lines, std::vector<std::string>{"Conectando ao banco de dados Firebird 2.5"});
     EXPECT_EQ(shell.closeWindowCalls, 0);
