@@ -235,6 +235,10 @@ private:
                 if (outcome == TargetBatch::Outcome::Written) {
                     addCounts(counts_, row.counted);
                     ++counts_.written;
+                    if (context_.report) {
+                        context_.Sql_Access.moveTo(row.at);
+                        reportTextsNotCarried(context_, transfer_, counts_.read);
+                    }
                     continue;
                 }
                 if (outcome == TargetBatch::Outcome::LeftOut) {

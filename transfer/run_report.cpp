@@ -114,9 +114,13 @@ std::string_view problemText(RowProblem problem) {
         case RowProblem::ClientNotFound: return "Ignorado: cliente não encontrado no banco de destino";
         case RowProblem::PartWithoutCode: return "Ignorado: peça com código \"S/COd\"";
         case RowProblem::EndedTheRun: return "Erro que encerrou a transferência neste registro";
+        case RowProblem::TextNotCarried:
+            return "Gravado com aviso: texto com caracteres que o banco de destino não pôde guardar";
     }
     return "";
 }
+
+bool writtenWithWarning(RowProblem problem) { return problem == RowProblem::TextNotCarried; }
 
 LocalTime localTimeNow() {
     const std::time_t now = std::time(nullptr);
@@ -230,7 +234,8 @@ void RunReport::row(ReportedRow row) {
         value = readable(value);
     }
     // On disk at once: whatever ends the program, a row met is a row listed.
-    writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, row.skipped ? "ignorado" : "falha",
+    writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, writtenWithWarning(row.problem) ? "gravado com aviso"
+                                                                        : row.skipped ? "ignorado" : "falha",
                         problemText(row.problem), row.caption, row.text, joinedValues(row)}));
     if (!problem_.empty()) return;
     const std::string html = renderReportRow(row);

@@ -1,6 +1,6 @@
 #pragma once
 // The run report: every source row that a run did not write (failed or
-// skipped), where it came from and why, as an HTML page that the workshop
+// skipped), or wrote other than the source holds it, where it came from and why, as an HTML page that the workshop
 // owner reads and a CSV that a spreadsheet opens. Written as the run goes
 // (each row's CSV line as the row is met, the page rewritten at each table's
 // end), so that a run that ends early still leaves a report, which then says
@@ -21,7 +21,7 @@
 
 namespace carrelo {
 
-// Why a source row was not written.
+// Why a source row was not written, or was written with a warning.
 enum class RowProblem {
     Refused,            // the target refused the row (its box)
     NotConverted,       // a value of the row could not be converted (its box)
@@ -30,7 +30,11 @@ enum class RowProblem {
     ClientNotFound,     // a service order whose client is not in the target: skipped
     PartWithoutCode,    // an applied part coded "S/COd": never copied
     EndedTheRun,        // an error that no guard catches ended the run at this row
+    TextNotCarried,     // written, but a text lost characters the target's character set cannot carry
 };
+
+// Whether a row listed for `problem` is in the target all the same.
+bool writtenWithWarning(RowProblem problem);
 
 // The operator's words for a problem.
 std::string_view problemText(RowProblem problem);
