@@ -136,7 +136,9 @@ std::string countStatementOf(std::string_view select) {
 
 struct SourceQuery::State {
     SourceConnection& connection;
-    RegionalSettings settings;
+    RegionalSettings settings;      // the driver's narrow texts (names, amounts) are in its code page
+    SourceTextForm form = SourceTextForm::CodePage;
+    RegionalSettings textSettings;  // what the fields follow: the code page the texts are held in
     std::vector<std::string> lines;
     std::string sqlText;  // of the open result
 
@@ -153,9 +155,11 @@ struct SourceQuery::State {
     std::optional<std::size_t> hold;  // the oldest row held for a caller
     std::size_t columnsFetched = 0;   // of the row being fetched
     std::vector<char> piece;  // the buffer that long texts arrive through
+    std::vector<SQLWCHAR> widePiece;  // the same for wide texts
     std::string text;         // one text value on its way into the row
+    std::u16string wide;      // one wide text on its way into the row
 
-    State(SourceConnection& c, const RegionalSettings& s) : connection(c), settings(s) {}
+    State(SourceConnection& c, const RegionalSettings& s) : connection(c), settings(s), textSettings(s) {}
 
     void freeStatement() noexcept {
         if (statement == SQL_NULL_HSTMT) return;
@@ -180,9 +184,9 @@ struct SourceQuery::State {
         const std::string order = wordAfter(sqlText, "order", "by");
         for (std::size_t i = 0; i < columnsFetched && !order.empty(); ++i) {
             if (!sameSqlName(columns[i].name, order)) continue;
-            const Field value = rows.fieldBeingFetched(i, columns[i], settings);
+            const Field value = rows.fieldBeingFetched(i, columns[i], textSettings);
             where += " (" + columns[i].name + " " +
-                     (value.isNull() ? "NULL" : codePageToUtf8(value.asText(), settings.codePage)) + ")";
+                     (value.isNull() ? "NULL" : codePageToUtf8(value.asText(), textSettings.codePage)) + ")";
             break;
         }
         return where;
@@ -221,6 +225,57 @@ struct SourceQuery::State {
                        std::min<std::size_t>(static_cast<std::size_t>(indicator), room));
             return true;
         }
+    }
+
+    // Reads the whole of a text column as UTF-16, in pieces when it is long.
+    // Returns false for NULL.
+    bool readWideText(const std::string& queryName, SQLUSMALLINT number, std::u16string& out) {
+        out.clear();
+        if (widePiece.empty()) widePiece.resize(4096);
+        const std::size_t unitSize = sizeof(SQLWCHAR);
+        static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide texts are UTF-16");
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = api->getData(statement, number, SQL_C_WCHAR, widePiece.data(),
+                                              static_cast<SQLLEN>(widePiece.size() * unitSize), &indicator);
+            if (rc == SQL_NO_DATA) return true;  // every piece has been read
+            if (!OdbcApi::succeeded(rc)) {
+                fail(queryName, "Could not read the column " + columns[number - 1].name + " of " + rowBeingFetched(),
+                     SQL_HANDLE_STMT, statement);
+            }
+            if (indicator == SQL_NULL_DATA) return false;
+            const std::size_t room = widePiece.size() - 1;  // every piece ends with a wide NUL
+            const auto* units = reinterpret_cast<const char16_t*>(widePiece.data());
+            // Truncated (01004): this piece is full and more follows. The
+            // indicator counts bytes.
+            if (rc == SQL_SUCCESS_WITH_INFO &&
+                (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room * unitSize))) {
+                out.append(units, room);
+                continue;
+            }
+            out.append(units, std::min<std::size_t>(static_cast<std::size_t>(indicator) / unitSize, room));
+            return true;
+        }
+    }
+
+    // A text read wide, held in the query's form: in UTF-8, or in the code
+    // page with the source's own text kept aside when the code page lacks a
+    // character of it.
+    void holdText(std::size_t column, const std::u16string& value) {
+        if (std::all_of(value.begin(), value.end(), [](char16_t c) { return c < 0x80; })) {
+            text.resize(value.size());
+            std::transform(value.begin(), value.end(), text.begin(), [](char16_t c) { return static_cast<char>(c); });
+            rows.setText(column, text);
+            return;
+        }
+        text = utf16ToUtf8(value);
+        if (form == SourceTextForm::Utf8 || isUtf8CodePage(settings.codePage)) {
+            rows.setText(column, text);
+            return;
+        }
+        const std::string stored = utf8ToCodePage(text, settings.codePage);
+        rows.setText(column, stored);
+        if (codePageToUtf8(stored, settings.codePage) != text) rows.setLostText(column, text);
     }
 
     template <typename T>
@@ -303,12 +358,12 @@ struct SourceQuery::State {
                     break;
                 }
                 case ColumnKind::Text: {
-                    if (!readText(queryName, number, text)) break;
-                    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+                    if (!readWideText(queryName, number, wide)) break;
+                    if (wide.size() > std::numeric_limits<std::uint32_t>::max() / 4) {
                         throw std::runtime_error(queryName + " : The text of the column " +
                                                  columns[i].name + " is too long");
                     }
-                    rows.setText(i, text);
+                    holdText(i, wide);
                     break;
                 }
             }
@@ -368,6 +423,36 @@ SourceQuery::SourceQuery(SourceConnection& connection, const RegionalSettings& s
 
 SourceQuery::~SourceQuery() {
     close();
+}
+
+void SourceQuery::setTextForm(SourceTextForm form) {
+    State& s = *state_;
+    if (form == s.form) return;
+    close();
+    s.form = form;
+    s.textSettings = s.settings;
+    if (form == SourceTextForm::Utf8) s.textSettings.codePage = "UTF-8";
+}
+
+SourceTextForm SourceQuery::textForm() const { return state_->form; }
+
+const RegionalSettings& SourceQuery::textSettings() const { return state_->textSettings; }
+
+bool SourceQuery::anyTextLost() const {
+    const State& s = *state_;
+    return s.active && s.rows.holds(s.current) && !s.rows.lostTexts(s.current).empty();
+}
+
+std::vector<LostText> SourceQuery::lostTexts() const {
+    const State& s = *state_;
+    std::vector<LostText> lost;
+    if (!anyTextLost()) return lost;
+    for (const SourceRows::LostText& l : s.rows.lostTexts(s.current)) {
+        lost.push_back({s.columns[l.column].name, l.source,
+                        codePageToUtf8(s.rows.field(s.current, l.column, s.columns[l.column], s.textSettings).text,
+                                       s.textSettings.codePage)});
+    }
+    return lost;
 }
 
 void SourceQuery::clearSql() {
@@ -545,8 +630,8 @@ Field SourceQuery::field(int index) const {
     s.requireActive(name_);
     const auto column = static_cast<std::size_t>(index);
     const SourceColumn& kind = s.columns.at(column);
-    if (s.rows.end() == 0) return SourceRows::nullField(kind, s.settings);  // an empty result reads as NULL
-    return s.rows.field(s.current, column, kind, s.settings);
+    if (s.rows.end() == 0) return SourceRows::nullField(kind, s.textSettings);  // an empty result reads as NULL
+    return s.rows.field(s.current, column, kind, s.textSettings);
 }
 
 }  // namespace carrelo

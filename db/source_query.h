@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/field.h"
 #include "platform/regional_settings.h"
@@ -20,6 +21,25 @@ class SourceConnection;
 // and WHERE would not count (no FROM; DISTINCT, TOP, GROUP BY, HAVING, UNION).
 std::string countStatementOf(std::string_view select);
 
+// How the source query holds the texts it reads. Either way the driver hands
+// them over as UTF-16, so the query knows the source's own characters (Jet
+// stores Unicode) whatever the code page of the system.
+enum class SourceTextForm {
+    // In the code page of the regional settings, as a narrow read would
+    // deliver them; a character the code page lacks becomes "?", and the
+    // text is listed among the row's lost texts.
+    CodePage,
+    // In UTF-8: every character as the source holds it.
+    Utf8,
+};
+
+// A text of the current row that its code page could not carry.
+struct LostText {
+    std::string column;
+    std::string source;  // as the source holds it, in UTF-8
+    std::string stored;  // as the query holds it (the code page's bytes), in UTF-8
+};
+
 class SourceQuery {
 public:
     SourceQuery(SourceConnection& connection, const RegionalSettings& settings,
@@ -29,6 +49,16 @@ public:
     SourceQuery& operator=(const SourceQuery&) = delete;
 
     const std::string& name() const { return name_; }
+
+    // CodePage unless set; a change closes an open result.
+    void setTextForm(SourceTextForm form);
+    SourceTextForm textForm() const;
+    // The settings its fields follow: the regional ones, with the code page
+    // its texts are in ("UTF-8" for the Utf8 form).
+    const RegionalSettings& textSettings() const;
+    // The texts of the current row that lost characters (CodePage form only).
+    std::vector<LostText> lostTexts() const;
+    bool anyTextLost() const;
 
     void clearSql();                     // empties the statement text (closes first)
     void addLine(std::string_view line); // joined by CR LF; closes an open result

@@ -23,6 +23,7 @@ void SourceRows::beginRow() {
     empty.null = true;
     building_.cells.assign(columns_, empty);
     building_.texts.clear();
+    building_.lost.clear();
 }
 
 void SourceRows::setText(std::size_t column, std::string_view text) {
@@ -32,6 +33,10 @@ void SourceRows::setText(std::size_t column, std::string_view text) {
     c.textOffset = building_.texts.size();
     c.textLength = static_cast<std::uint32_t>(text.size());
     building_.texts.append(text);
+}
+
+void SourceRows::setLostText(std::size_t column, std::string_view source) {
+    building_.lost.push_back({column, std::string(source)});
 }
 
 void SourceRows::keepRow() {

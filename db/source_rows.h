@@ -54,6 +54,9 @@ public:
     void beginRow();
     SourceCell& cell(std::size_t column) { return building_.cells[column]; }
     void setText(std::size_t column, std::string_view text);
+    // The column's text as the source holds it (UTF-8), when the text set
+    // for it lost characters on its way into the code page it is held in.
+    void setLostText(std::size_t column, std::string_view source);
     // A column of the row being fetched, for a message about it.
     Field fieldBeingFetched(std::size_t column, const SourceColumn& kind, const RegionalSettings& settings) const {
         return fieldOf(kind, building_.cells[column], building_.texts, settings);
@@ -65,6 +68,13 @@ public:
     // A held row's column as a field (its text stays valid while the row is held).
     Field field(std::size_t row, std::size_t column, const SourceColumn& kind,
                 const RegionalSettings& settings) const;
+    // The texts of a held row that lost characters, each with its column and
+    // its source text in UTF-8; empty for almost every row.
+    struct LostText {
+        std::size_t column = 0;
+        std::string source;
+    };
+    const std::vector<LostText>& lostTexts(std::size_t row) const { return rows_.at(row - first_).lost; }
     // A cell of a row that was not fetched: NULL of its column's kind.
     static Field nullField(const SourceColumn& column, const RegionalSettings& settings);
 
@@ -72,6 +82,7 @@ private:
     struct Row {
         std::vector<SourceCell> cells;
         std::string texts;
+        std::vector<LostText> lost;
     };
     static Field fieldOf(const SourceColumn& column, const SourceCell& cell, const std::string& texts,
                          const RegionalSettings& settings);

@@ -20,6 +20,10 @@ std::string codePageToUtf8(std::string_view text, std::string_view codePage);
 // would name another file.
 std::string utf8ToCodePage(std::string_view text, std::string_view codePage);
 
+// UTF-16 code units (a wide ODBC text) as UTF-8: pairs of surrogates become
+// the one character they encode, an unpaired surrogate U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+
 // The code page of the narrow texts that the system and its libraries
 // exchange with the program: the ANSI code page on Windows; elsewhere the
 // character set of the process's character type locale, or of the user's

@@ -270,6 +270,10 @@ private:
                     if (index < marks.size() && marks[index] != 0 && transfer_.lookup && transfer_.lookup->warning) {
                         reportListed(row, RowNote{transfer_.lookup->warning(marks[index], counts_), {}, {}}, false);
                     }
+                    if (context_.report) {
+                        context_.Sql_Access.moveTo(row.at);
+                        reportTextsNotCarried(context_, transfer_, counts_.read);
+                    }
                     continue;
                 }
                 if (outcome == TargetBatch::Outcome::LeftOut) {

@@ -129,18 +129,23 @@ struct Migration::State {
         : port(p),
           settings(std::move(s)),
           regional(std::move(r)),
+          texts(regional),
           options(std::move(o)),
           today(options.today ? options.today : TodayFunction(systemToday)),
           target(orDefault(options.clientLibraryNames)),
           source(options.driverManagerNames),
-          dtcadastro(regional, today),
-          maoobra(regional),
-          totalpagar(regional),
+          dtcadastro(texts, today),
+          maoobra(texts),
+          totalpagar(texts),
           progress(port) {}
 
     OperatorPort& port;
     Settings settings;
     RegionalSettings regional;
+    // The regional settings with the code page the source's texts are held
+    // in for this run (Sql_Access's textSettings): what the statements, the
+    // converters and the transfers read those texts by.
+    RegionalSettings texts;
     MigrationOptions options;
     TodayFunction today;
 
@@ -251,8 +256,8 @@ struct Migration::State {
         target.parameters = wanted;
         target.connect([this] { return stopRequested(); });
         if (!ZQry_Firebird) {
-            ZQry_Firebird = std::make_unique<TargetCommand>(target, regional);
-            ZQryBusca = std::make_unique<TargetQuery>(target, regional);
+            ZQry_Firebird = std::make_unique<TargetCommand>(target, texts);
+            ZQryBusca = std::make_unique<TargetQuery>(target, texts);
         }
     }
 
@@ -319,6 +324,12 @@ struct Migration::State {
         source.driverName = "Microsoft Access Driver (*.mdb)";
         source.connect();
         if (!Sql_Access) Sql_Access = std::make_unique<SourceQuery>(source, regional);
+        // A UTF8 target takes every character the source holds, so the texts
+        // are read in UTF-8, whatever the system's code page. A NONE target
+        // stores the code page's bytes: the texts are held in it, and a
+        // character it lacks is reported with its row.
+        Sql_Access->setTextForm(target.characterSet() == "NONE" ? SourceTextForm::CodePage : SourceTextForm::Utf8);
+        texts = Sql_Access->textSettings();
     }
 
     // What a run that an error ended left open goes before anything else
@@ -358,7 +369,7 @@ struct Migration::State {
 
         TransferContext context{
             .port = port,
-            .regional = regional,
+            .regional = texts,
             .ZConexao_Firebird = target,
             .Sql_Access = *Sql_Access,
             .ZQry_Firebird = *ZQry_Firebird,

@@ -135,13 +135,13 @@ void tableSection(std::ostream& html, const TableSummary& t, const ReportPage& p
     }
     html << out;
     bool any = false;
-    for (int p = static_cast<int>(RowProblem::Refused); p <= static_cast<int>(RowProblem::EndedTheRun); ++p) {
+    for (int p = static_cast<int>(RowProblem::Refused); p <= static_cast<int>(RowProblem::TextNotCarried); ++p) {
         std::vector<const ListedRow*> group;
         for (const ListedRow& row : page.rows) {
             if (row.table == t.table && static_cast<int>(row.problem) == p) group.push_back(&row);
         }
         if (group.empty()) continue;
-        any = true;
+        any = any || !isWarning(static_cast<RowProblem>(p));
         html << "<h3>" << escapeHtml(problemText(static_cast<RowProblem>(p))) << " (" << group.size() << ")</h3>\n";
         rowTable(html, page, group);
     }

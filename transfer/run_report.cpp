@@ -121,13 +121,15 @@ std::string_view problemText(RowProblem problem) {
             return "Gravada sem ordem de serviço e sem produto: a ordem não está no banco de destino "
                    "(PEE_IDOS 0, PEE_IDPROD 0)";
         case RowProblem::EndedTheRun: return "Erro que encerrou a transferência neste registro";
+        case RowProblem::TextNotCarried:
+            return "Gravado com aviso: texto com caracteres que o banco de destino não pôde guardar";
     }
     return "";
 }
 
 bool isWarning(RowProblem problem) {
     return problem == RowProblem::WrittenWithoutOrder || problem == RowProblem::WrittenWithoutProduct ||
-           problem == RowProblem::WrittenWithoutOrderNorProduct;
+           problem == RowProblem::WrittenWithoutOrderNorProduct || problem == RowProblem::TextNotCarried;
 }
 
 LocalTime localTimeNow() {
@@ -242,7 +244,8 @@ void RunReport::row(ReportedRow row) {
         value = readable(value);
     }
     // On disk at once: whatever ends the program, a row met is a row listed.
-    writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, isWarning(row.problem) ? "gravado com aviso" : row.skipped ? "ignorado" : "falha",
+    writeCsv(csvRecord({row.table, std::to_string(row.position), row.key, isWarning(row.problem) ? "gravado com aviso"
+                                                                        : row.skipped ? "ignorado" : "falha",
                         problemText(row.problem), row.caption, row.text, joinedValues(row)}));
     if (!problem_.empty()) return;
     const std::string html = renderReportRow(row);

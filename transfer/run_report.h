@@ -1,6 +1,7 @@
 #pragma once
 // The run report: every source row that a run did not write (failed or
-// skipped), or wrote with a warning, where it came from and why, as an HTML page that the workshop
+// skipped), or wrote with a warning (a part without its order or product, a
+// text the target could not carry whole), where it came from and why, as an HTML page that the workshop
 // owner reads and a CSV that a spreadsheet opens. Written as the run goes
 // (each row's CSV line as the row is met, the page rewritten at each table's
 // end), so that a run that ends early still leaves a report, which then says
@@ -21,7 +22,7 @@
 
 namespace carrelo {
 
-// Why a source row was not written.
+// Why a source row was not written, or was written with a warning.
 enum class RowProblem {
     Refused,            // the target refused the row (its box)
     NotConverted,       // a value of the row could not be converted (its box)
@@ -35,11 +36,13 @@ enum class RowProblem {
     WrittenWithoutProduct,
     WrittenWithoutOrderNorProduct,
     EndedTheRun,        // an error that no guard catches ended the run at this row
+    TextNotCarried,     // written, but a text lost characters the target's character set cannot carry
 };
 
 // The operator's words for a problem.
 std::string_view problemText(RowProblem problem);
-// A row written all the same, that the report lists for what it went in without.
+// A row written all the same, that the report lists for what it went in
+// without or other than the source holds it.
 bool isWarning(RowProblem problem);
 
 struct ReportedRow {

@@ -45,6 +45,20 @@ void reportRow(TransferContext& context, const TableTransfer& transfer, int posi
     }
 }
 
+void reportTextsNotCarried(TransferContext& context, const TableTransfer& transfer, int position) noexcept {
+    if (!context.report || !context.Sql_Access.anyTextLost()) return;
+    try {
+        RowNote note;
+        note.problem = RowProblem::TextNotCarried;
+        for (const LostText& lost : context.Sql_Access.lostTexts()) {
+            if (!note.text.empty()) note.text += "; ";
+            note.text += lost.column + ": \"" + lost.source + "\" na origem, gravado como \"" + lost.stored + "\"";
+        }
+        reportRow(context, transfer, position, note, false);
+    } catch (...) {
+    }
+}
+
 RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, TableCounts& counts) {
     ++counts.read;
     // The row at which an error ends the run is listed as failed, and so
@@ -74,6 +88,7 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
     if (outcome != RowOutcome::Written || result.warned()) {
         reportRow(context, transfer, counts.read, result.note(), outcome == RowOutcome::Skipped);
     }
+    if (outcome == RowOutcome::Written) reportTextsNotCarried(context, transfer, counts.read);
     switch (outcome) {
         case RowOutcome::Written: ++counts.written; break;
         case RowOutcome::Failed: ++counts.failed; break;

@@ -27,6 +27,11 @@ void followRowsRead(TransferContext& context, const TableCounts& counts);
 void reportRow(TransferContext& context, const TableTransfer& transfer, int position, const RowNote& note,
                bool skipped, std::string_view error = {}) noexcept;
 
+// The current source row, written, in the run report when a text of it lost
+// characters on its way (the code page a NONE target stores lacks them):
+// each such column with the source's text and the text stored. Never throws.
+void reportTextsNotCarried(TransferContext& context, const TableTransfer& transfer, int position) noexcept;
+
 // The chain: each table transfer runs when the one before has finished its table.
 TransferEnd runChain(TransferContext& context);
 

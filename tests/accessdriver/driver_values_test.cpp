@@ -234,5 +234,63 @@ TEST_F(DriverValues, TextsComeInTheCodePageOfTheUsersLocale) {
     EXPECT_EQ(columns[0].name, "descri\xe7\xe3o");
 }
 
+// Jet 4 stores Unicode: asked for SQL_C_WCHAR, the driver hands each text over
+// as the file holds it, in UTF-16, whatever the locale's code page lacks (a
+// narrow read under Latin-1 has "?" for those), in pieces of any size too,
+// a surrogate pair split between two pieces included.
+TEST_F(DriverValues, WideTextsCarryEveryCharacterWhateverTheLocale) {
+    struct Case {
+        std::string utf8;
+        std::u16string wide;
+        Cell narrowUnderLatin1;
+    };
+    const Case cases[] = {
+        {"Pe\xC3\xA7" "a \xE2\x82\xAC 10", u"Pe\u00E7a \u20AC 10", "Pe\xE7" "a ? 10"},
+        {"Ajuste \xE2\x80\x93 garantia", u"Ajuste \u2013 garantia", "Ajuste ? garantia"},
+        {"\xE2\x80\x9CNovo\xE2\x80\x9D \xE2\x80\x98ok\xE2\x80\x99", u"\u201CNovo\u201D \u2018ok\u2019", "?Novo? ?ok?"},
+        {"\xE4\xB8\xAD\xE6\x96\x87", u"\u4E2D\u6587", "??"},
+        {"Clave \xF0\x9D\x84\x9E", u"Clave \U0001D11E", "Clave ?"},
+        {"Jos\xC3\xA9", u"Jos\u00E9", "Jos\xE9"},
+    };
+    testkit::Table table{"textos", {{"texto", ColumnType::Text, 40}, {"memo", ColumnType::Memo, 0}}, {}};
+    for (const Case& c : cases) table.rows.push_back({c.utf8, c.utf8});
+    const auto file = writeDatabase(folder_, "wide.mdb", {table});
+
+    ASSERT_NE(std::setlocale(LC_CTYPE, "pt_BR.iso88591"), nullptr);
+    OdbcSession latin1;
+    latin1.connect(OdbcSession::connectionString(file.string()));
+    const Rows narrow = latin1.query("select texto from textos");
+    SQLHSTMT stmt = latin1.newStatement();
+    const char* sql = "select texto, memo from textos";
+    ASSERT_EQ(SQLExecDirect(stmt, odbcText(sql), SQL_NTS), SQL_SUCCESS);
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(cases[row].utf8);
+        ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+        const std::u16string& expected = cases[row].wide;
+        // Whole: the indicator counts bytes, a wide NUL ends the text.
+        SQLWCHAR whole[64];
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQLGetData(stmt, 1, SQL_C_WCHAR, whole, sizeof whole, &indicator), SQL_SUCCESS);
+        EXPECT_EQ(indicator, static_cast<SQLLEN>(expected.size() * 2));
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(whole), expected.size() + 1),
+                  expected + u'\0');
+        // In pieces of two code units (a buffer of 7 bytes: 2 for the NUL, and
+        // only whole code units in the rest).
+        std::u16string pieces;
+        SQLWCHAR piece[4];
+        for (;;) {
+            const SQLRETURN rc = SQLGetData(stmt, 2, SQL_C_WCHAR, piece, 7, &indicator);
+            if (rc == SQL_NO_DATA) break;
+            ASSERT_TRUE(SQL_SUCCEEDED(rc));
+            const std::size_t units = std::min<std::size_t>(static_cast<std::size_t>(indicator) / 2, 2);
+            pieces.append(reinterpret_cast<const char16_t*>(piece), units);
+        }
+        EXPECT_EQ(pieces, expected);
+        EXPECT_EQ(narrow[row][0], cases[row].narrowUnderLatin1);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    std::setlocale(LC_CTYPE, "C");
+}
+
 }  // namespace
 }  // namespace carrelo::accessdriver::test

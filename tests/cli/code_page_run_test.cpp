@@ -125,6 +125,75 @@ TEST_F(Latin1Locale, ARunWritesTheSameRowsAndTextsAsUnderUtf8) {
     EXPECT_GT(accented, 100);  // the comparison saw accents, not only ASCII
 }
 
+// Jet stores Unicode. Into a UTF8 target every character arrives, whatever
+// the locale's code page lacks; into a NONE target the code page's bytes are
+// stored, as before, and each row whose texts lost characters is written all
+// the same and listed in the report with the source's text and the stored one.
+TEST_F(Latin1Locale, TextsOutsideTheCodePageReachAUtf8TargetAndAreReportedFromANoneTarget) {
+    const std::string& euro = kUnicodeName;
+    const std::string& dash = kUnicodeStreet;
+    const std::string& quotes = kUnicodeExtra;
+    const std::string& beyond = kUnicodeDistrict;
+    const std::string& brand = kUnicodeBrand;
+    const auto source = folder / "textos.mdb";
+    unicodeTexts().write(source);
+
+    const std::vector<std::string> exact = {euro, dash, quotes, beyond, "Jos\xC3\xA9", brand};
+    struct Case {
+        const char* locale;
+        const char* characterSet;
+        std::vector<std::string> stored;  // the client's four texts, the second client's name, the brand
+        std::vector<std::string> warnings;  // "table;position;text" of each row listed with a warning
+    };
+    const Case cases[] = {
+        {kLatin1, "UTF8", exact, {}},
+        {kUtf8, "UTF8", exact, {}},
+        {kUtf8, "NONE", exact, {}},  // a UTF-8 system stores UTF-8 bytes: nothing lost
+        {kLatin1, "NONE",
+         {"Oficina ? 10", "Rua A ? B", "?Fundos? ?x?", "Loja ? ?", "Jos\xE9", "L\xFAmen ?"},
+         {"cliente;1;nomecliente: \"" + euro + "\" na origem, gravado como \"Oficina ? 10\"; endereco: \"" + dash +
+              "\" na origem, gravado como \"Rua A ? B\"; complemento: \"" + quotes +
+              "\" na origem, gravado como \"?Fundos? ?x?\"; bairro: \"" + beyond +
+              "\" na origem, gravado como \"Loja ? ?\"",
+          "marcaproduto;1;marcaaparelho: \"" + brand + "\" na origem, gravado como \"L\xC3\xBAmen ?\"",
+          "ordemservico;1;marca: \"" + brand + "\" na origem, gravado como \"L\xC3\xBAmen ?\""}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " into " + c.characterSet);
+        const auto target = newTarget({.characterSet = c.characterSet});
+        const auto report = folder / ("report" + std::to_string(++n) + ".html");
+        const ProcessResult run =
+            runProgram(folder, c.locale, CARRELO_CLI_PROGRAM,
+                       "--embedded --report " + quoted(report.string()) + " " + quoted(source.string()) + " " +
+                           quoted(target.string()));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+
+        TargetReader rows = reader(target);
+        const Rows clients =
+            rows.rows("CLIENTES", {"CLI_NOME", "CLI_END", "CLI_COMPLEMENTO", "CLI_BAIRRO"}, "CLI_COD");
+        ASSERT_EQ(clients.size(), 2u);
+        std::vector<std::string> stored(clients[0].begin(), clients[0].end());
+        stored.push_back(clients[1][0]);
+        stored.push_back(rows.value("select MA_NOME as V from MARCAS"));
+        EXPECT_EQ(stored, c.stored);
+        // The order found its brand by the same text, stored either way.
+        EXPECT_EQ(rows.value("select OS_IDMARCA as V from ORDEMSERVICO"), rows.value("select MA_ID as V from MARCAS"));
+
+        const auto read = readReport(report);
+        if (!read) GTEST_SKIP() << "python3 is needed to read the report back";
+        std::vector<std::string> warnings;
+        for (const auto& record : read->rows) {
+            EXPECT_EQ(record[kResult], "gravado com aviso");
+            EXPECT_EQ(record[kProblem],
+                      "Gravado com aviso: texto com caracteres que o banco de destino n\xC3\xA3o p\xC3\xB4" "de guardar");
+            warnings.push_back(record[kTable] + ";" + record[kPosition] + ";" + record[kText]);
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(read->listedOnPage, static_cast<int>(c.warnings.size()));
+    }
+}
+
 // Folders and files named under Latin-1 (as that user's shell names them):
 // the creation tool makes the target there, the runner reads the source and
 // writes its report there, and the paths they print are the user's own.

@@ -7,7 +7,11 @@
 # Wine's odbc32.dll (the machine's unixODBC and the Linux build's Access
 # driver). The Linux runner migrates the same generated file into a second
 # database; both runners must print the same lines and errors, and both
-# databases hold the same rows in the seven tables.
+# databases hold the same rows in the seven tables. Then the Windows runner
+# migrates a source whose texts go beyond Windows-1252 (the Euro sign, an en
+# dash, curly quotes, Chinese and a character beyond U+FFFF): a UTF8 database
+# gets every character; a NONE one gets Windows-1252's bytes, and the report
+# lists the row whose text lost characters, written with a warning.
 set -euo pipefail
 linux=$1 windows_cli=$2 windows_createdb=$3 client=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,7 +27,9 @@ export CARRELO_SETTINGS="$work/carrelo.ini"
 host="localhost/$CARRELO_FB25_PORT"
 linux_target="$CARRELO_FB25_DIR/carrelo-run-linux-$$.fdb"
 windows_target="$CARRELO_FB25_DIR/carrelo-run-windows-$$.fdb"
-trap 'rm -f "$linux_target" "$windows_target"' EXIT
+utf8_target="$CARRELO_FB25_DIR/carrelo-run-unicode-utf8-$$.fdb"
+none_target="$CARRELO_FB25_DIR/carrelo-run-unicode-none-$$.fdb"
+trap 'rm -f "$linux_target" "$windows_target" "$utf8_target" "$none_target"' EXIT
 
 # The users' layout: the programs and fbclient.dll in one folder.
 programs="$work/Carrelo"
@@ -93,4 +99,51 @@ for stream in out err; do
   fi
 done
 [ "$failed" -eq 0 ] && echo "rows per table, both runners (exit status $linux_status):" $(cat "$work/windows.counts")
+
+# Texts beyond the ANSI code page.
+unicode="$work/Oficina Sao Joao/UNICODE.MDB"
+"$linux/tests/db_source/carrelo-unicode-source" "$unicode"
+"$wine_run" "$programs/carrelo-createdb.exe" --host "$host" "$utf8_target" >/dev/null
+"$wine_run" "$programs/carrelo-createdb.exe" --host "$host" --charset NONE "$none_target" >/dev/null
+for target in "$utf8_target" "$none_target"; do
+  name=$(basename "$target" .fdb)
+  if ! CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$wine_run" "$programs/carrelo-cli.exe" \
+      --host "$host" --report "Z:$work/$name.html" "$unicode" "$target" >"$work/$name.out" 2>"$work/$name.err"; then
+    echo "the Windows runner failed on the Unicode texts into $name:"
+    head -20 "$work/$name.err"
+    failed=1
+  fi
+done
+clients() {
+  printf 'set heading off;\nselect CLI_NOME, CLI_END, CLI_COMPLEMENTO, CLI_BAIRRO from CLIENTES order by CLI_COD;\n' |
+    ISC_USER=SYSDBA ISC_PASSWORD=plumtrees isql-fb -q -ch "$2" "$host:$1"
+}
+clients "$utf8_target" UTF8 >"$work/unicode-utf8.rows"
+for text in 'Oficina € 10' 'Rua A – B' '“Fundos” ‘x’' 'Loja 中 𝄞'; do
+  if ! grep -qF "$text" "$work/unicode-utf8.rows"; then
+    echo "the UTF8 database lacks $text:"
+    cat "$work/unicode-utf8.rows"
+    failed=1
+  fi
+done
+# Windows-1252 holds the Euro sign, the dash and the quotes; the Chinese
+# becomes "?" and the character beyond U+FFFF "??" (Windows makes a "?" of
+# each of its two UTF-16 halves), and the report says so.
+clients "$none_target" NONE >"$work/unicode-none.rows"
+for text in $'Oficina \x80 10' $'Rua A \x96 B' $'\x93Fundos\x94 \x91x\x92' 'Loja ? ??'; do
+  if ! LC_ALL=C grep -qF "$text" "$work/unicode-none.rows"; then
+    echo "the NONE database lacks Windows-1252's $text:"
+    cat -v "$work/unicode-none.rows"
+    failed=1
+  fi
+done
+name=$(basename "$none_target" .fdb)
+warning=$(grep -c '^cliente;1;Cliente 1;gravado com aviso;' "$work/$name.csv" || true)
+if [ "$warning" != 1 ] || ! grep -qF 'bairro: ""Loja 中 𝄞"" na origem, gravado como ""Loja ? ??""' "$work/$name.csv" ||
+    grep -qF 'nomecliente: ' "$work/$name.csv"; then
+  echo "the NONE run's report does not list the client's lost characters alone:"
+  cat "$work/$name.csv"
+  failed=1
+fi
+[ "$failed" -eq 0 ] && echo "the Windows runner carried every character into UTF8 and listed what NONE lost"
 exit $failed

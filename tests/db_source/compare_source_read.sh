@@ -4,9 +4,10 @@
 # Linux source dump and with the Windows one under Wine (odbc32.dll, which Wine
 # hands to the machine's unixODBC and so to the Access driver of the Linux
 # build), and fails unless both print the same rows in the same order and the
-# same texts. Wine runs as a Brazilian user of a Latin-1 system: the driver
-# hands the Windows build its texts in Latin-1, which the Windows build reads
-# as its ANSI code page, Windows-1252, as it would read Microsoft's driver.
+# same texts. Wine runs as a Brazilian user of a Latin-1 system, the Windows
+# build's ANSI code page Windows-1252: both builds read the texts wide
+# (SQL_C_WCHAR), so a second file, whose texts hold the Euro sign, an en dash,
+# curly quotes and characters that no 8-bit code page has, reads the same too.
 set -euo pipefail
 linux=$1 windows_dump=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,6 +26,24 @@ mkdir -p "$(dirname "$source")"
 # Standard output in text mode on Windows: each line ends in CR LF.
 CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$here/../../scripts/wine-run" "$windows_dump" "$source" |
   sed 's/\r$//' >"$work/windows.txt"
+
+# The texts beyond the code pages, through odbc32.dll as through unixODBC.
+unicode="$work/Oficina Sao Joao/UNICODE.MDB"
+"$linux/tests/db_source/carrelo-unicode-source" "$unicode"
+"$linux/tests/db_source/carrelo-source-dump" "$unicode" >"$work/linux-unicode.txt"
+CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$here/../../scripts/wine-run" "$windows_dump" "$unicode" |
+  sed 's/\r$//' >"$work/windows-unicode.txt"
+for text in 'Oficina € 10' 'Rua A – B' '“Fundos” ‘x’' 'Loja 中 𝄞' 'Lúmen €'; do
+  if ! grep -qF "$text" "$work/linux-unicode.txt"; then
+    echo "the Linux dump lacks $text"
+    exit 1
+  fi
+done
+if ! cmp "$work/linux-unicode.txt" "$work/windows-unicode.txt"; then
+  diff "$work/linux-unicode.txt" "$work/windows-unicode.txt" | head -20
+  exit 1
+fi
+echo "the Windows build read every character of the Unicode texts"
 
 # The comparison is worth something only with accents in it.
 accented=$(grep -c 'ção\|ões\|ê' "$work/linux.txt" || true)

@@ -1,9 +1,9 @@
 // carrelo-source-dump SOURCE.mdb: every row of the six source tables, read
 // with the transfers' own SELECTs through the source adapter, one line per
-// row, columns as text joined by tabs, NULL as \N, texts converted from the
-// code page the driver delivered them in into UTF-8, as a UTF8 target takes
-// them. Two builds that read the same rows in the same order print the same
-// bytes, whatever code page each one's driver used.
+// row, columns as text joined by tabs, NULL as \N, texts read as a UTF8
+// target takes them: wide from the driver, in UTF-8. Two builds that read
+// the same rows in the same order print the same bytes, whatever code page
+// each one runs under.
 // The source password is CARRELO_SOURCE_PASSWORD or the source password setting.
 #include <cstdlib>
 #include <iostream>
@@ -52,6 +52,7 @@ int run(const std::vector<std::string>& arguments) {
     connection.params = {"DBQ=" + arguments[0], "pwd=" + password};
     connection.connect();
     carrelo::SourceQuery query(connection, regional);
+    query.setTextForm(carrelo::SourceTextForm::Utf8);
     for (const carrelo::TableTransfer* transfer : carrelo::tableTransfers()) {
         query.clearSql();
         for (std::string_view line : transfer->selectLines) query.addLine(line);
@@ -63,7 +64,7 @@ int run(const std::vector<std::string>& arguments) {
             for (const std::string& column : columns) {
                 const carrelo::Field field = query.field(column);
                 if (!line.empty()) line += '\t';
-                line += field.isNull() ? "\\N" : carrelo::codePageToUtf8(field.asText(), regional.codePage);
+                line += field.isNull() ? "\\N" : carrelo::codePageToUtf8(field.asText(), query.textSettings().codePage);
             }
             std::cout << line << "\n";
         }

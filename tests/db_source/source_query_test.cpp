@@ -13,6 +13,7 @@
 
 #include "db/source_connection.h"
 #include "db/source_query.h"
+#include "platform/code_page.h"
 #include "testkit/mdb_writer.h"
 #include "testkit/workshop.h"
 
@@ -305,6 +306,70 @@ TEST_F(SourceFiles, EveryColumnKindReadsAsItsTextUnderBrazilianSettings) {
     EXPECT_TRUE(query.field("texto").isNull());
     EXPECT_EQ(query.field("dinheiro").asCurrency(), 0);
     EXPECT_EQ(errorOf([&] { query.field("texto").asNumber(); }), "\"\" is an invalid float");
+}
+
+// The texts come from the driver as UTF-16, whatever the system's code page:
+// in UTF-8 every character arrives; in a code page the ones it lacks become
+// "?", and the row says which of its texts lost characters, with both forms.
+TEST_F(SourceFiles, TextsKeepEveryCharacterInUtf8AndTellWhatACodePageLost) {
+    const std::string euro = "Pe\xC3\xA7" "a \xE2\x82\xAC 10";                        // € lacks in Latin-1 only
+    const std::string quotes = "\xE2\x80\x9CNovo\xE2\x80\x9D \xE2\x80\x93 ok";         // curly quotes, en dash
+    const std::string wide = "\xE4\xB8\xAD \xF0\x9D\x84\x9E";                            // in no 8-bit code page
+    const std::string accent = "Jos\xC3\xA9";
+    testkit::Table table{"textos", {{"texto", ColumnType::Text, 40}, {"memo", ColumnType::Memo, 0}}, {}};
+    table.rows.push_back({euro, quotes});
+    table.rows.push_back({wide, accent});
+    table.rows.push_back({accent, null});
+    const fs::path path = write("textos.mdb", {table});
+    SourceConnection connection;
+    connectTo(connection, path);
+
+    struct Case {
+        std::string codePage;
+        SourceTextForm form;
+        // per row: texto, memo as held (in the code page), and the columns that lost characters
+        std::vector<std::vector<std::string>> held;
+        std::vector<std::vector<std::string>> lost;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", SourceTextForm::CodePage,
+         {{"Pe\xE7" "a ? 10", "?Novo? ? ok"}, {"? ?", "Jos\xE9"}, {"Jos\xE9", ""}},
+         {{"texto", "memo"}, {"texto"}, {}}},
+        {"windows-1252", SourceTextForm::CodePage,
+         {{"Pe\xE7" "a \x80 10", "\x93Novo\x94 \x96 ok"}, {"? ?", "Jos\xE9"}, {"Jos\xE9", ""}},
+         {{}, {"texto"}, {}}},
+        {"ISO-8859-1", SourceTextForm::Utf8, {{euro, quotes}, {wide, accent}, {accent, ""}}, {{}, {}, {}}},
+        {"windows-1252", SourceTextForm::Utf8, {{euro, quotes}, {wide, accent}, {accent, ""}}, {{}, {}, {}}},
+        {"UTF-8", SourceTextForm::CodePage, {{euro, quotes}, {wide, accent}, {accent, ""}}, {{}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage + (c.form == SourceTextForm::Utf8 ? " into UTF-8" : " held in its code page"));
+        RegionalSettings settings = RegionalSettings::brazilian();
+        settings.codePage = c.codePage;
+        SourceQuery query(connection, settings);
+        query.setTextForm(c.form);
+        EXPECT_EQ(query.textSettings().codePage, c.form == SourceTextForm::Utf8 ? "UTF-8" : c.codePage);
+        query.addLine("select texto, memo from textos");
+        query.open();
+        for (std::size_t r = 0; r < c.held.size(); ++r, query.next()) {
+            SCOPED_TRACE("row " + std::to_string(r + 1));
+            ASSERT_FALSE(query.eof());
+            EXPECT_EQ(query.field("texto").asText(), c.held[r][0]);
+            EXPECT_EQ(query.field("memo").asText(), c.held[r][1]);
+            const std::vector<LostText> lost = query.lostTexts();
+            EXPECT_EQ(query.anyTextLost(), !lost.empty());
+            std::vector<std::string> columns;
+            for (const LostText& l : lost) {
+                columns.push_back(l.column);
+                // Both in UTF-8: the source's text, and what the code page made of it.
+                const std::string& source = std::get<std::string>(table.rows[r][l.column == "texto" ? 0 : 1]);
+                EXPECT_EQ(l.source, source);
+                EXPECT_EQ(l.stored, codePageToUtf8(query.field(l.column).asText(), c.codePage));
+            }
+            EXPECT_EQ(columns, c.lost[r]);
+        }
+        EXPECT_TRUE(query.eof());
+    }
 }
 
 TEST_F(SourceFiles, DecimalPointSettingsChangeOnlyTheFormOfNumbersAndDates) {

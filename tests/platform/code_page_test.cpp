@@ -31,3 +31,23 @@ TEST(CodePage, RecognisesUtf8Names) {
 TEST(CodePage, UnknownCodePageIsAClearError) {
     EXPECT_THROW(codePageToUtf8("\xE7", "no-such-code-page"), std::runtime_error);
 }
+
+// A wide ODBC text: a character beyond U+FFFF comes as two surrogates and is
+// one four-byte character; a surrogate without its partner is no character.
+TEST(CodePage, ConvertsUtf16ToUtf8) {
+    struct Case {
+        std::u16string wide;
+        std::string utf8;
+    } cases[] = {
+        {u"", ""},
+        {u"Oficina", "Oficina"},
+        {u"Jo\u00E3o", "Jo\xC3\xA3o"},
+        {u"\u20AC 10 \u2013 \u201Cok\u201D", "\xE2\x82\xAC 10 \xE2\x80\x93 \xE2\x80\x9C" "ok\xE2\x80\x9D"},
+        {u"\u4E2D", "\xE4\xB8\xAD"},
+        {u"\U0001D11E", "\xF0\x9D\x84\x9E"},
+        {std::u16string(1, u'\xD834') + u"a", "\xEF\xBF\xBD" "a"},  // a high surrogate alone
+        {std::u16string(1, u'\xDD1E'), "\xEF\xBF\xBD"},            // a low surrogate alone
+        {std::u16string(u"x\0y", 3), std::string("x\0y", 3)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf16ToUtf8(c.wide), c.utf8) << c.utf8;
+}

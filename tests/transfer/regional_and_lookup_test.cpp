@@ -99,10 +99,9 @@ TEST_F(RegionalSettingsRun, AnAmountThatIsNoNumberFailsItsPart) {
               (Rows{{"Fio", "12.0000"}}));
 }
 
-// Under a Latin-1 locale the source driver hands over Latin-1 texts, as
-// Microsoft's hands over the ANSI code page: they are stored whole in UTF-8,
-// the keys and texts of the lookups follow them, and the boxes and the report
-// show them in UTF-8.
+// Under a Latin-1 locale, the code page of the user's narrow texts: the
+// accented texts are stored whole in UTF-8, the keys and texts of the lookups
+// follow them, and the boxes and the report show them in UTF-8.
 TEST_F(RegionalSettingsRun, UnderALatin1LocaleAccentedTextsAreStoredWholeAndFound) {
     if (std::system("locale -a 2>/dev/null | grep -qix pt_BR") != 0)
         CARRELO_SKIP_WITHOUT(OnTheMachine) << "no pt_BR locale";

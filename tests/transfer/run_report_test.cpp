@@ -299,6 +299,57 @@ TEST_F(Report, OutsideTextsAreEscapedOnThePageAndQuotedInTheCsv) {
               std::string::npos);
 }
 
+// A user whose code page is Latin-1: a UTF8 target gets the name as the
+// source holds it and the report lists nothing for it; a NONE target gets
+// the code page's bytes, and the row, written, is listed with a warning that
+// shows both texts, while the table still counts it written.
+TEST_F(Report, ATextTheTargetCannotCarryIsWrittenAndListedWithAWarning) {
+    const std::string name = "Oficina \xE2\x82\xAC \xE2\x80\x93 \xE2\x80\x9Cum\xE2\x80\x9D \xE4\xB8\xAD";
+    struct Case {
+        const char* characterSet;
+        std::string stored;
+        std::vector<std::string> listed;  // table, position, key, result, text of each row listed for its texts
+    };
+    const Case cases[] = {
+        {"UTF8", name, {}},
+        {"NONE", "Oficina ? ? ?um? ?",
+         {"cliente", "2", "Cliente 2", "gravado com aviso",
+          "nomecliente: \"" + name + "\" na origem, gravado como \"Oficina ? ? ?um? ?\""}},
+    };
+    RegionalSettings latin1 = RegionalSettings::brazilian();
+    latin1.codePage = "ISO-8859-1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characterSet);
+        const auto target = newTarget({.characterSet = c.characterSet});
+        const auto html = folder / (std::string(c.characterSet) + ".html");
+        migration_.reset();
+        MigrationOptions options;
+        options.reportPath = html.string();
+        migration(latin1, options);
+        ASSERT_TRUE(run(basic(name), target));
+        EXPECT_EQ(reader(target).value("select CLI_NOME as V from CLIENTES where CLI_COD = 2"), c.stored);
+        EXPECT_EQ(reader(target).count("CLIENTES"), 3);
+
+        READ_REPORT_OR_SKIP(report, html);
+        std::vector<std::string> listed;
+        for (const auto& row : report.rows) {
+            if (row.at(kResult) != "gravado com aviso") continue;
+            listed.insert(listed.end(), {row.at(kTable), row.at(kPosition), row.at(kKey), row.at(kResult), row.at(kText)});
+            EXPECT_NE(row.at(kValues).find("nomecliente=Oficina ? ? ?um? ? | "), std::string::npos) << row.at(kValues);
+        }
+        EXPECT_EQ(listed, c.listed);
+        // Its table counts it written, and the page still says no row of it
+        // was left out.
+        const std::string clients = report.pageBytes.substr(report.pageBytes.find("<h2>Clientes"));
+        const std::string section = clients.substr(0, clients.find("<h2>", 4));
+        EXPECT_NE(section.find("Nenhum registro desta tabela deixou de ser gravado."), std::string::npos) << section;
+        EXPECT_EQ(section.find("Gravado com aviso: texto com caracteres que o banco de destino n\xC3\xA3o p\xC3\xB4" "de "
+                               "guardar (1)") != std::string::npos,
+                  !c.listed.empty())
+            << section;
+    }
+}
+
 TEST_F(Report, AFolderThatCannotBeWrittenGivesOneWarningAndTheRunGoesOn) {
     std::ofstream(folder / "blocker") << "a file where a folder should be";
     MigrationOptions options;

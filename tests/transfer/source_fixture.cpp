@@ -126,6 +126,16 @@ void SourceFixture::write(const std::filesystem::path& path) const {
     testkit::writeMdb(path, tables, options);
 }
 
+SourceFixture unicodeTexts() {
+    SourceFixture s;
+    s.row("cliente", {{"codcliente", number(1)}, {"nomecliente", text(kUnicodeName)}, {"endereco", text(kUnicodeStreet)},
+                      {"complemento", text(kUnicodeExtra)}, {"bairro", text(kUnicodeDistrict)}});
+    s.row("cliente", {{"codcliente", number(2)}, {"nomecliente", text("Jos\xC3\xA9")}});
+    s.row("marcaproduto", {{"codmarca", number(1)}, {"marcaaparelho", text(kUnicodeBrand)}});
+    s.row("ordemservico", {{"codcliente", number(1)}, {"codos", number(1)}, {"marca", text(kUnicodeBrand)}});
+    return s;
+}
+
 SourceFixture clientsOnly(int count, const std::string& secondName) {
     SourceFixture s;
     for (int i = 1; i <= count; ++i) {

@@ -47,6 +47,19 @@ public:
     std::vector<testkit::Table> tables;
 };
 
+// Texts that no 8-bit code page holds all of: the Euro sign (not in
+// Latin-1), an en dash and curly quotes (in Windows-1252, not in Latin-1),
+// Chinese and a character beyond U+FFFF (in none).
+inline const std::string kUnicodeName = "Oficina \xE2\x82\xAC 10";
+inline const std::string kUnicodeStreet = "Rua A \xE2\x80\x93 B";
+inline const std::string kUnicodeExtra = "\xE2\x80\x9C" "Fundos\xE2\x80\x9D \xE2\x80\x98x\xE2\x80\x99";
+inline const std::string kUnicodeDistrict = "Loja \xE4\xB8\xAD \xF0\x9D\x84\x9E";
+inline const std::string kUnicodeBrand = "L\xC3\xBAmen \xE2\x82\xAC";
+// Client 1 with those texts in nomecliente, endereco, complemento and bairro;
+// client 2 named "José"; brand 1 and service order 1 (of client 1) with
+// kUnicodeBrand.
+SourceFixture unicodeTexts();
+
 // Clients 1 to `count`, all named "Cliente" but the second, which is named
 // `secondName` when given (for a check that refuses it).
 SourceFixture clientsOnly(int count, const std::string& secondName = "");
