@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "transfer/run_report.h"
+#include "transfer/table_counts.h"
 
 namespace carrelo {
 
@@ -30,15 +31,6 @@ struct RowNote {
 };
 
 // What became of one source row.
-struct TableCounts {
-    int read = 0, written = 0, failed = 0, skipped = 0;
-    // Service orders: skipped without a client code, or with one no client has.
-    int withoutClientCode = 0, clientNotFound = 0;
-    // Applied parts written without their service order, or (stock parts)
-    // without their product.
-    int withoutOrder = 0, withoutProduct = 0;
-};
-
 enum class RowOutcome { Written, Failed, Skipped, EndChain };
 
 // What a table's function for a row returns: what became of the row and, when

@@ -178,7 +178,7 @@ constexpr RowLookup kLookup{
 // Every parameter but the three keys that the lookup finds.
 void setOwnParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    DateConverter& dtcadastro = context.dtcadastro;
+    DateConverter& dtcadastro = context.converters.dtcadastro;
 
     setParameters(context, command, kFlagsBeforeDates);
     // Each date from its own column only: an empty one is the "no date" 0,
@@ -198,12 +198,12 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
     // symbols and thousands separators, or zero with two decimals when
     // nothing is left. A text that is no amount fails the order. The parts'
     // value goes through maoobra as well (see TransferContext).
-    putAmount(row.field("valorpecas").asText(), context.maoobra, context.regional);
-    command.setSourceText("OS_VALESTOQUE", context.maoobra.text());
-    putAmount(row.field("maoobra").asText(), context.maoobra, context.regional);
-    command.setSourceText("OS_VALMAOOBRA", context.maoobra.text());
-    putAmount(row.field("valorpagar").asText(), context.totalpagar, context.regional);
-    command.setSourceText("OS_VALTOTAL", context.totalpagar.text());
+    putAmount(row.field("valorpecas").asText(), context.converters.maoobra, context.regional);
+    command.setSourceText("OS_VALESTOQUE", context.converters.maoobra.text());
+    putAmount(row.field("maoobra").asText(), context.converters.maoobra, context.regional);
+    command.setSourceText("OS_VALMAOOBRA", context.converters.maoobra.text());
+    putAmount(row.field("valorpagar").asText(), context.converters.totalpagar, context.regional);
+    command.setSourceText("OS_VALTOTAL", context.converters.totalpagar.text());
 
     setParameters(context, command, kFlagsAfterAmounts);
 }

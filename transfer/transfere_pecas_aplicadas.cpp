@@ -69,8 +69,8 @@ constexpr Amount kStockAmounts[] = {
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {
         const Field amount = context.Sql_Access.field(a.column);
-        putAmount(amount.asText(), context.maoobra, context.regional);
-        const long double value = context.maoobra.value();
+        putAmount(amount.asText(), context.converters.maoobra, context.regional);
+        const long double value = context.converters.maoobra.value();
         const bool exact = amount.kind == ColumnKind::Currency && !amount.isNull();
         command.setCurrency(a.parameter, exact ? amount.asCurrency() : toTenThousandths(value));
     }
