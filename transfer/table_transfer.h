@@ -6,6 +6,7 @@
 // and the chain, the six in their order. Everything that lists the tables
 // (the reservation, the check for rows already there, the run report, the
 // tests) takes them from here.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,18 @@ private:
     RowOutcome outcome_;
     RowNote note_;
     bool warned_ = false;
+};
+
+// What a table's rules make of a source row before the target is asked
+// anything: left out, for the reason the report gives, or inserted as one of
+// the table's kinds (its INSERT in the transfer's `inserts`). Each table
+// decides in one function, which the row-by-row and the batched path call.
+struct RowDecision {
+    static RowDecision leaveOut(RowProblem why) { return {why, 0}; }
+    static RowDecision insertAs(int kind) { return {std::nullopt, kind}; }
+
+    std::optional<RowProblem> leftOut;
+    int kind = 0;
 };
 
 // The slots of one table transfer.

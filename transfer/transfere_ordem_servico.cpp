@@ -213,12 +213,19 @@ void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
     kLookup.takeKeys(context.ZQryBusca, command, 0);
 }
 
-RowResult orderRow(TransferContext& context, TableCounts& counts) {
-    const std::string clientCode = context.Sql_Access.field("codcliente").asText();
-    if (clientCode.empty()) {
+// An order without a client code is counted and left out; any other is
+// inserted once its client is found (kLookup).
+RowDecision decideOrder(const TransferContext& context, TableCounts& counts) {
+    if (context.Sql_Access.field("codcliente").asText().empty()) {
         ++counts.withoutClientCode;
-        return RowResult::skipped(RowProblem::WithoutClientCode);
+        return RowDecision::leaveOut(RowProblem::WithoutClientCode);
     }
+    return RowDecision::insertAs(0);
+}
+
+RowResult orderRow(TransferContext& context, TableCounts& counts) {
+    if (const RowDecision decision = decideOrder(context, counts); decision.leftOut)
+        return RowResult::skipped(*decision.leftOut);
     if (const auto error = runLookup(kLookup, context)) {
         // Like a failed order: its box, and the chain ends.
         return RowResult::endsChain(
@@ -237,11 +244,8 @@ RowResult orderRow(TransferContext& context, TableCounts& counts) {
 
 // In a batch, the block runs the lookup (kLookup) and takes the keys itself.
 BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
-    const std::string clientCode = context.Sql_Access.field("codcliente").asText();
-    if (clientCode.empty()) {
-        ++counts.withoutClientCode;
-        return {.step = BatchStep::Skipped, .skipped = RowProblem::WithoutClientCode};
-    }
+    if (const RowDecision decision = decideOrder(context, counts); decision.leftOut)
+        return {.step = BatchStep::Skipped, .skipped = *decision.leftOut};
     // A code that is no number ends the chain: the row-by-row path says so.
     setUpLookup(kLookup, context);
     setUpInsert(context, kInsert, [&](TargetCommand& command) { setOwnParameters(context, command); });

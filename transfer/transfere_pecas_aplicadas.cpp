@@ -191,40 +191,47 @@ constexpr RowLookup kLookup{
 
 // ---- The part's row ----
 
-RowResult partRow(TransferContext& context, TableCounts& counts) {
+// A part coded "S/COd" is left out (nothing of it is written, so it needs no
+// lookup either); "0000" is a manual part, any other code a stock part.
+RowDecision decidePart(const TransferContext& context, TableCounts&) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
-    // Nothing of such a row is written, so it needs no lookup either.
-    if (code == "S/COd") return RowResult::skipped(RowProblem::PartWithoutCode);
-    const bool manual = code == "0000";
-    const std::string_view caption = manual ? kManualCaption : kStockCaption;
+    if (code == "S/COd") return RowDecision::leaveOut(RowProblem::PartWithoutCode);
+    return RowDecision::insertAs(code == "0000" ? kManual : kStock);
+}
+
+void setOwnParameters(TransferContext& context, TargetCommand& command, int kind) {
+    if (kind == kManual) setOwnManualParameters(context, command);
+    else setOwnStockParameters(context, command);
+}
+
+RowResult partRow(TransferContext& context, TableCounts& counts) {
+    const RowDecision decision = decidePart(context, counts);
+    if (decision.leftOut) return RowResult::skipped(*decision.leftOut);
+    const int kind = decision.kind;
+    const std::string_view caption = kind == kManual ? kManualCaption : kStockCaption;
 
     if (const auto error = runLookup(kLookup, context)) {
         // A failure of this row only: its box, then the next row.
         return RowResult::failed(reportRowError(context, caption, *error, {}, RowProblem::LookupFailed));
     }
-    const int kind = manual ? kManual : kStock;
     RowResult result = insertAndCommit(context, {.caption = caption,
                                                  .insertLines = kInserts[kind],
                                                  .setParameters = [&](TargetCommand& command) {
-                                                     if (manual) setOwnManualParameters(context, command);
-                                                     else setOwnStockParameters(context, command);
+                                                     setOwnParameters(context, command, kind);
                                                      kLookup.takeKeys(context.ZQryBusca, command, kind);
                                                  }});
     return markedWhenWritten(kLookup, context.ZQryBusca, kind, counts, std::move(result));
 }
 
 // In a batch, the block runs the lookup (kLookup) and takes the keys itself.
-BatchRow partInBatch(TransferContext& context, TableCounts&) {
-    const std::string code = context.Sql_Access.field("codpeca").asText();
-    if (code == "S/COd") return {.step = BatchStep::Skipped, .skipped = RowProblem::PartWithoutCode};
+BatchRow partInBatch(TransferContext& context, TableCounts& counts) {
+    const RowDecision decision = decidePart(context, counts);
+    if (decision.leftOut) return {.step = BatchStep::Skipped, .skipped = *decision.leftOut};
+    const int kind = decision.kind;
     // An order number that is no number fails the row: the row-by-row path says so.
     setUpLookup(kLookup, context);
-    if (code == "0000") {
-        setUpInsert(context, kManualInsert, [&](TargetCommand& command) { setOwnManualParameters(context, command); });
-        return {.kind = kManual};
-    }
-    setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
-    return {.kind = kStock};
+    setUpInsert(context, kInserts[kind], [&](TargetCommand& command) { setOwnParameters(context, command, kind); });
+    return {.kind = kind};
 }
 
 // Parts written without their order or product are among those transferred.
