@@ -44,9 +44,14 @@ BatchStatements statementsOf(const TableTransfer& transfer) {
     };
     BatchStatements s;
     if (const RowLookup* lookup = transfer.lookup) {
-        s.lookup = join(lookup->select);
-        s.lookupInto = lookup->into;
-        for (std::string_view local : lookup->locals) s.locals.emplace_back(local);
+        std::string select;
+        for (const std::string& line : lookupSelect(lookup->columns, lookup->from)) {
+            if (!select.empty()) select += '\n';
+            select += line;
+        }
+        s.lookup = std::move(select);
+        s.lookupInto = lookupInto(*lookup);
+        s.locals = blockLocals(*lookup);
         s.prelude = blockPrelude(*lookup);
         s.afterWrite = lookup->markInBlock;
     }

@@ -102,8 +102,11 @@ std::string rowPart(const TransferContext& context) {
 // the earlier table transfers stored it, the key's match first. Outer joins
 // that do not involve the client: a missing brand or type still finds the
 // client.
-constexpr std::string_view kLookupSelect[] = {
-    "select T.TP_ID, T.TP_DESCRICAO, M.MA_ID, M.MA_NOME, C.CLI_ID, C.CLI_COD",
+constexpr FoundColumn kFound[] = {
+    {"T", "TP_ID", "TIPOPRODUTO"}, {"T", "TP_DESCRICAO", "TIPOPRODUTO"}, {"M", "MA_ID", "MARCAS"},
+    {"M", "MA_NOME", "MARCAS"},    {"C", "CLI_ID", "CLIENTES"},         {"C", "CLI_COD", "CLIENTES"},
+};
+constexpr std::string_view kLookupFrom[] = {
     "from CLIENTES C",
     "left join MARCAS M on M.MA_NOME in (:MA_CHAVE, :MA_TEXTO)",
     "left join TIPOPRODUTO T on T.TP_DESCRICAO in (:TP_CHAVE, :TP_TEXTO)",
@@ -111,17 +114,12 @@ constexpr std::string_view kLookupSelect[] = {
     "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
 };
 
-// In the block: the keys the INSERT takes, and the first row found.
-constexpr std::string_view kBlockLocals[] = {
+// In the block: the keys the INSERT takes (the first row found goes into
+// the FOUND_ locals).
+constexpr std::string_view kKeyLocals[] = {
     "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
     "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
     "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
-    "FOUND_TP_ID TYPE OF COLUMN TIPOPRODUTO.TP_ID",
-    "FOUND_TP_DESCRICAO TYPE OF COLUMN TIPOPRODUTO.TP_DESCRICAO",
-    "FOUND_MA_ID TYPE OF COLUMN MARCAS.MA_ID",
-    "FOUND_MA_NOME TYPE OF COLUMN MARCAS.MA_NOME",
-    "FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID",
-    "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
 };
 
 // Puts the lookup of the row's client (by its code, a number), brand and type on ZQryBusca.
@@ -137,7 +135,7 @@ void putLookup(TransferContext& context, double code) {
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
-    for (std::string_view line : kLookupSelect) lookup.addLine(line);
+    for (const std::string& line : lookupSelect(kFound, kLookupFrom)) lookup.addLine(line);
     lookup.setText("MA_CHAVE", brandKey);
     lookup.setText("MA_TEXTO", brand);
     lookup.setText("TP_CHAVE", typeKey);
@@ -160,11 +158,11 @@ void takeKeys(const TargetQuery& found, TargetCommand& command, int) {
 // Both ways, an order whose client is not there is left out; the others take
 // the client's key, and the type's and the brand's or NULL.
 constexpr RowLookup kLookup{
-    .select = kLookupSelect,
+    .columns = kFound,
+    .from = kLookupFrom,
     .numberColumn = "codcliente",
     .setUp = putLookup,
-    .into = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
-    .locals = kBlockLocals,
+    .keyLocals = kKeyLocals,
     .found = clientFound,
     .leaveOutInBlock = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;",
     .leftOutCount = &TableCounts::clientNotFound,

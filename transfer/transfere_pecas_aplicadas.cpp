@@ -99,23 +99,25 @@ void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
 // Every order with the number, each with the product whose description is the
 // key or the text as the products' transfer stored it (the key's match
 // first), or once with no product.
-constexpr std::string_view kLookupSelect[] = {
-    "select O.OS_ID, O.OS_CODORDEM, P.PRO_ID, P.PRO_DESCRICAO",
+constexpr FoundColumn kFound[] = {
+    {"O", "OS_ID", "ORDEMSERVICO"},
+    {"O", "OS_CODORDEM", "ORDEMSERVICO"},
+    {"P", "PRO_ID", "PRODUTOS"},
+    {"P", "PRO_DESCRICAO", "PRODUTOS"},
+};
+constexpr std::string_view kLookupFrom[] = {
     "from ORDEMSERVICO O",
     "left join PRODUTOS P on P.PRO_DESCRICAO in (:PRO_CHAVE, :PRO_TEXTO)",
     "where O.OS_CODORDEM = :OS_CODORDEM",
     "order by iif(P.PRO_DESCRICAO = :PRO_PREFERIDA, 0, 1)",
 };
 
-// In the block: the keys the INSERTs take, and the first row found.
-constexpr std::string_view kBlockLocals[] = {
+// In the block: the keys the INSERTs take (the first row found goes into
+// the FOUND_ locals).
+constexpr std::string_view kKeyLocals[] = {
     "PEM_IDOS TYPE OF COLUMN PECASMANUAL.PEM_IDOS",
     "PEE_IDOS TYPE OF COLUMN PECASESTOQUE.PEE_IDOS",
     "PEE_IDPROD TYPE OF COLUMN PECASESTOQUE.PEE_IDPROD",
-    "FOUND_OS_ID TYPE OF COLUMN ORDEMSERVICO.OS_ID",
-    "FOUND_OS_CODORDEM TYPE OF COLUMN ORDEMSERVICO.OS_CODORDEM",
-    "FOUND_PRO_ID TYPE OF COLUMN PRODUTOS.PRO_ID",
-    "FOUND_PRO_DESCRICAO TYPE OF COLUMN PRODUTOS.PRO_DESCRICAO",
 };
 
 // Puts the lookup of the part's order (by its number) and product on ZQryBusca.
@@ -129,7 +131,7 @@ void putLookup(TransferContext& context, double order) {
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
-    for (std::string_view line : kLookupSelect) lookup.addLine(line);
+    for (const std::string& line : lookupSelect(kFound, kLookupFrom)) lookup.addLine(line);
     lookup.setText("PRO_CHAVE", key);
     lookup.setText("PRO_TEXTO", description);
     lookup.setFloat("OS_CODORDEM", order);
@@ -172,11 +174,11 @@ RowProblem warningOf(int mark, TableCounts& counts) {
 // 0 for what was not found, and the product's description when there is a
 // product. A part written so is counted and listed in the report.
 constexpr RowLookup kLookup{
-    .select = kLookupSelect,
+    .columns = kFound,
+    .from = kLookupFrom,
     .numberColumn = "codos",
     .setUp = putLookup,
-    .into = ":FOUND_OS_ID, :FOUND_OS_CODORDEM, :FOUND_PRO_ID, :FOUND_PRO_DESCRICAO",
-    .locals = kBlockLocals,
+    .keyLocals = kKeyLocals,
     .found = nullptr,
     .leaveOutInBlock = {},
     .takeKeys = takeKeys,
