@@ -25,40 +25,10 @@ namespace carrelo {
 
 namespace {
 
-// Adds what `b` counted to `a`.
-void addCounts(TableCounts& a, const TableCounts& b) {
-    a.read += b.read;
-    a.written += b.written;
-    a.failed += b.failed;
-    a.skipped += b.skipped;
-    a.withoutClientCode += b.withoutClientCode;
-    a.clientNotFound += b.clientNotFound;
-    a.withoutOrder += b.withoutOrder;
-    a.withoutProduct += b.withoutProduct;
-}
-
-// What the converters and the running code hold between rows.
-struct ConverterState {
-    DateConverter dtcadastro;
-    CurrencyConverter maoobra;
-    CurrencyConverter totalpagar;
-    std::int32_t ContadorCodigo;
-
-    static ConverterState of(const TransferContext& c) {
-        return {c.dtcadastro, c.maoobra, c.totalpagar, c.ContadorCodigo};
-    }
-    void restore(TransferContext& c) const {
-        c.dtcadastro = dtcadastro;
-        c.maoobra = maoobra;
-        c.totalpagar = totalpagar;
-        c.ContadorCodigo = ContadorCodigo;
-    }
-};
-
 struct PendingRow {
     BatchStep step;
     SourceQuery::Bookmark at;
-    ConverterState before;
+    RowConverters before;  // the converters and the running code as the row found them
     TableCounts counted;  // what setting it up counted (a row skipped on this side)
     RowNote note;         // why it was skipped, for the run report
 };
@@ -74,9 +44,14 @@ BatchStatements statementsOf(const TableTransfer& transfer) {
     };
     BatchStatements s;
     if (const RowLookup* lookup = transfer.lookup) {
-        s.lookup = join(lookup->select);
-        s.lookupInto = lookup->into;
-        for (std::string_view local : lookup->locals) s.locals.emplace_back(local);
+        std::string select;
+        for (const std::string& line : lookupSelect(lookup->columns, lookup->from)) {
+            if (!select.empty()) select += '\n';
+            select += line;
+        }
+        s.lookup = std::move(select);
+        s.lookupInto = lookupInto(*lookup);
+        s.locals = blockLocals(*lookup);
         s.prelude = blockPrelude(*lookup);
         s.afterWrite = lookup->markInBlock;
     }
@@ -128,7 +103,7 @@ private:
         source.holdFrom(source.bookmark());
         while (!source.eof()) {
             if (stopAsked()) return stop();
-            PendingRow row{BatchStep::Send, source.bookmark(), ConverterState::of(context_), {}, {}};
+            PendingRow row{BatchStep::Send, source.bookmark(), context_.converters, {}, {}};
             row.counted.read = 1;
             try {
                 const BatchRow prepared = rows_.prepare(context_, row.counted);
@@ -148,7 +123,7 @@ private:
             // chain, nothing after it may be sent first.
             const bool endsBatch = row.step == BatchStep::Alone && rows_.stopsAtFailure;
             pending_.push_back(std::move(row));
-            if (transfer_.restartsCounter) ++context_.ContadorCodigo;
+            if (transfer_.restartsCounter) ++context_.converters.ContadorCodigo;
             source.next();
             if (endsBatch || batch_.size() >= capacity || pending_.size() >= 4 * capacity) {
                 if (auto end = dispatch(endsBatch)) return *end;
@@ -231,7 +206,7 @@ private:
                 if (rows[i].step != BatchStep::Send || refused || sent >= outcomes.size()) continue;
                 const bool written = outcomes[sent++] == TargetBatch::Outcome::Written;
                 if (written && i >= accounted) {
-                    addCounts(counts_, rows[i].counted);
+                    counts_ += rows[i].counted;
                     ++counts_.written;
                 }
             }
@@ -252,7 +227,7 @@ private:
         // The rows read since are set up already: the source and the state
         // go back to where they were once these rows are settled.
         const SourceQuery::Bookmark here = context_.Sql_Access.bookmark();
-        const ConverterState now = ConverterState::of(context_);
+        const RowConverters now = context_.converters;
         std::optional<TransferEnd> end;
         std::size_t sent = 0;
         std::size_t done = 0;
@@ -264,7 +239,7 @@ private:
                 const std::size_t index = sent++;
                 const auto outcome = outcomes[index];
                 if (outcome == TargetBatch::Outcome::Written) {
-                    addCounts(counts_, row.counted);
+                    counts_ += row.counted;
                     ++counts_.written;
                     // Written without something its lookup did not find: listed.
                     if (index < marks.size() && marks[index] != 0 && transfer_.lookup && transfer_.lookup->warning) {
@@ -282,13 +257,13 @@ private:
                     if (!transfer_.lookup || transfer_.lookup->leaveOutInBlock.empty())
                         throw BlockAnswerError(context_.ZQry_Firebird.name() +
                                                ": the block left out a row of a table whose rows it never leaves out");
-                    addCounts(counts_, row.counted);
+                    counts_ += row.counted;
                     ++counts_.skipped;
                     reportListed(row, RowNote{leaveOut(*transfer_.lookup, counts_), {}, {}}, true);
                     continue;
                 }
             } else if (row.step == BatchStep::Skipped) {
-                addCounts(counts_, row.counted);
+                counts_ += row.counted;
                 ++counts_.skipped;
                 reportListed(row, row.note, true);
                 continue;
@@ -296,12 +271,12 @@ private:
             // Alone, refused with its block, failed in it, or not run after a
             // failed row: the row-by-row path, from where the row stood.
             context_.Sql_Access.moveTo(row.at);
-            row.before.restore(context_);
+            context_.converters = row.before;
             end = alone();
         }
         if (!end) {
             context_.Sql_Access.moveTo(here);
-            now.restore(context_);
+            context_.converters = now;
             holdNeeded();
         }
         // The bar moves once for the batch; the row that ended the chain does

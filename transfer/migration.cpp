@@ -26,13 +26,7 @@ namespace carrelo {
 TableSummary totalOf(const std::vector<TableSummary>& summary, std::string table) {
     TableSummary total{std::move(table)};
     for (const TableSummary& t : summary) {
-        total.read += t.read;
-        total.written += t.written;
-        total.failed += t.failed;
-        total.skipped += t.skipped;
-        total.notCommitted += t.notCommitted;
-        total.withoutOrder += t.withoutOrder;
-        total.withoutProduct += t.withoutProduct;
+        total += t;
         total.seconds += t.seconds;
     }
     return total;
@@ -134,9 +128,7 @@ struct Migration::State {
           today(options.today ? options.today : TodayFunction(systemToday)),
           target(orDefault(options.clientLibraryNames)),
           source(options.driverManagerNames),
-          dtcadastro(texts, today),
-          maoobra(texts),
-          totalpagar(texts),
+          converters{DateConverter(texts, today), CurrencyConverter(texts), CurrencyConverter(texts)},
           progress(port) {}
 
     OperatorPort& port;
@@ -158,12 +150,9 @@ struct Migration::State {
     SourceConnection source;
     std::unique_ptr<SourceQuery> Sql_Access;
 
-    DateConverter dtcadastro;
-    CurrencyConverter maoobra;
-    CurrencyConverter totalpagar;
+    RowConverters converters;
     ProgressBar progress;
     std::int32_t TotalRegistros = 0;
-    std::int32_t ContadorCodigo = 0;
 
     std::vector<TableSummary> summary;
     bool rolledBack = false;
@@ -376,11 +365,8 @@ struct Migration::State {
             .ZQryBusca = *ZQryBusca,
             .commits = *commits,
             .progress = progress,
-            .dtcadastro = dtcadastro,
-            .maoobra = maoobra,
-            .totalpagar = totalpagar,
+            .converters = converters,
             .TotalRegistros = TotalRegistros,
-            .ContadorCodigo = ContadorCodigo,
             .today = today,
             .stopRequested = [this] { return stopRequested(); },
             .rowsPerBatch = rowsPerBatch(options),

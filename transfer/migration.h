@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/regional_format.h"  // TodayFunction
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/operator_port.h"
+#include "transfer/table_counts.h"
 
 namespace carrelo {
 
@@ -42,17 +44,18 @@ struct MigrationOptions {
     int connectTimeoutSeconds = 30;
 };
 
-struct TableSummary {
+// A table's counts in the run's summary: written counts rows whose commit
+// succeeded.
+struct TableSummary : TableCounts {
     std::string table;  // the source table
-    // written: rows whose commit succeeded.
-    int read = 0, written = 0, failed = 0, skipped = 0;
     double seconds = 0;
-    // Rows inserted after the last successful commit of a run that ended
-    // early (a lost connection, a single transaction rolled back).
-    int notCommitted = 0;
-    // Applied parts written without their service order, or (stock parts)
-    // without their product: each is listed in the report too.
-    int withoutOrder = 0, withoutProduct = 0;
+
+    // In the order the fields had when the summary was a plain record.
+    TableSummary(std::string name = {}, int rowsRead = 0, int rowsWritten = 0, int rowsFailed = 0,
+                 int rowsSkipped = 0, double tableSeconds = 0, int rowsNotCommitted = 0)
+        : TableCounts{rowsRead, rowsWritten, rowsFailed, rowsSkipped}, table(std::move(name)), seconds(tableSeconds) {
+        notCommitted = rowsNotCommitted;
+    }
 };
 
 // Every table's counts and seconds added up, under the name `table`.

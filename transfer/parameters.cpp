@@ -46,14 +46,14 @@ void setParameters(TransferContext& context, TargetCommand& command, std::span<c
                 command.setSmallInt(p.name, static_cast<std::int16_t>(p.constant));
                 break;
             case From::Counter:
-                command.setFloat(p.name, context.ContadorCodigo);
+                command.setFloat(p.name, context.converters.ContadorCodigo);
                 break;
             case From::Today:
                 command.setDate(p.name, dayCountOf(context.today ? context.today() : systemToday()));
                 break;
             case From::Date: {
                 // The text goes into the converter before the parameter is looked up.
-                const double date = TextoParaData(dateTextOf(row.field(p.column), context.regional), context.dtcadastro);
+                const double date = TextoParaData(dateTextOf(row.field(p.column), context.regional), context.converters.dtcadastro);
                 command.setDate(p.name, static_cast<std::int32_t>(date));
                 break;
             }

@@ -9,6 +9,34 @@
 
 namespace carrelo {
 
+std::vector<std::string> lookupSelect(std::span<const FoundColumn> columns, Lines from) {
+    std::string first = "select ";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i) first += ", ";
+        first += std::string(columns[i].alias) + '.' + std::string(columns[i].column);
+    }
+    std::vector<std::string> lines{std::move(first)};
+    for (std::string_view line : from) lines.emplace_back(line);
+    return lines;
+}
+
+std::string lookupInto(const RowLookup& lookup) {
+    std::string into;
+    for (const FoundColumn& c : lookup.columns) {
+        if (!into.empty()) into += ", ";
+        into += ":FOUND_" + std::string(c.column);
+    }
+    return into;
+}
+
+std::vector<std::string> blockLocals(const RowLookup& lookup) {
+    std::vector<std::string> locals(lookup.keyLocals.begin(), lookup.keyLocals.end());
+    for (const FoundColumn& c : lookup.columns)
+        locals.push_back("FOUND_" + std::string(c.column) + " TYPE OF COLUMN " + std::string(c.table) + '.' +
+                         std::string(c.column));
+    return locals;
+}
+
 void setUpLookup(const RowLookup& lookup, TransferContext& context) {
     const std::string number = context.Sql_Access.field(lookup.numberColumn).asText();
     lookup.setUp(context, lookupNumberOrThrow(number, context.regional));

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transfer/run_report.h"
 #include "transfer/table_transfer.h"
@@ -19,18 +20,28 @@ class TargetCommand;
 class TargetQuery;
 struct TransferContext;
 
+// A column the lookup's SELECT returns: `alias`.`column`, which the block
+// reads INTO the local FOUND_<column> of the type of `table`.`column`.
+struct FoundColumn {
+    std::string_view alias, column, table;
+};
+
+// The lookup's SELECT, as ZQryBusca runs it and as the block runs it: the
+// found columns in their order, then `from` (its FROM, WHERE and ORDER BY).
+std::vector<std::string> lookupSelect(std::span<const FoundColumn> columns, Lines from);
+
 struct RowLookup {
-    // The SELECT, as ZQryBusca runs it and as the block runs it.
-    Lines select;
+    // What the SELECT returns, and the rest of it after its columns.
+    std::span<const FoundColumn> columns;
+    Lines from;
     // The source column whose number (a client code, an order number) the
     // lookup finds the row by: a text that is no number cannot be looked up.
     std::string_view numberColumn;
     // Puts the SELECT on ZQryBusca with its parameters from the current row.
     void (*setUp)(TransferContext&, double number);
-    // In the block: the locals that the first row found goes INTO, and every
-    // local of a row ("NAME <type>"), those the keys go into included.
-    std::string_view into;
-    std::span<const std::string_view> locals;
+    // In the block: the locals the keys go into ("NAME <type>"); the
+    // FOUND_ locals that the first row found goes INTO follow from `columns`.
+    std::span<const std::string_view> keyLocals;
 
     // Whether the row goes on with what was found: row by row (null: always),
     // and in the block (PSQL that sets OUTCOME to 1, with no EXIT: the rows
@@ -70,6 +81,11 @@ RowProblem leaveOut(const RowLookup& lookup, TableCounts& counts);
 // it went in without something the lookup did not find (counted).
 RowResult markedWhenWritten(const RowLookup& lookup, const TargetQuery& found, int kind, TableCounts& counts,
                             RowResult result);
+
+// The block's INTO list (":FOUND_A, :FOUND_B") and every local of a row: the
+// keys' locals, then one FOUND_ local per found column.
+std::string lookupInto(const RowLookup& lookup);
+std::vector<std::string> blockLocals(const RowLookup& lookup);
 
 // The PSQL that the block runs between the lookup and the INSERT.
 std::string blockPrelude(const RowLookup& lookup);

@@ -6,6 +6,7 @@
 // and the chain, the six in their order. Everything that lists the tables
 // (the reservation, the check for rows already there, the run report, the
 // tests) takes them from here.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "transfer/run_report.h"
+#include "transfer/table_counts.h"
 
 namespace carrelo {
 
@@ -30,15 +32,6 @@ struct RowNote {
 };
 
 // What became of one source row.
-struct TableCounts {
-    int read = 0, written = 0, failed = 0, skipped = 0;
-    // Service orders: skipped without a client code, or with one no client has.
-    int withoutClientCode = 0, clientNotFound = 0;
-    // Applied parts written without their service order, or (stock parts)
-    // without their product.
-    int withoutOrder = 0, withoutProduct = 0;
-};
-
 enum class RowOutcome { Written, Failed, Skipped, EndChain };
 
 // What a table's function for a row returns: what became of the row and, when
@@ -68,6 +61,18 @@ private:
     RowOutcome outcome_;
     RowNote note_;
     bool warned_ = false;
+};
+
+// What a table's rules make of a source row before the target is asked
+// anything: left out, for the reason the report gives, or inserted as one of
+// the table's kinds (its INSERT in the transfer's `inserts`). Each table
+// decides in one function, which the row-by-row and the batched path call.
+struct RowDecision {
+    static RowDecision leaveOut(RowProblem why) { return {why, 0}; }
+    static RowDecision insertAs(int kind) { return {std::nullopt, kind}; }
+
+    std::optional<RowProblem> leftOut;
+    int kind = 0;
 };
 
 // The slots of one table transfer.

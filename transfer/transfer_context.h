@@ -23,6 +23,20 @@ class TargetCommand;
 class TargetConnection;
 class TargetQuery;
 
+// The converters and the running code: what they hold carries from one row
+// to the next. A converter belongs here, not beside it in TransferContext, so
+// that the batched path's snapshot of a row's state cannot leave it out.
+struct RowConverters {
+    DateConverter dtcadastro;
+    // Named after the labour amount, but the window converts every amount
+    // except an order's total through this one converter: the parts' value of a
+    // service order and all amounts of the applied parts too. What it holds
+    // carries from one amount to the next.
+    CurrencyConverter maoobra;
+    CurrencyConverter totalpagar;
+    std::int32_t ContadorCodigo = 0;
+};
+
 // What a run works with: the window's objects, owned by the Migration.
 struct TransferContext {
     OperatorPort& port;
@@ -33,15 +47,10 @@ struct TransferContext {
     TargetQuery& ZQryBusca;
     CommitPolicy& commits;
     ProgressBar& progress;  // Bar's range and position
-    DateConverter& dtcadastro;
-    // Named after the labour amount, but the window converts every amount
-    // except an order's total through this one converter: the parts' value of a
-    // service order and all amounts of the applied parts too. What it holds
-    // carries from one amount to the next.
-    CurrencyConverter& maoobra;
-    CurrencyConverter& totalpagar;
+    // What preparing a row changes: the batched path keeps it before each row
+    // and puts it back whole to run the row again.
+    RowConverters& converters;
     std::int32_t& TotalRegistros;
-    std::int32_t& ContadorCodigo;
     const TodayFunction& today;
     // True when the operator asked the run to stop (checked at row boundaries).
     std::function<bool()> stopRequested;

@@ -123,12 +123,12 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
     TableCounts counts;
     auto record = [&] {
         TableSummary& s = context.summary[entry];
-        // Written rows count once their commit succeeds (CommitPolicy).
-        s.read = counts.read;
-        s.failed = counts.failed;
-        s.skipped = counts.skipped;
-        s.withoutOrder = counts.withoutOrder;
-        s.withoutProduct = counts.withoutProduct;
+        // Written rows count once their commit succeeds, and those not
+        // committed when the run ends early: CommitPolicy keeps both.
+        TableCounts rows = counts;
+        rows.written = s.written;
+        rows.notCommitted = s.notCommitted;
+        static_cast<TableCounts&>(s) = rows;
         s.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     };
     // Whatever ends the table, its summary says how far it got.
@@ -157,7 +157,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
     context.AdicionaStatus("Foram encontrados " + std::to_string(context.TotalRegistros) +
                            std::string(transfer.foundSuffix));
     context.AdicionaStatus(std::string(kWaitLine));
-    if (transfer.restartsCounter) context.ContadorCodigo = 1;
+    if (transfer.restartsCounter) context.converters.ContadorCodigo = 1;
     context.port.processPendingMessages();
     if (stopNow(context)) return TransferEnd::Stopped;
 
@@ -167,7 +167,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
     }
     while (!source.eof()) {
         if (transferRow(transfer, context, counts) == RowOutcome::EndChain) return TransferEnd::ChainEnded;
-        if (transfer.restartsCounter) ++context.ContadorCodigo;
+        if (transfer.restartsCounter) ++context.converters.ContadorCodigo;
         source.next();
         followRowsRead(context, counts);
         context.progress.advance();

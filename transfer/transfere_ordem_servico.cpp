@@ -102,8 +102,11 @@ std::string rowPart(const TransferContext& context) {
 // the earlier table transfers stored it, the key's match first. Outer joins
 // that do not involve the client: a missing brand or type still finds the
 // client.
-constexpr std::string_view kLookupSelect[] = {
-    "select T.TP_ID, T.TP_DESCRICAO, M.MA_ID, M.MA_NOME, C.CLI_ID, C.CLI_COD",
+constexpr FoundColumn kFound[] = {
+    {"T", "TP_ID", "TIPOPRODUTO"}, {"T", "TP_DESCRICAO", "TIPOPRODUTO"}, {"M", "MA_ID", "MARCAS"},
+    {"M", "MA_NOME", "MARCAS"},    {"C", "CLI_ID", "CLIENTES"},         {"C", "CLI_COD", "CLIENTES"},
+};
+constexpr std::string_view kLookupFrom[] = {
     "from CLIENTES C",
     "left join MARCAS M on M.MA_NOME in (:MA_CHAVE, :MA_TEXTO)",
     "left join TIPOPRODUTO T on T.TP_DESCRICAO in (:TP_CHAVE, :TP_TEXTO)",
@@ -111,17 +114,12 @@ constexpr std::string_view kLookupSelect[] = {
     "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
 };
 
-// In the block: the keys the INSERT takes, and the first row found.
-constexpr std::string_view kBlockLocals[] = {
+// In the block: the keys the INSERT takes (the first row found goes into
+// the FOUND_ locals).
+constexpr std::string_view kKeyLocals[] = {
     "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
     "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
     "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
-    "FOUND_TP_ID TYPE OF COLUMN TIPOPRODUTO.TP_ID",
-    "FOUND_TP_DESCRICAO TYPE OF COLUMN TIPOPRODUTO.TP_DESCRICAO",
-    "FOUND_MA_ID TYPE OF COLUMN MARCAS.MA_ID",
-    "FOUND_MA_NOME TYPE OF COLUMN MARCAS.MA_NOME",
-    "FOUND_CLI_ID TYPE OF COLUMN CLIENTES.CLI_ID",
-    "FOUND_CLI_COD TYPE OF COLUMN CLIENTES.CLI_COD",
 };
 
 // Puts the lookup of the row's client (by its code, a number), brand and type on ZQryBusca.
@@ -137,7 +135,7 @@ void putLookup(TransferContext& context, double code) {
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
-    for (std::string_view line : kLookupSelect) lookup.addLine(line);
+    for (const std::string& line : lookupSelect(kFound, kLookupFrom)) lookup.addLine(line);
     lookup.setText("MA_CHAVE", brandKey);
     lookup.setText("MA_TEXTO", brand);
     lookup.setText("TP_CHAVE", typeKey);
@@ -160,11 +158,11 @@ void takeKeys(const TargetQuery& found, TargetCommand& command, int) {
 // Both ways, an order whose client is not there is left out; the others take
 // the client's key, and the type's and the brand's or NULL.
 constexpr RowLookup kLookup{
-    .select = kLookupSelect,
+    .columns = kFound,
+    .from = kLookupFrom,
     .numberColumn = "codcliente",
     .setUp = putLookup,
-    .into = ":FOUND_TP_ID, :FOUND_TP_DESCRICAO, :FOUND_MA_ID, :FOUND_MA_NOME, :FOUND_CLI_ID, :FOUND_CLI_COD",
-    .locals = kBlockLocals,
+    .keyLocals = kKeyLocals,
     .found = clientFound,
     .leaveOutInBlock = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;",
     .leftOutCount = &TableCounts::clientNotFound,
@@ -178,7 +176,7 @@ constexpr RowLookup kLookup{
 // Every parameter but the three keys that the lookup finds.
 void setOwnParameters(TransferContext& context, TargetCommand& command) {
     const SourceQuery& row = context.Sql_Access;
-    DateConverter& dtcadastro = context.dtcadastro;
+    DateConverter& dtcadastro = context.converters.dtcadastro;
 
     setParameters(context, command, kFlagsBeforeDates);
     // Each date from its own column only: an empty one is the "no date" 0,
@@ -198,12 +196,12 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
     // symbols and thousands separators, or zero with two decimals when
     // nothing is left. A text that is no amount fails the order. The parts'
     // value goes through maoobra as well (see TransferContext).
-    putAmount(row.field("valorpecas").asText(), context.maoobra, context.regional);
-    command.setSourceText("OS_VALESTOQUE", context.maoobra.text());
-    putAmount(row.field("maoobra").asText(), context.maoobra, context.regional);
-    command.setSourceText("OS_VALMAOOBRA", context.maoobra.text());
-    putAmount(row.field("valorpagar").asText(), context.totalpagar, context.regional);
-    command.setSourceText("OS_VALTOTAL", context.totalpagar.text());
+    putAmount(row.field("valorpecas").asText(), context.converters.maoobra, context.regional);
+    command.setSourceText("OS_VALESTOQUE", context.converters.maoobra.text());
+    putAmount(row.field("maoobra").asText(), context.converters.maoobra, context.regional);
+    command.setSourceText("OS_VALMAOOBRA", context.converters.maoobra.text());
+    putAmount(row.field("valorpagar").asText(), context.converters.totalpagar, context.regional);
+    command.setSourceText("OS_VALTOTAL", context.converters.totalpagar.text());
 
     setParameters(context, command, kFlagsAfterAmounts);
 }
@@ -213,12 +211,19 @@ void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
     kLookup.takeKeys(context.ZQryBusca, command, 0);
 }
 
-RowResult orderRow(TransferContext& context, TableCounts& counts) {
-    const std::string clientCode = context.Sql_Access.field("codcliente").asText();
-    if (clientCode.empty()) {
+// An order without a client code is counted and left out; any other is
+// inserted once its client is found (kLookup).
+RowDecision decideOrder(const TransferContext& context, TableCounts& counts) {
+    if (context.Sql_Access.field("codcliente").asText().empty()) {
         ++counts.withoutClientCode;
-        return RowResult::skipped(RowProblem::WithoutClientCode);
+        return RowDecision::leaveOut(RowProblem::WithoutClientCode);
     }
+    return RowDecision::insertAs(0);
+}
+
+RowResult orderRow(TransferContext& context, TableCounts& counts) {
+    if (const RowDecision decision = decideOrder(context, counts); decision.leftOut)
+        return RowResult::skipped(*decision.leftOut);
     if (const auto error = runLookup(kLookup, context)) {
         // Like a failed order: its box, and the chain ends.
         return RowResult::endsChain(
@@ -237,11 +242,8 @@ RowResult orderRow(TransferContext& context, TableCounts& counts) {
 
 // In a batch, the block runs the lookup (kLookup) and takes the keys itself.
 BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
-    const std::string clientCode = context.Sql_Access.field("codcliente").asText();
-    if (clientCode.empty()) {
-        ++counts.withoutClientCode;
-        return {.step = BatchStep::Skipped, .skipped = RowProblem::WithoutClientCode};
-    }
+    if (const RowDecision decision = decideOrder(context, counts); decision.leftOut)
+        return {.step = BatchStep::Skipped, .skipped = *decision.leftOut};
     // A code that is no number ends the chain: the row-by-row path says so.
     setUpLookup(kLookup, context);
     setUpInsert(context, kInsert, [&](TargetCommand& command) { setOwnParameters(context, command); });

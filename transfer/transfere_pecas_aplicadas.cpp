@@ -69,8 +69,8 @@ constexpr Amount kStockAmounts[] = {
 void setAmounts(TransferContext& context, TargetCommand& command, std::span<const Amount> amounts) {
     for (const Amount& a : amounts) {
         const Field amount = context.Sql_Access.field(a.column);
-        putAmount(amount.asText(), context.maoobra, context.regional);
-        const long double value = context.maoobra.value();
+        putAmount(amount.asText(), context.converters.maoobra, context.regional);
+        const long double value = context.converters.maoobra.value();
         const bool exact = amount.kind == ColumnKind::Currency && !amount.isNull();
         command.setCurrency(a.parameter, exact ? amount.asCurrency() : toTenThousandths(value));
     }
@@ -99,23 +99,25 @@ void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
 // Every order with the number, each with the product whose description is the
 // key or the text as the products' transfer stored it (the key's match
 // first), or once with no product.
-constexpr std::string_view kLookupSelect[] = {
-    "select O.OS_ID, O.OS_CODORDEM, P.PRO_ID, P.PRO_DESCRICAO",
+constexpr FoundColumn kFound[] = {
+    {"O", "OS_ID", "ORDEMSERVICO"},
+    {"O", "OS_CODORDEM", "ORDEMSERVICO"},
+    {"P", "PRO_ID", "PRODUTOS"},
+    {"P", "PRO_DESCRICAO", "PRODUTOS"},
+};
+constexpr std::string_view kLookupFrom[] = {
     "from ORDEMSERVICO O",
     "left join PRODUTOS P on P.PRO_DESCRICAO in (:PRO_CHAVE, :PRO_TEXTO)",
     "where O.OS_CODORDEM = :OS_CODORDEM",
     "order by iif(P.PRO_DESCRICAO = :PRO_PREFERIDA, 0, 1)",
 };
 
-// In the block: the keys the INSERTs take, and the first row found.
-constexpr std::string_view kBlockLocals[] = {
+// In the block: the keys the INSERTs take (the first row found goes into
+// the FOUND_ locals).
+constexpr std::string_view kKeyLocals[] = {
     "PEM_IDOS TYPE OF COLUMN PECASMANUAL.PEM_IDOS",
     "PEE_IDOS TYPE OF COLUMN PECASESTOQUE.PEE_IDOS",
     "PEE_IDPROD TYPE OF COLUMN PECASESTOQUE.PEE_IDPROD",
-    "FOUND_OS_ID TYPE OF COLUMN ORDEMSERVICO.OS_ID",
-    "FOUND_OS_CODORDEM TYPE OF COLUMN ORDEMSERVICO.OS_CODORDEM",
-    "FOUND_PRO_ID TYPE OF COLUMN PRODUTOS.PRO_ID",
-    "FOUND_PRO_DESCRICAO TYPE OF COLUMN PRODUTOS.PRO_DESCRICAO",
 };
 
 // Puts the lookup of the part's order (by its number) and product on ZQryBusca.
@@ -129,7 +131,7 @@ void putLookup(TransferContext& context, double order) {
     TargetQuery& lookup = context.ZQryBusca;
     lookup.close();
     lookup.clearSql();
-    for (std::string_view line : kLookupSelect) lookup.addLine(line);
+    for (const std::string& line : lookupSelect(kFound, kLookupFrom)) lookup.addLine(line);
     lookup.setText("PRO_CHAVE", key);
     lookup.setText("PRO_TEXTO", description);
     lookup.setFloat("OS_CODORDEM", order);
@@ -172,11 +174,11 @@ RowProblem warningOf(int mark, TableCounts& counts) {
 // 0 for what was not found, and the product's description when there is a
 // product. A part written so is counted and listed in the report.
 constexpr RowLookup kLookup{
-    .select = kLookupSelect,
+    .columns = kFound,
+    .from = kLookupFrom,
     .numberColumn = "codos",
     .setUp = putLookup,
-    .into = ":FOUND_OS_ID, :FOUND_OS_CODORDEM, :FOUND_PRO_ID, :FOUND_PRO_DESCRICAO",
-    .locals = kBlockLocals,
+    .keyLocals = kKeyLocals,
     .found = nullptr,
     .leaveOutInBlock = {},
     .takeKeys = takeKeys,
@@ -191,40 +193,47 @@ constexpr RowLookup kLookup{
 
 // ---- The part's row ----
 
-RowResult partRow(TransferContext& context, TableCounts& counts) {
+// A part coded "S/COd" is left out (nothing of it is written, so it needs no
+// lookup either); "0000" is a manual part, any other code a stock part.
+RowDecision decidePart(const TransferContext& context, TableCounts&) {
     const std::string code = context.Sql_Access.field("codpeca").asText();
-    // Nothing of such a row is written, so it needs no lookup either.
-    if (code == "S/COd") return RowResult::skipped(RowProblem::PartWithoutCode);
-    const bool manual = code == "0000";
-    const std::string_view caption = manual ? kManualCaption : kStockCaption;
+    if (code == "S/COd") return RowDecision::leaveOut(RowProblem::PartWithoutCode);
+    return RowDecision::insertAs(code == "0000" ? kManual : kStock);
+}
+
+void setOwnParameters(TransferContext& context, TargetCommand& command, int kind) {
+    if (kind == kManual) setOwnManualParameters(context, command);
+    else setOwnStockParameters(context, command);
+}
+
+RowResult partRow(TransferContext& context, TableCounts& counts) {
+    const RowDecision decision = decidePart(context, counts);
+    if (decision.leftOut) return RowResult::skipped(*decision.leftOut);
+    const int kind = decision.kind;
+    const std::string_view caption = kind == kManual ? kManualCaption : kStockCaption;
 
     if (const auto error = runLookup(kLookup, context)) {
         // A failure of this row only: its box, then the next row.
         return RowResult::failed(reportRowError(context, caption, *error, {}, RowProblem::LookupFailed));
     }
-    const int kind = manual ? kManual : kStock;
     RowResult result = insertAndCommit(context, {.caption = caption,
                                                  .insertLines = kInserts[kind],
                                                  .setParameters = [&](TargetCommand& command) {
-                                                     if (manual) setOwnManualParameters(context, command);
-                                                     else setOwnStockParameters(context, command);
+                                                     setOwnParameters(context, command, kind);
                                                      kLookup.takeKeys(context.ZQryBusca, command, kind);
                                                  }});
     return markedWhenWritten(kLookup, context.ZQryBusca, kind, counts, std::move(result));
 }
 
 // In a batch, the block runs the lookup (kLookup) and takes the keys itself.
-BatchRow partInBatch(TransferContext& context, TableCounts&) {
-    const std::string code = context.Sql_Access.field("codpeca").asText();
-    if (code == "S/COd") return {.step = BatchStep::Skipped, .skipped = RowProblem::PartWithoutCode};
+BatchRow partInBatch(TransferContext& context, TableCounts& counts) {
+    const RowDecision decision = decidePart(context, counts);
+    if (decision.leftOut) return {.step = BatchStep::Skipped, .skipped = *decision.leftOut};
+    const int kind = decision.kind;
     // An order number that is no number fails the row: the row-by-row path says so.
     setUpLookup(kLookup, context);
-    if (code == "0000") {
-        setUpInsert(context, kManualInsert, [&](TargetCommand& command) { setOwnManualParameters(context, command); });
-        return {.kind = kManual};
-    }
-    setUpInsert(context, kStockInsert, [&](TargetCommand& command) { setOwnStockParameters(context, command); });
-    return {.kind = kStock};
+    setUpInsert(context, kInserts[kind], [&](TargetCommand& command) { setOwnParameters(context, command, kind); });
+    return {.kind = kind};
 }
 
 // Parts written without their order or product are among those transferred.
