@@ -52,7 +52,7 @@ public:
     std::int64_t integer(std::size_t row) const { return integers_[row]; }
     double real(std::size_t row) const { return reals_[row]; }
     std::string_view bytes(std::size_t row) const {
-        std::uint64_t begin = row == 0 ? 0 : ends_[row - 1];
+        const std::size_t begin = row == 0 ? 0 : ends_[row - 1];
         return std::string_view(bytes_).substr(begin, ends_[row] - begin);
     }
 
@@ -63,7 +63,7 @@ private:
     std::vector<std::int64_t> integers_;
     std::vector<double> reals_;
     std::string bytes_;
-    std::vector<std::uint64_t> ends_;
+    std::vector<std::size_t> ends_;  // where each row's bytes end in bytes_
 };
 
 }  // namespace carrelo::accessdriver

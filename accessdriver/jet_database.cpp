@@ -454,7 +454,8 @@ struct JetDatabase::State {
         std::vector<ColumnData> out;
         out.reserve(indexes.size());
         // The stored row count is a hint only; a damaged one must not reserve the world.
-        std::size_t expected = std::min<std::uint64_t>(table->num_rows, fileSize / 8);
+        // An .mdb file is at most 2 GB, so the bound fits a 32-bit size too.
+        const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(table->num_rows, fileSize / 8));
         for (std::size_t index : indexes) {
             auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, index));
             out.emplace_back(typeOf(column->col_type));

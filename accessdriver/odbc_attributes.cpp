@@ -173,7 +173,8 @@ SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINT
                                  SQLINTEGER* length) {
     return guarded<Statement>(SQL_HANDLE_STMT, handle, [&](Statement& s) -> SQLRETURN {
         switch (attribute) {
-            case SQL_ATTR_CURSOR_TYPE: return putNumber<SQLULEN>(value, s.cursorType, length);
+            // Each was set from an SQLULEN (SQLSetStmtAttr): it fits one.
+            case SQL_ATTR_CURSOR_TYPE: return putNumber<SQLULEN>(value, static_cast<SQLULEN>(s.cursorType), length);
             case SQL_ATTR_CURSOR_SCROLLABLE:
                 return putNumber<SQLULEN>(value, s.cursorType == SQL_CURSOR_FORWARD_ONLY ? SQL_NONSCROLLABLE
                                                                                        : SQL_SCROLLABLE,
@@ -186,9 +187,9 @@ SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT handle, SQLINTEGER attribute, SQLPOINT
             case SQL_ATTR_ROWS_FETCHED_PTR: return putNumber<SQLPOINTER>(value, s.rowsFetched, length);
             case SQL_ATTR_ROW_STATUS_PTR: return putNumber<SQLPOINTER>(value, s.rowStatus, length);
             case SQL_ATTR_ROW_BIND_OFFSET_PTR: return putNumber<SQLPOINTER>(value, s.bindOffset, length);
-            case SQL_ATTR_ROW_BIND_TYPE: return putNumber<SQLULEN>(value, s.rowBindType, length);
-            case SQL_ATTR_MAX_ROWS: return putNumber<SQLULEN>(value, s.maxRows, length);
-            case SQL_ATTR_QUERY_TIMEOUT: return putNumber<SQLULEN>(value, s.queryTimeout, length);
+            case SQL_ATTR_ROW_BIND_TYPE: return putNumber<SQLULEN>(value, static_cast<SQLULEN>(s.rowBindType), length);
+            case SQL_ATTR_MAX_ROWS: return putNumber<SQLULEN>(value, static_cast<SQLULEN>(s.maxRows), length);
+            case SQL_ATTR_QUERY_TIMEOUT: return putNumber<SQLULEN>(value, static_cast<SQLULEN>(s.queryTimeout), length);
             case SQL_ATTR_MAX_LENGTH: return putNumber<SQLULEN>(value, 0, length);
             case SQL_ATTR_NOSCAN: return putNumber<SQLULEN>(value, SQL_NOSCAN_OFF, length);
             case SQL_ATTR_RETRIEVE_DATA: return putNumber<SQLULEN>(value, SQL_RD_ON, length);

@@ -267,7 +267,8 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT handle, SQLUSMALLINT number, SQLCHAR* 
         const ResultColumn& column = columnAt(s, number);
         ColumnDescription d = describeColumn(column, s.connection.environment.odbcVersion);
         if (dataType) *dataType = d.sqlType;
-        if (columnSize) *columnSize = d.size;
+        // At most 1073741823 (Memo, OLE Object): it fits a 32-bit SQLULEN.
+        if (columnSize) *columnSize = static_cast<SQLULEN>(d.size);
         if (decimalDigits) *decimalDigits = d.digits;
         if (nullable) *nullable = d.nullable;
         return putText(s, narrowed(s, column.label), name, capacity, nameLength);
@@ -312,16 +313,17 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT handle, SQLUSMALLINT number, SQLUSMAL
             case SQL_DESC_LENGTH:
             case SQL_COLUMN_LENGTH:
                 return number_(d.sqlType == SQL_NUMERIC || d.sqlType == SQL_DOUBLE || d.sqlType == SQL_REAL
-                                   ? d.octetLength
+                                   ? static_cast<SQLLEN>(d.octetLength)
                                    : static_cast<SQLLEN>(d.size));
-            case SQL_DESC_OCTET_LENGTH: return number_(d.octetLength);
+            // Lengths and sizes are at most 1073741823: they fit a 32-bit SQLLEN.
+            case SQL_DESC_OCTET_LENGTH: return number_(static_cast<SQLLEN>(d.octetLength));
             case SQL_DESC_PRECISION:
             case SQL_COLUMN_PRECISION:
                 return number_(static_cast<SQLLEN>(d.size));
             case SQL_DESC_SCALE:
             case SQL_COLUMN_SCALE:
                 return number_(d.digits);
-            case SQL_DESC_DISPLAY_SIZE: return number_(d.displaySize);
+            case SQL_DESC_DISPLAY_SIZE: return number_(static_cast<SQLLEN>(d.displaySize));
             case SQL_DESC_NULLABLE:
             case SQL_COLUMN_NULLABLE:
                 return number_(d.nullable);

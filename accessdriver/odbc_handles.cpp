@@ -78,7 +78,7 @@ void Statement::execute() {
     if (!plan) throw DriverError("HY010", "Function sequence error: no statement was prepared.");
     if (result) throw DriverError("24000", "Invalid cursor state: close the open result first.");
     result = runPlan(connection.db(), *plan, *connection.textOrder);
-    if (maxRows > 0 && result->order.size() > maxRows) result->order.resize(maxRows);
+    if (maxRows > 0 && result->order.size() > maxRows) result->order.resize(static_cast<std::size_t>(maxRows));
     position = -1;
     getDataColumn = 0;
 }

@@ -120,11 +120,11 @@ struct PreparedKey {
     Storage storage = Storage::Integer;
     std::vector<double> reals;          // dates on a straight time line; NaN-free compare below
     std::string texts;                  // sort keys, back to back
-    std::vector<std::uint64_t> ends;    // end of each row's key in `texts`
+    std::vector<std::size_t> ends;      // end of each row's key in `texts`
     bool bytewise = false;              // binary values compare as bytes
 
     std::string_view key(std::size_t row) const {
-        std::uint64_t begin = row == 0 ? 0 : ends[row - 1];
+        const std::size_t begin = row == 0 ? 0 : ends[row - 1];
         return std::string_view(texts).substr(begin, ends[row] - begin);
     }
 };

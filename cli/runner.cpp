@@ -88,9 +88,11 @@ public:
     }
 
     // The runner's start names the target: what it runs on, and through what.
-    void targetAttached(const std::string& server, const std::string& host) override {
+    void targetAttached(const std::string& server, const std::string& host,
+                        const std::string& clientLibrary) override {
         clearProgress();
-        out_ << "Target: " << server << (host.empty() ? ", embedded engine" : ", server on " + host) << '\n'
+        out_ << "Target: " << server << (host.empty() ? ", embedded engine" : ", server on " + host)
+             << (clientLibrary.empty() ? "" : ", client " + clientLibrary) << '\n'
              << std::flush;
     }
 

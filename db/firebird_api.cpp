@@ -8,6 +8,8 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/library_folders.h"
+
 namespace carrelo {
 
 static_assert(std::is_same_v<ISC_STATUS, std::intptr_t>,
@@ -74,7 +76,7 @@ FirebirdApi& FirebirdApi::forNames(const std::vector<std::string>& names) {
     auto key = joined(names);
     auto found = loaded->find(key);
     if (found != loaded->end()) return *found->second;
-    auto library = SharedLibrary::loadFirst(names, "Firebird client library");
+    auto library = SharedLibrary::loadFirst(names, "Firebird client library", firebirdClientFolders());
     std::unique_ptr<FirebirdApi> api(new FirebirdApi(std::move(library)));
     return *loaded->emplace(key, std::move(api)).first->second;
 }

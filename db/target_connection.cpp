@@ -270,6 +270,7 @@ void TargetConnection::attach(const std::string& characterSet, const std::functi
     a.retired.clear();
     ++a.serial;
     a.server = readServer(a);
+    a.server.clientLibrary = a.library().libraryName();
 }
 
 void TargetConnection::startTransaction(const std::vector<std::string>& reservedTables) {

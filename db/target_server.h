@@ -13,6 +13,9 @@ struct TargetServer {
     std::string version;
     int major = 0, minor = 0;        // 2 and 5 for the version above; 0 when unknown
     int odsMajor = 0, odsMinor = 0;  // 11 and 2 for a database a Firebird 2.5 server made
+    // The client library file the attachment went through, as the system
+    // names it ("C:\Program Files\Firebird\Firebird_2_5\bin\fbclient.dll").
+    std::string clientLibrary;
 
     bool known() const { return major > 0; }
     // "LI-V2.5.9.27156 Firebird 2.5, ODS 11.2"

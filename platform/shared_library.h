@@ -1,5 +1,6 @@
 #pragma once
 // Run-time loading of the client libraries (Firebird, ODBC driver manager).
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,15 @@ public:
     SharedLibrary() = default;
     // Tries each name in order and keeps the first that loads. Throws
     // std::runtime_error whose message lists every name tried.
-    static SharedLibrary loadFirst(const std::vector<std::string>& names, const std::string& what);
+    //
+    // On Windows a bare name is looked for in `folders`, in order, and then in
+    // the system folder only: never in the current folder nor on PATH, where
+    // anyone may leave a DLL of that name for the program to run. Every name
+    // is tried in one folder before the next folder. A DLL that needs DLLs of
+    // its own finds them beside it or in the system folder. Elsewhere
+    // `folders` are tried the same way, then the system's own search.
+    static SharedLibrary loadFirst(const std::vector<std::string>& names, const std::string& what,
+                                   const std::vector<std::filesystem::path>& folders = {});
 
     SharedLibrary(SharedLibrary&& other) noexcept;
     SharedLibrary& operator=(SharedLibrary&& other) noexcept;
@@ -28,6 +37,8 @@ public:
     ~SharedLibrary();
 
     bool loaded() const { return handle_ != nullptr; }
+    // The file that was loaded, as the system names it (a full path where the
+    // system tells it), in UTF-8.
     const std::string& name() const { return name_; }
     // The address of an entry point; throws naming the symbol and the library when absent.
     void* symbol(const char* entryPoint) const;

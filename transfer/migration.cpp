@@ -182,6 +182,7 @@ struct Migration::State {
             .targetPath = inputs.firebirdPath,
             .host = inputs.host,
             .server = {},
+            .clientLibrary = {},
             .regional = regional,
             .version = CARRELO_VERSION,
             .started = localTimeNow(),
@@ -344,8 +345,8 @@ struct Migration::State {
         commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
         port.AdicionaStatus("Conectado ao Firebird 2.5");
         const std::string server = target.server().describe();
-        port.targetAttached(server, inputs.host);
-        if (report) report->serverKnown(server);
+        port.targetAttached(server, inputs.host, target.server().clientLibrary);
+        if (report) report->serverKnown(server, target.server().clientLibrary);
         port.AdicionaStatus("Conectando ao banco de dados MS Acces");
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;

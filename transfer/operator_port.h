@@ -38,8 +38,10 @@ public:
     // A table transfer begins (the source table's name), before its start line.
     virtual void tableStarted(const std::string& /*sourceTable*/) {}
     // The target attached: what it runs on ("LI-V2.5.9.27156 Firebird 2.5,
-    // ODS 11.2") and where ("localhost", empty for the embedded engine).
-    virtual void targetAttached(const std::string& /*server*/, const std::string& /*host*/) {}
+    // ODS 11.2"), where ("localhost", empty for the embedded engine) and
+    // through which client library file.
+    virtual void targetAttached(const std::string& /*server*/, const std::string& /*host*/,
+                                const std::string& /*clientLibrary*/) {}
     // The target does not prepare the block that carries many rows of this
     // source table at once (`reason`: its message): the table's rows go one
     // by one instead, to the same outcome, only slower. Said once per table;

@@ -234,6 +234,7 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
     std::string server = facts.host.empty() ? "nenhum (motor embutido)" : facts.host;
     if (!facts.server.empty()) server += " – " + facts.server;
     factRow(out, "Servidor Firebird", server);
+    if (!facts.clientLibrary.empty()) factRow(out, "Biblioteca cliente do Firebird", facts.clientLibrary);
     factRow(out, "Configurações regionais",
             "separador decimal \"" + std::string(1, r.decimalSeparator) + "\", separador de milhar \"" +
                 std::string(1, r.thousandsSeparator) + "\", data " + r.shortDateFormat + ", hora " +

@@ -82,6 +82,8 @@ struct RunFacts {
     // What the target runs on, once it attached ("LI-V2.5.9.27156 Firebird
     // 2.5, ODS 11.2").
     std::string server;
+    // The Firebird client library file that was loaded.
+    std::string clientLibrary;
     RegionalSettings regional;
     std::string version;
     LocalTime started;
@@ -147,7 +149,10 @@ public:
     // A row not written: its CSV line goes to disk at once.
     void row(ReportedRow row);
     // What the target runs on, once it attached.
-    void serverKnown(std::string server) { facts_.server = std::move(server); }
+    void serverKnown(std::string server, std::string clientLibrary) {
+        facts_.server = std::move(server);
+        facts_.clientLibrary = std::move(clientLibrary);
+    }
     // A remark about the run as a whole, in the operator's words (on the
     // page from its next rewrite).
     void note(std::string text) { notes_.push_back(std::move(text)); }

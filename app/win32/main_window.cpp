@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "app/win32/resources.h"
 #include "platform/wide_text_windows.h"
 
 namespace carrelo::win32 {
@@ -118,8 +119,13 @@ void registerWindowClass(WNDPROC procedure)
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = procedure;
         windowClass.hInstance = instance();
-        windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-        windowClass.hIconSm = LoadIconW(nullptr, IDI_APPLICATION);
+        // The program's own icon; a program without it (the tests) shows the system's.
+        windowClass.hIcon = LoadIconW(instance(), MAKEINTRESOURCEW(CARRELO_ICON));
+        if (!windowClass.hIcon) windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance(), MAKEINTRESOURCEW(CARRELO_ICON), IMAGE_ICON,
+                                                            GetSystemMetrics(SM_CXSMICON),
+                                                            GetSystemMetrics(SM_CYSMICON), 0));
+        if (!windowClass.hIconSm) windowClass.hIconSm = LoadIconW(nullptr, IDI_APPLICATION);
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
         windowClass.lpszClassName = kClassName;

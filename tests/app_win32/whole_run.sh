@@ -13,6 +13,9 @@ set -uo pipefail
 linux=$1 carrelo=$2 driver=$3 arch=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
+wine_side_scripts="$source_dir/scripts"
+# shellcheck source=../support/wine_side.sh
+. "$here/../support/wine_side.sh"
 client="$source_dir/../shared/firebird25/windows/$arch/fbclient.dll"
 source "$here/../support/environment_skip.sh"
 if [ -z "${CARRELO_FB25_PORT:-}" ] || [ -z "${CARRELO_FB25_DIR:-}" ]; then
@@ -25,6 +28,9 @@ if [ -z "${CARRELO_WINE_DISPLAY:-}" ]; then
   environment_skip machine "no X display for Wine; CARRELO_WINE_DISPLAY is not set (scripts/test starts Xvfb for the Windows stage)"
 fi
 
+# Under the 32-bit Wine the work folder is inside its root (wine_side.sh).
+rm -rf "$work"
+work=$(wine_side_folder "$work")
 rm -rf "$work" && mkdir -p "$work/programa"
 export ODBCSYSINI="$linux/odbc" ODBCINSTINI=odbcinst.ini LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
 # The server's SYSDBA password: what the test settings hold, and the Linux tools read.
@@ -67,20 +73,20 @@ echo "Linux runner: exit status $?, $(( $(date +%s) - start )) s"
 # always attaches through localhost).
 cp "$carrelo" "$client" "$work/programa/"
 printf 'RemoteServicePort = %s\n' "$CARRELO_FB25_PORT" >"$work/programa/firebird.conf"
-export FIREBIRD="Z:$(echo "$work/programa" | tr / '\\')"
+export FIREBIRD=$(wine_side_windows_path "$work/programa")
 start=$(date +%s)
 # As on the users' Windows, the driver hands the texts over in the ANSI code
 # page: under Latin-1 the Linux driver gives Latin-1, which the Windows build
 # reads as Windows-1252 (see tests/db_source/compare_source_read.sh).
-LC_ALL=pt_BR LANG=pt_BR "$here/../../scripts/wine-run" "$driver" "Z:$(echo "$work/programa/carrelo.exe" | tr / '\\')" \
-  --access "$source" --firebird "$work/windows.fdb" | sed 's/\r$//' >"$work/windows.out"
+LC_ALL=pt_BR LANG=pt_BR wine_side_run "$driver" "$(wine_side_windows_path "$work/programa/carrelo.exe")" \
+  --access "$(wine_side_unix_path "$source")" --firebird "$work/windows.fdb" | sed 's/\r$//' >"$work/windows.out"
 driven=${PIPESTATUS[0]}
 echo "carrelo.exe under Wine: driver status $driven, $(( $(date +%s) - start )) s"
 cat "$work/windows.out"
 
 # The run's report went to the documents folder of Wine's user: it is removed.
 page=$(sed -n 's/^| Relatório da transferência: //p' "$work/windows.out")
-if [ -n "$page" ]; then
+if [ -n "$page" ] && [ -z "$wine_side_root" ]; then
   wine=/usr/lib/wine/wine64
   [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
   unix_page=$(WINEDEBUG=-all "$wine" winepath -u "$page" 2>/dev/null)
@@ -96,7 +102,7 @@ failed=0
 if [ "$driven" -ne 0 ]; then
   echo "the run of carrelo.exe did not end as it should"; failed=1
 fi
-if ! grep -qx "Ed_Access: $source" "$work/windows.out" || ! grep -qx "Ed_Firebird: $work/windows.fdb" "$work/windows.out"; then
+if ! grep -qx "Ed_Access: $(wine_side_unix_path "$source")" "$work/windows.out" || ! grep -qx "Ed_Firebird: $work/windows.fdb" "$work/windows.out"; then
   echo "the window did not show the paths of its command line"; failed=1
 fi
 if [ -z "$windows_counts" ] || [ "$linux_counts" != "$windows_counts" ]; then

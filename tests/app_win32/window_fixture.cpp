@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/program_launcher.h"
 #include "platform/utf8_path.h"
 
 namespace carrelo::test {
@@ -113,8 +114,15 @@ std::filesystem::path findFirebirdClient()
     std::error_code error;
     if (!std::filesystem::is_regular_file(folder / "fbclient.dll", error))
         return {};
-    SetDllDirectoryW(folder.c_str());
-    return folder / "fbclient.dll";
+    // The programs take the client from beside them (or from an installed
+    // Firebird), never from the search path: it goes beside the tests, as a
+    // user puts it beside carrelo.exe.
+    const std::filesystem::path beside = programFolder() / "fbclient.dll";
+    std::filesystem::copy_file(folder / "fbclient.dll", beside, std::filesystem::copy_options::update_existing,
+                               error);
+    if (!std::filesystem::is_regular_file(beside, error))
+        return {};
+    return beside;
 }
 
 }  // namespace carrelo::test

@@ -42,7 +42,8 @@ void asOperator(win32::TfrmCarrelo* window, const std::function<void()>& act,
 std::vector<std::pair<HWND, std::string>> tooltips(HWND window);
 
 // The Firebird 2.5 client of ../shared/firebird25/windows (x86 or x64 as this
-// build), put on the library search path; empty when it is not there.
+// build), copied beside the tests, where the programs look for it; empty when
+// it is not there.
 std::filesystem::path findFirebirdClient();
 
 // Environment variables as UTF-8, empty when unset.

@@ -93,7 +93,7 @@ TEST_F(Runner, ACompleteRunWritesTheStatusLinesAndTheSummary) {
     EXPECT_EQ(lines[1], "Conectado ao Firebird 2.5");
     // The start names what the target runs on.
     EXPECT_TRUE(lines[2].starts_with("Target: ")) << lines[2];
-    EXPECT_TRUE(lines[2].ends_with(", ODS 12.0, embedded engine")) << lines[2];
+    EXPECT_NE(lines[2].find(", ODS 12.0, embedded engine, client "), std::string::npos) << lines[2];
     EXPECT_EQ(lines[3], "Conectando ao banco de dados MS Acces");
     EXPECT_EQ(lines[37], "Destas, 1 gravadas sem produto.");
     EXPECT_EQ(lines[38], "Transferência dos registros de peças aplicadas concluída");
@@ -327,16 +327,26 @@ TEST_F(Runner, TheStartNamesWhatTheTargetRunsOn) {
     ASSERT_GE(lines.size(), 3u);
     const std::string& named = lines[2];
     EXPECT_TRUE(named.starts_with("Target: ")) << named;
-    EXPECT_TRUE(named.ends_with(", server on " + serverHost())) << named;
     const std::string ods = againstFb25() ? "Firebird 2.5, ODS 11.2," : "Firebird 3.0, ODS 12.0,";
     EXPECT_NE(named.find(ods), std::string::npos) << named;
+    // Last, the client library file that was loaded, as the system found it.
+    const std::string through = ", server on " + serverHost() + ", client ";
+    const auto at = named.find(through);
+    ASSERT_NE(at, std::string::npos) << named;
+    const std::filesystem::path client = named.substr(at + through.size());
+    EXPECT_TRUE(client.is_absolute()) << named;
+    EXPECT_TRUE(std::filesystem::is_regular_file(client)) << named;
+    EXPECT_TRUE(client.filename().string().starts_with("libfb")) << named;
 
     std::ifstream page(report(), std::ios::binary);
     const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
-    const std::string server = named.substr(8, named.find(", server on ") - 8);
+    const std::string server = named.substr(8, at - 8);
     EXPECT_NE(html.find("<th>Servidor Firebird</th><td>" + serverHost() + " – " + server + "</td>"),
               std::string::npos)
         << server;
+    EXPECT_NE(html.find("<th>Biblioteca cliente do Firebird</th><td>" + client.string() + "</td>"),
+              std::string::npos)
+        << client;
 }
 
 TEST_F(Runner, ATargetThatHoldsRecordsIsRefusedUnlessAppendIsGiven) {

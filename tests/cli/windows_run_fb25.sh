@@ -15,12 +15,17 @@
 set -euo pipefail
 linux=$1 windows_cli=$2 windows_createdb=$3 client=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
-wine_run="$here/../../scripts/wine-run"
+wine_side_scripts="$here/../../scripts"
+# shellcheck source=../support/wine_side.sh
+. "$here/../support/wine_side.sh"
 source "$here/../support/environment_skip.sh"
 [ -f "$client" ] || environment_skip shared "no Windows Firebird client $client (../shared is not beside the clone)"
 [ -n "${CARRELO_FB25_PORT:-}" ] && [ -n "${CARRELO_FB25_DIR:-}" ] ||
   environment_skip shared "no Firebird 2.5 server: CARRELO_FB25_PORT and CARRELO_FB25_DIR are unset"
 
+# Under the 32-bit Wine the work folder is inside its root (wine_side.sh).
+rm -rf "$work"
+work=$(wine_side_folder "$work")
 rm -rf "$work" && mkdir -p "$work"
 export ODBCSYSINI="$linux/odbc" ODBCINSTINI=odbcinst.ini LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
 export CARRELO_SETTINGS="$work/carrelo.ini"
@@ -42,7 +47,7 @@ mkdir -p "$(dirname "$source")"
 "$linux/testkit/carrelo-workshop" --size small --seed 11 "$source" >/dev/null
 
 "$linux/tools/carrelo-createdb" --host "$host" "$linux_target" >/dev/null
-"$wine_run" "$programs/carrelo-createdb.exe" --host "$host" "$windows_target" >/dev/null
+wine_side_run "$programs/carrelo-createdb.exe" --host "$host" "$windows_target" >/dev/null
 
 set +e
 "$linux/cli/carrelo-cli" --host "$host" --report "$work/linux.html" "$source" "$linux_target" \
@@ -51,8 +56,9 @@ linux_status=$?
 # As on the users' Windows, the driver hands the texts over in the ANSI code
 # page: under Latin-1 the Linux driver gives Latin-1, which the Windows build
 # reads as Windows-1252 (see compare_source_read.sh).
-CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$wine_run" "$programs/carrelo-cli.exe" --host "$host" \
-  --report "Z:$work/windows.html" "$source" "$windows_target" >"$work/windows.out" 2>"$work/windows.err"
+CARRELO_SETTINGS=$(wine_side_windows_path "$CARRELO_SETTINGS") LC_ALL=pt_BR LANG=pt_BR \
+  wine_side_run "$programs/carrelo-cli.exe" --host "$host" --report "$(wine_side_windows_path "$work/windows.html")" \
+  "$(wine_side_unix_path "$source")" "$windows_target" >"$work/windows.out" 2>"$work/windows.err"
 windows_status=$?
 set -e
 
@@ -89,8 +95,16 @@ elif ! cmp -s <(rows "$linux_target") <(rows "$windows_target"); then
   diff <(rows "$linux_target") <(rows "$windows_target") | head -20
   failed=1
 fi
-# The same status lines, summary (less the seconds) and row errors.
-output() { sed -E 's/\r$//; /^Report: /d; s/ *[0-9]+\.[0-9]{2}$//' "$1"; }
+# The same status lines, summary (less the seconds) and row errors; the
+# client library file each loaded is its own.
+output() { sed -E 's/\r$//; /^Report: /d; s/ *[0-9]+\.[0-9]{2}$//; s/^(Target: .*), client .*$/\1/' "$1"; }
+# The Windows runner names the client beside it, where the users put it.
+expected_client="client $(wine_side_windows_path "$programs/fbclient.dll")"
+if ! sed 's/\r$//' "$work/windows.out" | grep '^Target: ' | grep -qiF -- "$expected_client"; then
+  echo "the Windows runner's Target line does not name $expected_client:"
+  grep '^Target: ' "$work/windows.out"
+  failed=1
+fi
 for stream in out err; do
   if ! diff <(output "$work/linux.$stream") <(output "$work/windows.$stream") >"$work/$stream.diff"; then
     echo "the runners' lines on std$stream differ (Linux <, Windows >):"
@@ -103,12 +117,13 @@ done
 # Texts beyond the ANSI code page.
 unicode="$work/Oficina Sao Joao/UNICODE.MDB"
 "$linux/tests/db_source/carrelo-unicode-source" "$unicode"
-"$wine_run" "$programs/carrelo-createdb.exe" --host "$host" "$utf8_target" >/dev/null
-"$wine_run" "$programs/carrelo-createdb.exe" --host "$host" --charset NONE "$none_target" >/dev/null
+wine_side_run "$programs/carrelo-createdb.exe" --host "$host" "$utf8_target" >/dev/null
+wine_side_run "$programs/carrelo-createdb.exe" --host "$host" --charset NONE "$none_target" >/dev/null
 for target in "$utf8_target" "$none_target"; do
   name=$(basename "$target" .fdb)
-  if ! CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$wine_run" "$programs/carrelo-cli.exe" \
-      --host "$host" --report "Z:$work/$name.html" "$unicode" "$target" >"$work/$name.out" 2>"$work/$name.err"; then
+  if ! CARRELO_SETTINGS=$(wine_side_windows_path "$CARRELO_SETTINGS") LC_ALL=pt_BR LANG=pt_BR \
+      wine_side_run "$programs/carrelo-cli.exe" --host "$host" --report "$(wine_side_windows_path "$work/$name.html")" \
+      "$(wine_side_unix_path "$unicode")" "$target" >"$work/$name.out" 2>"$work/$name.err"; then
     echo "the Windows runner failed on the Unicode texts into $name:"
     head -20 "$work/$name.err"
     failed=1

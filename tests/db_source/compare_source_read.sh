@@ -11,6 +11,12 @@
 set -euo pipefail
 linux=$1 windows_dump=$2 work=$3
 here=$(cd "$(dirname "$0")" && pwd)
+wine_side_scripts="$here/../../scripts"
+# shellcheck source=../support/wine_side.sh
+. "$here/../support/wine_side.sh"
+# Under the 32-bit Wine the work folder is inside its root (wine_side.sh).
+rm -rf "$work"
+work=$(wine_side_folder "$work")
 rm -rf "$work" && mkdir -p "$work"
 
 export ODBCSYSINI="$linux/odbc" ODBCINSTINI=odbcinst.ini LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8
@@ -24,7 +30,8 @@ mkdir -p "$(dirname "$source")"
 "$linux/tests/db_source/carrelo-source-dump" "$source" >"$work/linux.txt"
 # The .mdb path stays a Linux one: the Linux driver behind unixODBC opens it.
 # Standard output in text mode on Windows: each line ends in CR LF.
-CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$here/../../scripts/wine-run" "$windows_dump" "$source" |
+CARRELO_SETTINGS=$(wine_side_windows_path "$CARRELO_SETTINGS") LC_ALL=pt_BR LANG=pt_BR \
+  wine_side_run "$windows_dump" "$(wine_side_unix_path "$source")" |
   sed 's/\r$//' >"$work/windows.txt"
 
 # The texts beyond the code pages, through odbc32.dll as through unixODBC.

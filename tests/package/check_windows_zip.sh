@@ -4,11 +4,17 @@
 # its folder NAME, exactly the programs and LEIA-ME.txt; every program a
 # Windows program of the build's architecture (32-bit ones large-address-aware)
 # that imports only Windows' own DLLs, so that it runs from the unpacked
-# folder; LEIA-ME.txt readable in Notepad (UTF-8 with its mark, CR LF).
+# folder, and carries the version information Windows shows (the product, its
+# version, what the program is in Portuguese; the window its icon);
+# LEIA-ME.txt readable in Notepad (UTF-8 with its mark, CR LF).
 set -euo pipefail
 build=$1 work=$2 objdump=$3 name=$4
 shift 4
 programs=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+# NAME is carrelo-<version>-windows-<arch>; Windows' four numbers of 0.1 are 0.1.0.0.
+version=$(sed -E 's/^carrelo-(.*)-windows-[^-]*$/\1/' <<<"$name")
+version_numbers=$(awk -F. '{ printf "%d.%d.%d.%d", $1, $2, $3, $4 }' <<<"$version")
 rm -rf "$work" && mkdir -p "$work"
 cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
@@ -43,6 +49,30 @@ for program in "${programs[@]}"; do
   while read -r dll; do
     grep -qiE "$system_dlls" <<<"$dll" || fail "$program needs $dll beside it"
   done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+
+  if ! info=$(python3 "$here/version_info.py" "$file"); then
+    fail "$program: $info"
+    continue
+  fi
+  value() { sed -n "s/^$1=//p" <<<"$info"; }
+  [ "$(value ProductName)" = Carrelo ] || fail "$program: product name '$(value ProductName)', not Carrelo"
+  for field in ProductVersion FileVersion; do
+    [ "$(value $field)" = "$version" ] || fail "$program: $field '$(value $field)', not $version"
+  done
+  [ "$(value FixedFileVersion)" = "$version_numbers" ] ||
+    fail "$program: file version $(value FixedFileVersion), not $version_numbers"
+  [ "$(value OriginalFilename)" = "$program" ] || fail "$program: original file name '$(value OriginalFilename)'"
+  # Portuguese (Brazil), Unicode: Windows shows the texts as they are.
+  [ "$(value Translation)" = 0x0416,1200 ] || fail "$program: translation $(value Translation), not 0x0416,1200"
+  description=$(value FileDescription)
+  case $description in
+    "Carrelo – "*[ãçõé]*) ;;
+    *) fail "$program: description '$description' is not the program's, in Portuguese" ;;
+  esac
+  if [ "$program" = carrelo.exe ] && [ "$(value Icons)" -lt 1 ]; then
+    fail "carrelo.exe carries no icon"
+  fi
+  echo "$program: $description ($(value ProductName) $(value ProductVersion))"
 done
 
 readme="$work/unpacked/$name/LEIA-ME.txt"

@@ -41,6 +41,7 @@ public:
     std::vector<std::string> oneByOne;
     // What the target runs on, as told when it attached.
     std::string server;
+    std::string clientLibrary;
 
     // Run inside processPendingMessages (an operator acting during the run).
     std::function<void()> onPendingMessages;
@@ -89,7 +90,10 @@ public:
     void rowsGoOneByOne(const std::string& table, const std::string& reason) override {
         oneByOne.push_back(table + ": " + reason);
     }
-    void targetAttached(const std::string& description, const std::string&) override { server = description; }
+    void targetAttached(const std::string& description, const std::string&, const std::string& library) override {
+        server = description;
+        clientLibrary = library;
+    }
     bool stopRequested() override { return stopAfterRows > 0 && rowsDone >= stopAfterRows; }
     void rowDone() override {
         if (++rowsDone == failAtRow) throw std::runtime_error("The shell failed");
