@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QString>
 
-#include "app/main_window.h"
-#include "app/window_seams.h"
+#include "app/qt/main_window.h"
+#include "app/qt/window_seams.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out)

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/command_line.h"
+#include "app/qt/command_line.h"
 #include "fakes.h"
 
 namespace carrelo::test {

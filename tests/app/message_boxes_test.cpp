@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/busy_pointer.h"
-#include "app/message_boxes.h"
+#include "app/qt/busy_pointer.h"
+#include "app/qt/message_boxes.h"
 #include "fakes.h"
 
 namespace carrelo::test {

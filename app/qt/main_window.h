@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "app/logic/window_logic.h"
-#include "app/window_seams.h"
+#include "app/qt/window_seams.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/migration.h"

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/qt/main_window.h"
 
 #include <initializer_list>
 
@@ -15,10 +15,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/busy_pointer.h"
-#include "app/file_chooser.h"
-#include "app/message_boxes.h"
-#include "app/password_edit.h"
+#include "app/qt/busy_pointer.h"
+#include "app/qt/file_chooser.h"
+#include "app/qt/message_boxes.h"
+#include "app/qt/password_edit.h"
 
 namespace carrelo {
 namespace {

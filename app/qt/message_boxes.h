@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/logic/operator_box.h"
-#include "app/window_seams.h"
+#include "app/qt/window_seams.h"
 
 namespace carrelo {
 
