@@ -51,7 +51,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls(const Settings& settings);
+    void buildControls();
     QLineEdit* edit(Edit which) const;
 
     // What the logic has drawn and shown.
