@@ -259,20 +259,7 @@ void TfrmCarrelo::showProgress(int maximum, int position)
 BoxButton TfrmCarrelo::showBox(const OperatorBox& box)
 {
     PointerForOperator pointer;
-    MessageBoxes& boxes = *seams_.messageBoxes;
-    switch (box.kind) {
-    case BoxKind::RowError:
-        boxes.rowError(fromUtf8(box.text), fromUtf8(box.caption));
-        return BoxButton::Ok;
-    case BoxKind::OpenError:
-        boxes.openError();
-        return BoxButton::Ok;
-    case BoxKind::GeneralError:
-        return boxes.generalError(fromUtf8(box.message)) ? BoxButton::Ok : BoxButton::Cancel;
-    case BoxKind::Question:
-        return boxes.question(fromUtf8(box.text), fromUtf8(box.caption)) ? BoxButton::Yes : BoxButton::No;
-    }
-    return box.escapeButton;
+    return seams_.messageBoxes->show(box);
 }
 
 std::optional<std::string> TfrmCarrelo::chooseFile(const FileFilter& filter)

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include "app/logic/operator_box.h"
 #include "transfer/migration.h"
 
 namespace carrelo {
@@ -23,18 +24,12 @@ public:
     virtual std::optional<QString> choose(const QString& filter) = 0;
 };
 
-// The message boxes the operator answers. Each returns when the box is closed.
+// The message boxes the operator answers: the box as the window logic made
+// it, shown modally; the button that closed it.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // A failed row: the caption and text, no icon, one OK.
-    virtual void rowError(const QString& text, const QString& caption) = 0;
-    // "Erro ao Abrir": a browse ended on a name that is not an existing file.
-    virtual void openError() = 0;
-    // The general error box; true for OK (go on), false for Cancel (end).
-    virtual bool generalError(const QString& message) = 0;
-    // A question with Yes and No, No the default and Escape; true for Yes.
-    virtual bool question(const QString& text, const QString& caption) = 0;
+    virtual BoxButton show(const OperatorBox& box) = 0;
 };
 
 struct WindowSeams {

@@ -50,21 +50,25 @@ public:
     bool questionAnswer = true;                // Yes
     std::function<void(const ShownBox&)> onShow;  // runs while the box is "open"
 
-    void rowError(const QString& text, const QString& caption) override
+    BoxButton show(const OperatorBox& box) override
     {
-        record({QStringLiteral("row"), text, caption});
-    }
-    void openError() override { record({QStringLiteral("open"), {}, {}}); }
-    bool generalError(const QString& message) override
-    {
-        record({QStringLiteral("general"), message, {}});
-        return generalAnswer;
-    }
-
-    bool question(const QString& text, const QString& caption) override
-    {
-        record({QStringLiteral("question"), text, caption});
-        return questionAnswer;
+        const QString text = QString::fromStdString(box.text);
+        const QString caption = QString::fromStdString(box.caption);
+        switch (box.kind) {
+        case BoxKind::RowError:
+            record({QStringLiteral("row"), text, caption});
+            return BoxButton::Ok;
+        case BoxKind::OpenError:
+            record({QStringLiteral("open"), {}, {}});
+            return BoxButton::Ok;
+        case BoxKind::GeneralError:
+            record({QStringLiteral("general"), QString::fromStdString(box.message), {}});
+            return generalAnswer ? BoxButton::Ok : BoxButton::Cancel;
+        case BoxKind::Question:
+            record({QStringLiteral("question"), text, caption});
+            return questionAnswer ? BoxButton::Yes : BoxButton::No;
+        }
+        return box.escapeButton;
     }
 
 private:
