@@ -88,15 +88,8 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSea
 
     buildControls();
 
-    WindowEnvironment environment;
-    environment.launchProgram = seams_.launchProgram;
-    environment.programFolder = seams_.programFolder;
-    environment.interruptRequested = seams_.interruptRequested;
-    environment.endProgram = seams_.endProgram;
-    environment.host = seams_.host;
-    environment.migrationOptions = seams_.migrationOptions;
     logic_ = std::make_unique<WindowLogic>(static_cast<WindowShell&>(*this), std::move(settings), std::move(regional),
-                                           std::move(environment));
+                                           std::move(seams_.environment));
 
     // The system's request to stop is looked for also while a box waits
     // for the operator: it closes the box and then the window.

@@ -1,17 +1,14 @@
 #pragma once
-// What the Qt window takes from outside: the operating system, the dialogs and
-// the run options. Each member left empty falls back to the real thing; tests
-// fill in the ones they need to observe or answer.
-#include <filesystem>
-#include <functional>
+// What the Qt window takes from outside: the window logic's environment, the
+// dialogs and how often it repaints during a run. Each member left empty falls
+// back to the real thing; tests fill in the ones they need to observe or answer.
 #include <memory>
 #include <optional>
-#include <string>
 
 #include <QString>
 
 #include "app/logic/operator_box.h"
-#include "transfer/migration.h"
+#include "app/logic/window_logic.h"
 
 namespace carrelo {
 
@@ -33,19 +30,13 @@ public:
 };
 
 struct WindowSeams {
-    std::function<bool(const std::string&)> launchProgram;  // empty: platform launcher
-    std::function<std::filesystem::path()> programFolder;   // empty: the running program's
-    std::unique_ptr<FileChooser> fileChooser;                // empty: OPD_AbreArquivo
-    std::unique_ptr<MessageBoxes> messageBoxes;              // empty: Qt message boxes
-    std::function<void()> endProgram;                        // empty: exit at once
-    // Whether the system asked the program to stop (SIGTERM, SIGHUP, Ctrl+C,
-    // the console's close or log-off); empty: the platform's flag.
-    std::function<bool()> interruptRequested;
-    std::string host = "localhost";                          // empty: embedded engine
+    // The operating system and the run options, handed to the window logic whole.
+    WindowEnvironment environment;
+    std::unique_ptr<FileChooser> fileChooser;    // empty: OPD_AbreArquivo
+    std::unique_ptr<MessageBoxes> messageBoxes;  // empty: Qt message boxes
     // During a table's row loop, the first row boundary after this many
     // milliseconds repaints the window (0: every row boundary).
     int repaintIntervalMs = 50;
-    MigrationOptions migrationOptions;
 };
 
 }  // namespace carrelo

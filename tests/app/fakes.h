@@ -98,12 +98,12 @@ inline WindowSeams fakeSeams(Operator& op, std::filesystem::path folder = "/srv/
     op.boxes = boxes.get();
     seams.fileChooser = std::move(chooser);
     seams.messageBoxes = std::move(boxes);
-    seams.launchProgram = [&op](const std::string& name) {
+    seams.environment.launchProgram = [&op](const std::string& name) {
         op.launched.push_back(name);
         return true;
     };
-    seams.programFolder = [folder] { return folder; };
-    seams.endProgram = [&op] { ++op.endProgramCalls; };
+    seams.environment.programFolder = [folder] { return folder; };
+    seams.environment.endProgram = [&op] { ++op.endProgramCalls; };
     return seams;
 }
 
