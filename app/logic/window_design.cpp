@@ -1,5 +1,6 @@
 #include "app/logic/window_design.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,26 @@ const ControlDesign& controlDesign(std::string_view name)
             return control;
     }
     throw std::out_of_range("frmCarrelo has no control named " + std::string(name));
+}
+
+std::vector<const ControlDesign*> keyboardOrder()
+{
+    std::vector<const ControlDesign*> designs;
+    for (const ControlDesign& design : frmCarreloControls())
+        designs.push_back(&design);
+    std::stable_sort(designs.begin(), designs.end(), [](const ControlDesign* a, const ControlDesign* b) {
+        if ((a->tabOrder < 0) != (b->tabOrder < 0))
+            return b->tabOrder < 0;
+        return a->tabOrder >= 0 && a->tabOrder < b->tabOrder;
+    });
+    return designs;
+}
+
+BarState barFor(int maximum, int position)
+{
+    if (maximum <= 0)
+        return {1, 0};
+    return {maximum, std::clamp(position, 0, maximum)};
 }
 
 int scaledPixels(int pixels, int dpi)

@@ -45,6 +45,39 @@ const std::vector<ControlDesign>& frmCarreloControls();
 // The control of that name; throws std::out_of_range for another name.
 const ControlDesign& controlDesign(std::string_view name);
 
+// The controls in the keyboard order: those with a place in it, by that
+// place (Bar among them though it takes no focus), then the others as the
+// layout lists them.
+std::vector<const ControlDesign*> keyboardOrder();
+
+// Bar as drawn for the run's progress: a range of 0..0 would look busy or
+// undefined, so an empty table shows an empty bar on one step.
+struct BarState {
+    int maximum;
+    int position;
+    friend bool operator==(const BarState&, const BarState&) = default;
+};
+BarState barFor(int maximum, int position);
+
+// How often the window looks whether the system asked the program to stop,
+// also while a box waits for the operator.
+inline constexpr int kInterruptPollMs = 200;
+
+// The captions were laid out for the designer's font. Where the platform's
+// font is wider, a caption's font shrinks step by step until the caption
+// fits its control's designed box, but never below this size in designed
+// pixels (6 points at 96 DPI), so that nothing moves and nothing is cut.
+inline constexpr int kSmallestCaptionPixels = 8;
+// The font size a caption ends with: from `size` down by `step` while
+// `fits(size)` is false and the size is above `smallest`.
+template <class Size, class Fits>
+Size fittedCaptionSize(Size size, Size smallest, Size step, Fits fits)
+{
+    while (!fits(size) && size > smallest)
+        size = size - step < smallest ? smallest : size - step;
+    return size;
+}
+
 // A filter of the open-file dialog: the name shown and the names it lists.
 struct FileFilter {
     const char* label;

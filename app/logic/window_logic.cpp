@@ -39,9 +39,12 @@ std::unique_ptr<Migration> migrationFor(OperatorPort& port, Settings settings, R
 
 WindowLogic::WindowLogic(WindowShell& shell, Settings settings, RegionalSettings regional,
                          WindowEnvironment environment)
-    : shell_(shell), environment_(withDefaults(std::move(environment))),
-      migration_(migrationFor(*this, std::move(settings), std::move(regional), environment_.migrationOptions))
+    : shell_(shell), environment_(withDefaults(std::move(environment)))
 {
+    // The password edit starts with the technician's password for the
+    // target, which the window shows masked.
+    shell_.setText(Edit::Ed_senha, settings.defaultTargetPassword);
+    migration_ = migrationFor(*this, std::move(settings), std::move(regional), environment_.migrationOptions);
 }
 
 WindowLogic::~WindowLogic() = default;
@@ -190,7 +193,8 @@ void WindowLogic::AdicionaStatus(const std::string& line)
 
 void WindowLogic::progressChanged(int maximum, int position)
 {
-    shell_.showProgress(maximum, position);
+    const BarState bar = barFor(maximum, position);
+    shell_.showProgress(bar.maximum, bar.position);
 }
 
 void WindowLogic::showRowError(const std::string& text, const std::string& caption)

@@ -25,7 +25,10 @@ namespace carrelo {
 // The three edits the logic reads and fills.
 enum class Edit { Ed_Access, Ed_Firebird, Ed_senha };
 
-// What a window does for the logic. The calls marked "run" come from the
+// What a window does for the logic. The window makes its controls before
+// the logic is made on it, with the keyboard order of keyboardOrder(), and
+// looks for the system's request to stop every kInterruptPollMs
+// (pollInterrupt). The calls marked "run" come from the
 // run, which a window may run on a thread of its own (it then carries them
 // over to its window's thread); all others come on the window's thread.
 class WindowShell {
@@ -37,7 +40,7 @@ public:
     virtual void clearStatusLines() = 0;
     // Run: one line appended to Lv_registro, which is not scrolled to it.
     virtual void addStatusLine(const std::string& line) = 0;
-    // Run: Bar's maximum and its (already clamped) position.
+    // Run: Bar's maximum and position, as barFor draws them (never 0..0).
     virtual void showProgress(int maximum, int position) = 0;
     // Run: shows the box modally and returns the button that closed it.
     virtual BoxButton showBox(const OperatorBox& box) = 0;

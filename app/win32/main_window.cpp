@@ -23,7 +23,6 @@ constexpr UINT kShowProgress = WM_APP + 2;
 constexpr UINT kRunEnded = WM_APP + 3;
 constexpr UINT kDestroyNow = WM_APP + 4;
 constexpr UINT_PTR kInterruptTimer = 1;
-constexpr UINT kInterruptPollMs = 200;
 // Control identifiers start above IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
 constexpr UINT_PTR kSpeedButtonSubclass = 1;
@@ -183,7 +182,7 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowEnv
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    createControls(settings.defaultTargetPassword);
+    createControls();
     logic_ = std::make_unique<WindowLogic>(static_cast<WindowShell&>(*this), std::move(settings),
                                            std::move(regional), std::move(environment));
     // The system's request to stop is looked for also while a box waits for
@@ -217,7 +216,7 @@ TfrmCarrelo::~TfrmCarrelo()
         DeleteObject(font_);
 }
 
-void TfrmCarrelo::createControls(const std::string& password)
+void TfrmCarrelo::createControls()
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -226,16 +225,8 @@ void TfrmCarrelo::createControls(const std::string& password)
 
     // The keyboard order is the order the controls are made in: the ones
     // in the order first, then the others as the layout lists them.
-    std::vector<const ControlDesign*> designs;
-    for (const ControlDesign& design : frmCarreloControls())
-        designs.push_back(&design);
-    std::stable_sort(designs.begin(), designs.end(), [](const ControlDesign* a, const ControlDesign* b) {
-        const int ka = a->tabOrder < 0 ? 1000 : a->tabOrder;
-        const int kb = b->tabOrder < 0 ? 1000 : b->tabOrder;
-        return ka < kb;
-    });
     const auto& all = frmCarreloControls();
-    for (const ControlDesign* design : designs) {
+    for (const ControlDesign* design : keyboardOrder()) {
         const ControlClass kind = classOf(design->kind);
         const DesignRect place = scaled(design->rect, dpi_);
         const int id = kFirstControlId + static_cast<int>(design - all.data());
@@ -258,7 +249,6 @@ void TfrmCarrelo::createControls(const std::string& password)
 
     const HWND senha = control("Ed_senha");
     SendMessageW(senha, EM_SETPASSWORDCHAR, L'#', 0);
-    SetWindowTextW(senha, wide(password).c_str());
 
     const HWND bar = control("Bar");
     SendMessageW(bar, PBM_SETRANGE32, 0, kBarMaximum);
@@ -294,9 +284,8 @@ void TfrmCarrelo::createControls(const std::string& password)
     }
 }
 
-// The captions were laid out for the designer's font. Where the system's
-// font is wider, a caption's font shrinks until the whole caption fits the
-// control's designed box, so that nothing moves and nothing is cut.
+// A caption's font shrinks, as the logic says, until the whole caption
+// fits the control's designed box.
 void TfrmCarrelo::fitCaption(HWND control, const ControlDesign& design)
 {
     const std::wstring caption = wide(design.caption);
@@ -306,20 +295,22 @@ void TfrmCarrelo::fitCaption(HWND control, const ControlDesign& design)
     LOGFONTW font{};
     HFONT current = font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     GetObjectW(current, sizeof font, &font);
+    const bool negative = font.lfHeight < 0;
     const HDC dc = GetDC(control);
-    const int smallest = scaledPixels(8, dpi_);
-    for (;;) {
+    auto fits = [&](int height) {
+        if (height != std::abs(font.lfHeight)) {
+            font.lfHeight = negative ? -height : height;
+            font.lfWidth = 0;
+            current = CreateFontIndirectW(&font);
+            fittedFonts_.push_back(current);
+        }
         const HGDIOBJ before = SelectObject(dc, current);
         SIZE size{};
         GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
         SelectObject(dc, before);
-        if (size.cx <= available || std::abs(font.lfHeight) <= smallest)
-            break;
-        font.lfHeight += font.lfHeight < 0 ? 1 : -1;
-        font.lfWidth = 0;
-        current = CreateFontIndirectW(&font);
-        fittedFonts_.push_back(current);
-    }
+        return size.cx <= available;
+    };
+    fittedCaptionSize(static_cast<int>(std::abs(font.lfHeight)), scaledPixels(kSmallestCaptionPixels, dpi_), 1, fits);
     ReleaseDC(control, dc);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(current), FALSE);
 }
@@ -572,9 +563,8 @@ void TfrmCarrelo::applyProgress()
         progressPosted_ = false;
     }
     const HWND bar = control("Bar");
-    // An empty table shows an empty bar.
-    SendMessageW(bar, PBM_SETRANGE32, 0, maximum > 0 ? maximum : 1);
-    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(maximum > 0 ? position : 0), 0);
+    SendMessageW(bar, PBM_SETRANGE32, 0, maximum);
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void TfrmCarrelo::modalEnded()

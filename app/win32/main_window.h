@@ -48,7 +48,7 @@ public:
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void createControls(const std::string& password);
+    void createControls();
     void fitCaption(HWND control, const ControlDesign& design);
     void applyProgress();
     void modalEnded();

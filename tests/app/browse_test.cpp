@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/file_chooser.h"
+#include "app/qt/file_chooser.h"
 #include "fakes.h"
 
 namespace carrelo::test {

@@ -11,8 +11,8 @@
 #include <QApplication>
 #include <QString>
 
-#include "app/main_window.h"
-#include "app/window_seams.h"
+#include "app/qt/main_window.h"
+#include "app/qt/window_seams.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -50,21 +50,25 @@ public:
     bool questionAnswer = true;                // Yes
     std::function<void(const ShownBox&)> onShow;  // runs while the box is "open"
 
-    void rowError(const QString& text, const QString& caption) override
+    BoxButton show(const OperatorBox& box) override
     {
-        record({QStringLiteral("row"), text, caption});
-    }
-    void openError() override { record({QStringLiteral("open"), {}, {}}); }
-    bool generalError(const QString& message) override
-    {
-        record({QStringLiteral("general"), message, {}});
-        return generalAnswer;
-    }
-
-    bool question(const QString& text, const QString& caption) override
-    {
-        record({QStringLiteral("question"), text, caption});
-        return questionAnswer;
+        const QString text = QString::fromStdString(box.text);
+        const QString caption = QString::fromStdString(box.caption);
+        switch (box.kind) {
+        case BoxKind::RowError:
+            record({QStringLiteral("row"), text, caption});
+            return BoxButton::Ok;
+        case BoxKind::OpenError:
+            record({QStringLiteral("open"), {}, {}});
+            return BoxButton::Ok;
+        case BoxKind::GeneralError:
+            record({QStringLiteral("general"), QString::fromStdString(box.message), {}});
+            return generalAnswer ? BoxButton::Ok : BoxButton::Cancel;
+        case BoxKind::Question:
+            record({QStringLiteral("question"), text, caption});
+            return questionAnswer ? BoxButton::Yes : BoxButton::No;
+        }
+        return box.escapeButton;
     }
 
 private:
@@ -94,12 +98,12 @@ inline WindowSeams fakeSeams(Operator& op, std::filesystem::path folder = "/srv/
     op.boxes = boxes.get();
     seams.fileChooser = std::move(chooser);
     seams.messageBoxes = std::move(boxes);
-    seams.launchProgram = [&op](const std::string& name) {
+    seams.environment.launchProgram = [&op](const std::string& name) {
         op.launched.push_back(name);
         return true;
     };
-    seams.programFolder = [folder] { return folder; };
-    seams.endProgram = [&op] { ++op.endProgramCalls; };
+    seams.environment.programFolder = [folder] { return folder; };
+    seams.environment.endProgram = [&op] { ++op.endProgramCalls; };
     return seams;
 }
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/command_line.h"
+#include "app/qt/command_line.h"
 #include "fakes.h"
 
 namespace carrelo::test {
@@ -34,7 +34,7 @@ TEST_P(FormShow, DefaultsFromTheProgramFolderWhateverTheToolDoes)
 {
     Operator op;
     WindowSeams seams = fakeSeams(op, "/srv/Migra Teste/");
-    seams.launchProgram = [&op](const std::string& name) -> bool {
+    seams.environment.launchProgram = [&op](const std::string& name) -> bool {
         op.launched.push_back(name);
         if (GetParam() == Launch::Throws)
             throw std::runtime_error("não foi possível iniciar");
@@ -79,8 +79,8 @@ TEST(FormShowDefaults, TheRunningProgramsOwnFolder)
     // anywhere, which must go unnoticed.
     Operator op;
     WindowSeams seams = fakeSeams(op);
-    seams.launchProgram = nullptr;
-    seams.programFolder = nullptr;
+    seams.environment.launchProgram = nullptr;
+    seams.environment.programFolder = nullptr;
     TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), std::move(seams));
     window.show();
     const QString expected = QCoreApplication::applicationDirPath() + "/TAROVE.MDB";

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/busy_pointer.h"
-#include "app/message_boxes.h"
+#include "app/qt/busy_pointer.h"
+#include "app/qt/message_boxes.h"
 #include "fakes.h"
 
 namespace carrelo::test {
@@ -101,24 +101,26 @@ TEST(MessageBoxes, ShownModallyAndAnswered)
     };
 
     answer(QMessageBox::Ok);
-    EXPECT_TRUE(boxes.generalError("Falha"));
+    EXPECT_EQ(boxes.show(generalErrorBox("Falha")), BoxButton::Ok);
     EXPECT_TRUE(answered);
     EXPECT_EQ(shown, "Falha." + kInstructions);
 
     answer(QMessageBox::Cancel);
-    EXPECT_FALSE(boxes.generalError("Falha"));
+    EXPECT_EQ(boxes.show(generalErrorBox("Falha")), BoxButton::Cancel);
     EXPECT_TRUE(answered);
 
     answer(QMessageBox::Ok);
-    boxes.rowError("ERRO  : \"x\" ;", "Erro Marcas");
+    EXPECT_EQ(boxes.show(rowErrorBox("ERRO  : \"x\" ;", "Erro Marcas")), BoxButton::Ok);
     EXPECT_TRUE(answered);
     EXPECT_EQ(shown, "ERRO  : \"x\" ;");
 
     answer(QMessageBox::Yes);
-    EXPECT_TRUE(boxes.question("Deseja continuar mesmo assim?", "Banco de dados já contém registros"));
+    EXPECT_EQ(boxes.show(questionBox("Deseja continuar mesmo assim?", "Banco de dados já contém registros")),
+              BoxButton::Yes);
     EXPECT_TRUE(answered);
     answer(QMessageBox::No);
-    EXPECT_FALSE(boxes.question("Deseja continuar mesmo assim?", "Banco de dados já contém registros"));
+    EXPECT_EQ(boxes.show(questionBox("Deseja continuar mesmo assim?", "Banco de dados já contém registros")),
+              BoxButton::No);
     EXPECT_TRUE(answered);
 }
 

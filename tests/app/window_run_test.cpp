@@ -97,7 +97,7 @@ protected:
     // The window over the workshop and `target`, shown and ready for a press.
     TfrmCarrelo& open(WindowSeams seams, const TemporaryTargetDatabase& target, Settings settings = {})
     {
-        seams.host = "";  // the embedded engine
+        seams.environment.host = "";  // the embedded engine
         window_ = std::make_unique<TfrmCarrelo>(std::move(settings), RegionalSettings::brazilian(),
                                                 std::move(seams));
         window_->show();
@@ -305,7 +305,7 @@ TEST_F(WindowRun, InterruptFromTheSystemDuringTheRunIsAClose)
     refuseClient(3);
     WindowSeams seams = fakeSeams(op_);
     bool interrupted = false;
-    seams.interruptRequested = [&] { return interrupted; };
+    seams.environment.interruptRequested = [&] { return interrupted; };
     TfrmCarrelo& window = open(std::move(seams), target_);
     // SIGTERM, SIGHUP or the console's close while the third client's box is up.
     op_.boxes->onShow = [&](const ShownBox&) { interrupted = true; };

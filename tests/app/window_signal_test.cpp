@@ -48,8 +48,8 @@ TEST(WindowSignal, SigtermWhileARowBoxWaitsClosesTheBoxStopsTheRunAndClosesTheWi
     Operator op;
     WindowSeams seams = fakeSeams(op);
     seams.messageBoxes = nullptr;        // the real box, which nobody answers
-    seams.interruptRequested = nullptr;  // the platform's flag, which the signal sets
-    seams.host = "";
+    seams.environment.interruptRequested = nullptr;  // the platform's flag, which the signal sets
+    seams.environment.host = "";
     auto window = std::make_unique<TfrmCarrelo>(Settings{}, RegionalSettings::brazilian(), std::move(seams));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

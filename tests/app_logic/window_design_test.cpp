@@ -37,6 +37,69 @@ TEST(WindowDesign, EveryControlOnceAndTheKeyboardOrder)
     EXPECT_THROW(controlDesign("dtcadastro"), std::out_of_range);
 }
 
+// Both windows make their controls in this order and chain the Tab key by it.
+TEST(WindowDesign, KeyboardOrderPutsTheOrderedFirstAndKeepsTheLayoutForTheRest)
+{
+    std::vector<std::string> names;
+    for (const ControlDesign* design : keyboardOrder())
+        names.push_back(design->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ed_Access", "Ed_Firebird", "Button1", "Bar", "Lv_registro",
+                                               "Ed_senha", "Bt_Access", "Bt_Firebird", "Label1", "Label2",
+                                               "Label3"}));
+}
+
+TEST(WindowDesign, AnEmptyTableShowsAnEmptyBarNeverARangeOfNothing)
+{
+    struct Case {
+        int maximum, position;
+        BarState shown;
+    };
+    const Case cases[] = {
+        {40, 17, {40, 17}},
+        {40, 40, {40, 40}},
+        {1, 0, {1, 0}},
+        {0, 0, {1, 0}},   // a table without rows
+        {-1, 3, {1, 0}},  // nothing counted
+        {40, 55, {40, 40}},
+        {40, -2, {40, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maximum) + "/" + std::to_string(c.position));
+        EXPECT_EQ(barFor(c.maximum, c.position), c.shown);
+    }
+}
+
+// A caption that fits keeps its font; one that does not shrinks step by step
+// to the first size that fits, and stops at the smallest even if it still
+// does not fit.
+TEST(WindowDesign, CaptionFontShrinksToTheFirstSizeThatFitsButNoFurther)
+{
+    struct Case {
+        double start, smallest, step, fitsFrom;
+        double ends;
+    };
+    const Case cases[] = {
+        {9.0, 6.0, 0.25, 9.0, 9.0},    // fits as designed
+        {9.0, 6.0, 0.25, 8.25, 8.25},  // three steps down
+        {9.0, 6.0, 0.25, 5.0, 6.0},    // never fits: the smallest
+        {6.0, 6.0, 0.25, 5.0, 6.0},    // already the smallest
+        {5.0, 6.0, 0.25, 4.0, 5.0},    // smaller than the smallest: left alone
+        {13.0, 8.0, 1.0, 11.0, 11.0},  // in pixels
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " fits from " + std::to_string(c.fitsFrom));
+        std::vector<double> tried;
+        const double ends = fittedCaptionSize(c.start, c.smallest, c.step, [&](double size) {
+            tried.push_back(size);
+            return size <= c.fitsFrom;
+        });
+        EXPECT_EQ(ends, c.ends);
+        // The last size tried is the one the caption is left with.
+        ASSERT_FALSE(tried.empty());
+        EXPECT_EQ(tried.back(), c.ends);
+    }
+}
+
 TEST(WindowDesign, DesignedPixelsAtOtherResolutions)
 {
     struct Case {

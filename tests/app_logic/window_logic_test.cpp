@@ -61,6 +61,25 @@ protected:
     }
 };
 
+// What the window shows before anything happens: the technician's password
+// in its edit, and a bar that is never a range of nothing.
+TEST(LogicStart, ThePasswordEditStartsWithTheTechniciansPassword)
+{
+    FakeShell shell;
+    Recorded recorded;
+    Settings settings;
+    settings.defaultTargetPassword = " oficina 2026 ";
+    WindowLogic logic{shell, settings, RegionalSettings::brazilian(), environment(recorded)};
+    EXPECT_EQ(shell.edits[Edit::Ed_senha], " oficina 2026 ");
+}
+
+TEST_F(Logic, TheBarOfAnEmptyTableIsDrawnEmpty)
+{
+    logic.progressChanged(40, 17);
+    logic.progressChanged(0, 0);
+    EXPECT_EQ(shell.progress, (std::vector<std::pair<int, int>>{{40, 17}, {1, 0}}));
+}
+
 TEST_F(Logic, FormShowEmptiesTheListStartsTheToolAndFillsBothPaths)
 {
     shell.lines = {"de antes"};

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "app/qt/command_line.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 #include <QFileDialog>
 
-#include "app/window_seams.h"
+#include "app/qt/window_seams.h"
 
 namespace carrelo {
 

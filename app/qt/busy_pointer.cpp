@@ -1,4 +1,4 @@
-#include "app/busy_pointer.h"
+#include "app/qt/busy_pointer.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "app/logic/window_logic.h"
-#include "app/window_seams.h"
+#include "app/qt/window_seams.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/migration.h"
@@ -51,7 +51,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildControls(const Settings& settings);
+    void buildControls();
     QLineEdit* edit(Edit which) const;
 
     // What the logic has drawn and shown.

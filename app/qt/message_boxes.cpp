@@ -1,4 +1,4 @@
-#include "app/message_boxes.h"
+#include "app/qt/message_boxes.h"
 
 namespace carrelo {
 
@@ -72,24 +72,15 @@ std::unique_ptr<QMessageBox> makeQuestionBox(const QString& text, const QString&
     return makeMessageBox(questionBox(text.toStdString(), caption.toStdString()), parent);
 }
 
-void QtMessageBoxes::rowError(const QString& text, const QString& caption)
+BoxButton QtMessageBoxes::show(const OperatorBox& box)
 {
-    makeRowErrorBox(text, caption, parent_)->exec();
-}
-
-void QtMessageBoxes::openError()
-{
-    makeOpenErrorBox(parent_)->exec();
-}
-
-bool QtMessageBoxes::generalError(const QString& message)
-{
-    return makeGeneralErrorBox(message, parent_)->exec() != QMessageBox::Cancel;
-}
-
-bool QtMessageBoxes::question(const QString& text, const QString& caption)
-{
-    return makeQuestionBox(text, caption, parent_)->exec() == QMessageBox::Yes;
+    const int answer = makeMessageBox(box, parent_)->exec();
+    for (BoxButton button : box.buttons) {
+        if (answer == standardButton(button))
+            return button;
+    }
+    // Closed without one of its buttons: what Escape answers.
+    return box.escapeButton;
 }
 
 }  // namespace carrelo

@@ -1,4 +1,4 @@
-#include "app/password_edit.h"
+#include "app/qt/password_edit.h"
 
 #include <QProxyStyle>
 

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/command_line.h"
-#include "app/main_window.h"
-#include "app/message_boxes.h"
+#include "app/qt/command_line.h"
+#include "app/qt/main_window.h"
+#include "app/qt/message_boxes.h"
 #include "platform/process_environment.h"
 #include "platform/terminal.h"
 

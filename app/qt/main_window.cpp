@@ -1,6 +1,4 @@
-#include "app/main_window.h"
-
-#include <initializer_list>
+#include "app/qt/main_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,10 +13,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "app/busy_pointer.h"
-#include "app/file_chooser.h"
-#include "app/message_boxes.h"
-#include "app/password_edit.h"
+#include "app/qt/busy_pointer.h"
+#include "app/qt/file_chooser.h"
+#include "app/qt/message_boxes.h"
+#include "app/qt/password_edit.h"
 
 namespace carrelo {
 namespace {
@@ -41,21 +39,28 @@ T* place(QWidget* parent, const char* name)
     return control;
 }
 
-// The captions were laid out for the designer's font. Where the platform's
-// font is wider, a caption's font shrinks until the whole caption fits the
-// control's designed box, so that nothing moves and nothing is cut.
+// A caption's font shrinks, as the logic says, until the whole caption
+// fits the control's designed box.
 void fitCaption(QWidget& control)
 {
     QFont font = control.font();
-    const bool inPoints = font.pointSizeF() > 0;
-    auto size = [&] { return inPoints ? font.pointSizeF() : font.pixelSize(); };
-    const double smallest = inPoints ? 6.0 : 8.0;
-    while (control.sizeHint().width() > control.width() && size() > smallest) {
-        if (inPoints)
-            font.setPointSizeF(font.pointSizeF() - 0.25);
-        else
-            font.setPixelSize(font.pixelSize() - 1);
-        control.setFont(font);
+    auto fits = [&] { return control.sizeHint().width() <= control.width(); };
+    if (font.pointSizeF() > 0) {
+        fittedCaptionSize(font.pointSizeF(), kSmallestCaptionPixels * 72.0 / 96.0, 0.25, [&](double size) {
+            if (size != font.pointSizeF()) {
+                font.setPointSizeF(size);
+                control.setFont(font);
+            }
+            return fits();
+        });
+    } else {
+        fittedCaptionSize(font.pixelSize(), kSmallestCaptionPixels, 1, [&](int size) {
+            if (size != font.pixelSize()) {
+                font.setPixelSize(size);
+                control.setFont(font);
+            }
+            return fits();
+        });
     }
 }
 
@@ -81,28 +86,21 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSea
     if (!seams_.messageBoxes)
         seams_.messageBoxes = std::make_unique<QtMessageBoxes>(this);
 
-    buildControls(settings);
+    buildControls();
 
-    WindowEnvironment environment;
-    environment.launchProgram = seams_.launchProgram;
-    environment.programFolder = seams_.programFolder;
-    environment.interruptRequested = seams_.interruptRequested;
-    environment.endProgram = seams_.endProgram;
-    environment.host = seams_.host;
-    environment.migrationOptions = seams_.migrationOptions;
     logic_ = std::make_unique<WindowLogic>(static_cast<WindowShell&>(*this), std::move(settings), std::move(regional),
-                                           std::move(environment));
+                                           std::move(seams_.environment));
 
     // The system's request to stop is looked for also while a box waits
     // for the operator: it closes the box and then the window.
     auto* interruptWatch = new QTimer(this);
     connect(interruptWatch, &QTimer::timeout, this, [this] { logic_->pollInterrupt(); });
-    interruptWatch->start(200);
+    interruptWatch->start(kInterruptPollMs);
 }
 
 TfrmCarrelo::~TfrmCarrelo() = default;
 
-void TfrmCarrelo::buildControls(const Settings& settings)
+void TfrmCarrelo::buildControls()
 {
     // In the order of the designed layout.
     Ed_Access = place<QLineEdit>(this, "Ed_Access");
@@ -143,20 +141,24 @@ void TfrmCarrelo::buildControls(const Settings& settings)
     Lv_registro->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     Ed_senha = place<HashPasswordEdit>(this, "Ed_senha");
-    Ed_senha->setText(fromUtf8(settings.defaultTargetPassword));
 
     Label3 = place<QLabel>(this, "Label3");
 
-    for (QWidget* captioned : std::initializer_list<QWidget*>{Bt_Access, Bt_Firebird, Label1, Label2,
-                                                               Button1, Label3})
-        fitCaption(*captioned);
+    for (const ControlDesign& design : frmCarreloControls()) {
+        if (*design.caption)
+            fitCaption(*findChild<QWidget*>(QString::fromLatin1(design.name), Qt::FindDirectChildrenOnly));
+    }
 
-    // Keyboard order; Bar keeps its place in it but takes no focus.
-    setTabOrder(Ed_Access, Ed_Firebird);
-    setTabOrder(Ed_Firebird, Button1);
-    setTabOrder(Button1, Bar);
-    setTabOrder(Bar, Lv_registro);
-    setTabOrder(Lv_registro, Ed_senha);
+    // The designed keyboard order; Bar keeps its place in it but takes no focus.
+    QWidget* previous = nullptr;
+    for (const ControlDesign* design : keyboardOrder()) {
+        if (design->tabOrder < 0)
+            break;
+        auto* next = findChild<QWidget*>(QString::fromLatin1(design->name), Qt::FindDirectChildrenOnly);
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void TfrmCarrelo::showEvent(QShowEvent* event)
@@ -243,29 +245,14 @@ void TfrmCarrelo::addStatusLine(const std::string& line)
 
 void TfrmCarrelo::showProgress(int maximum, int position)
 {
-    // A range of 0..0 would make Qt draw a busy animation; an empty table
-    // shows an empty bar instead.
-    Bar->setRange(0, maximum > 0 ? maximum : 1);
-    Bar->setValue(maximum > 0 ? position : 0);
+    Bar->setRange(0, maximum);
+    Bar->setValue(position);
 }
 
 BoxButton TfrmCarrelo::showBox(const OperatorBox& box)
 {
     PointerForOperator pointer;
-    MessageBoxes& boxes = *seams_.messageBoxes;
-    switch (box.kind) {
-    case BoxKind::RowError:
-        boxes.rowError(fromUtf8(box.text), fromUtf8(box.caption));
-        return BoxButton::Ok;
-    case BoxKind::OpenError:
-        boxes.openError();
-        return BoxButton::Ok;
-    case BoxKind::GeneralError:
-        return boxes.generalError(fromUtf8(box.message)) ? BoxButton::Ok : BoxButton::Cancel;
-    case BoxKind::Question:
-        return boxes.question(fromUtf8(box.text), fromUtf8(box.caption)) ? BoxButton::Yes : BoxButton::No;
-    }
-    return box.escapeButton;
+    return seams_.messageBoxes->show(box);
 }
 
 std::optional<std::string> TfrmCarrelo::chooseFile(const FileFilter& filter)

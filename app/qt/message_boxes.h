@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "app/logic/operator_box.h"
-#include "app/window_seams.h"
+#include "app/qt/window_seams.h"
 
 namespace carrelo {
 
@@ -29,10 +29,7 @@ std::unique_ptr<QMessageBox> makeQuestionBox(const QString& text, const QString&
 class QtMessageBoxes final : public MessageBoxes {
 public:
     explicit QtMessageBoxes(QWidget* parent) : parent_(parent) {}
-    void rowError(const QString& text, const QString& caption) override;
-    void openError() override;
-    bool generalError(const QString& message) override;
-    bool question(const QString& text, const QString& caption) override;
+    BoxButton show(const OperatorBox& box) override;
 
 private:
     QWidget* parent_;
