@@ -16,15 +16,8 @@ namespace {
 
 constexpr std::int64_t kLongSize = 1073741823;  // what Access reports for Memo and OLE Object
 
-[[noreturn]] void restricted() {
-    throw DriverError("07006", "Restricted data type attribute violation: the value cannot be converted to the "
-                               "requested C type.");
-}
-[[noreturn]] void outOfRange() { throw DriverError("22003", "Numeric value out of range."); }
-[[noreturn]] void notANumber(std::string_view text) {
-    throw DriverError("22018", "Invalid character value for cast: '" +
-                                   std::string(text.substr(0, 60)) + "' is not a number.");
-}
+[[noreturn]] void restricted() { throw error::restrictedType(); }
+[[noreturn]] void outOfRange() { throw error::numericRange(); }
 
 SQLSMALLINT defaultCType(JetType type, std::int32_t odbcVersion) {
     switch (type) {
@@ -63,7 +56,7 @@ std::string cellText(const ColumnData& data, JetType type, std::uint32_t row) {
             if (type == JetType::Single) return formatSingle(static_cast<float>(v));
             if (type == JetType::Double) return formatDouble(v);
             auto parts = dateTimeParts(v);
-            if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");
+            if (!parts) throw error::dateOverflow();
             return formatDateTime(*parts);
         }
         case Storage::Bytes:
@@ -132,7 +125,7 @@ Number numberOf(const ColumnData& data, JetType type, std::uint32_t row) {
             if (type == JetType::Binary || type == JetType::OleObject || type == JetType::Guid) restricted();
             std::string_view text = data.bytes(row);
             std::optional<double> parsed = parseNumber(text);
-            if (!parsed) notANumber(text);
+            if (!parsed) throw error::notANumber(text);
             n.integral = false;
             n.real = *parsed;
             return n;
@@ -254,7 +247,7 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
         }
     }
     if (data.isNull(row)) {
-        if (!indicator) throw DriverError("22002", "Indicator variable required but not supplied.");
+        if (!indicator) throw error::indicatorRequired();
         setIndicator(indicator, SQL_NULL_DATA);
         if (inPieces) s.getDataDone = true;
         return SQL_SUCCESS;
@@ -303,7 +296,7 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
         setIndicator(indicator, static_cast<SQLLEN>(remaining));
         if (inPieces) s.getDataOffset = offset + n;
         if (n < remaining) {
-            s.addDiagnostic(state::kTruncated, "String data, right truncated.");
+            s.addDiagnostic(error::stringTruncated());
             return SQL_SUCCESS_WITH_INFO;
         }
         if (inPieces) s.getDataDone = true;
@@ -323,10 +316,10 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
             std::optional<DateTime> parts;
             if (type == JetType::DateTime) {
                 parts = dateTimeParts(data.real(row));
-                if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");
+                if (!parts) throw error::dateOverflow();
             } else if (type == JetType::Text || type == JetType::Memo) {
                 parts = parseDateTime(data.bytes(row));
-                if (!parts) throw DriverError("22018", "Invalid character value for cast: not a date.");
+                if (!parts) throw error::notADate();
             } else {
                 restricted();
             }
@@ -428,10 +421,10 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
             break;
         }
         default:
-            throw DriverError("HY003", "Invalid application buffer type " + std::to_string(cType) + ".");
+            throw error::bufferType(cType);
     }
     if (truncated) {
-        s.addDiagnostic("01S07", "Fractional truncation.");
+        s.addDiagnostic(error::fractionalTruncation());
         return SQL_SUCCESS_WITH_INFO;
     }
     return SQL_SUCCESS;
