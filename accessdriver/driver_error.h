@@ -91,6 +91,17 @@ inline DriverError notImplemented(std::string_view what = {}) {
                                   : "Optional feature not implemented: " + std::string(what) + "."};
 }
 
+// The database's tables and columns.
+inline DriverError noTable(const std::string& table) {
+    return {state::kNoTable, "The table '" + table + "' does not exist."};
+}
+inline DriverError noColumn(const std::string& column, const std::string& table) {
+    return {state::kNoColumn, "The column '" + column + "' does not exist in the table '" + table + "'."};
+}
+inline DriverError tableChanged(const std::string& table) {
+    return {state::kGeneral, "The table '" + table + "' changed."};
+}
+
 // Values that cannot reach the application's C type.
 inline DriverError restrictedType() {
     return {"07006",
