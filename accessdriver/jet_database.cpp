@@ -621,7 +621,7 @@ std::optional<std::string> JetDatabase::findTable(std::string_view name) const {
 
 std::vector<JetColumn> JetDatabase::columns(const std::string& tableName) {
     MdbCatalogEntry* entry = state_->findEntry(tableName);
-    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    if (!entry) throw error::noTable(tableName);
     TablePtr table = state_->openTable(*entry);
     std::vector<JetColumn> result;
     for (unsigned i = 0; i < table->num_cols; ++i) {
@@ -644,7 +644,7 @@ std::vector<JetColumn> JetDatabase::columns(const std::string& tableName) {
 
 std::uint32_t JetDatabase::storedRowCount(const std::string& tableName) {
     MdbCatalogEntry* entry = state_->findEntry(tableName);
-    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    if (!entry) throw error::noTable(tableName);
     return state_->openTable(*entry)->num_rows;
 }
 
@@ -693,7 +693,7 @@ std::unique_ptr<StoredRows> JetDatabase::rowsInPlace(const std::string& tableNam
                                                      const std::vector<std::size_t>& keyIndexes,
                                                      std::vector<ColumnData>& keys) {
     MdbCatalogEntry* entry = state_->findEntry(tableName);
-    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    if (!entry) throw error::noTable(tableName);
     auto rows = std::unique_ptr<StoredRows>(new StoredRows());
     rows->state_ = std::make_unique<StoredRows::State>();
     StoredRows::State& s = *rows->state_;
@@ -702,10 +702,10 @@ std::unique_ptr<StoredRows> JetDatabase::rowsInPlace(const std::string& tableNam
     s.tableName = tableName;
     s.readIndexes = readIndexes;
     for (std::size_t index : readIndexes) {
-        if (index >= s.table->num_cols) throw DriverError(state::kGeneral, "The table '" + tableName + "' changed.");
+        if (index >= s.table->num_cols) throw error::tableChanged(tableName);
     }
     for (std::size_t index : keyIndexes) {
-        if (index >= s.table->num_cols) throw DriverError(state::kGeneral, "The table '" + tableName + "' changed.");
+        if (index >= s.table->num_cols) throw error::tableChanged(tableName);
     }
     s.fields.resize(std::max(1u, s.table->num_cols));
     keys = state_->readRows(s.table.get(), keyIndexes, tableName, &s.places);
@@ -714,10 +714,10 @@ std::unique_ptr<StoredRows> JetDatabase::rowsInPlace(const std::string& tableNam
 
 std::vector<ColumnData> JetDatabase::read(const std::string& tableName, const std::vector<std::size_t>& indexes) {
     MdbCatalogEntry* entry = state_->findEntry(tableName);
-    if (!entry) throw DriverError(state::kNoTable, "The table '" + tableName + "' does not exist.");
+    if (!entry) throw error::noTable(tableName);
     TablePtr table = state_->openTable(*entry);
     for (std::size_t index : indexes) {
-        if (index >= table->num_cols) throw DriverError(state::kGeneral, "The table '" + tableName + "' changed.");
+        if (index >= table->num_cols) throw error::tableChanged(tableName);
     }
     return state_->readRows(table.get(), indexes, tableName);
 }

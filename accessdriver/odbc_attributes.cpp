@@ -23,12 +23,12 @@ SQLRETURN putNumber(SQLPOINTER target, T value, SQLINTEGER* length = nullptr) {
 }
 
 SQLRETURN changed(Handle& handle, const char* what) {
-    handle.addDiagnostic("01S02", std::string("Option value changed: ") + what + ".");
+    handle.addDiagnostic(error::optionChanged(what));
     return SQL_SUCCESS_WITH_INFO;
 }
 
 [[noreturn]] void unknownAttribute(SQLINTEGER attribute) {
-    throw DriverError("HY092", "Invalid attribute/option identifier " + std::to_string(attribute) + ".");
+    throw error::attribute(attribute);
 }
 
 }  // namespace
@@ -41,13 +41,13 @@ SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV handle, SQLINTEGER attribute, SQLPOINTER
             case SQL_ATTR_ODBC_VERSION: {
                 auto version = static_cast<std::int32_t>(integerValue(value));
                 if (version != SQL_OV_ODBC2 && version != SQL_OV_ODBC3 && version != SQL_OV_ODBC3_80) {
-                    throw DriverError("HY024", "Invalid attribute value for the ODBC version.");
+                    throw error::attributeValue("the ODBC version");
                 }
                 env.odbcVersion = version;
                 return SQL_SUCCESS;
             }
             case SQL_ATTR_OUTPUT_NTS:
-                if (integerValue(value) != SQL_TRUE) throw DriverError("HYC00", "Optional feature not implemented.");
+                if (integerValue(value) != SQL_TRUE) throw error::notImplemented();
                 return SQL_SUCCESS;
             case SQL_ATTR_CONNECTION_POOLING:
             case SQL_ATTR_CP_MATCH:

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -16,15 +17,8 @@ namespace {
 
 constexpr std::int64_t kLongSize = 1073741823;  // what Access reports for Memo and OLE Object
 
-[[noreturn]] void restricted() {
-    throw DriverError("07006", "Restricted data type attribute violation: the value cannot be converted to the "
-                               "requested C type.");
-}
-[[noreturn]] void outOfRange() { throw DriverError("22003", "Numeric value out of range."); }
-[[noreturn]] void notANumber(std::string_view text) {
-    throw DriverError("22018", "Invalid character value for cast: '" +
-                                   std::string(text.substr(0, 60)) + "' is not a number.");
-}
+[[noreturn]] void restricted() { throw error::restrictedType(); }
+[[noreturn]] void outOfRange() { throw error::numericRange(); }
 
 SQLSMALLINT defaultCType(JetType type, std::int32_t odbcVersion) {
     switch (type) {
@@ -63,7 +57,7 @@ std::string cellText(const ColumnData& data, JetType type, std::uint32_t row) {
             if (type == JetType::Single) return formatSingle(static_cast<float>(v));
             if (type == JetType::Double) return formatDouble(v);
             auto parts = dateTimeParts(v);
-            if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");
+            if (!parts) throw error::dateOverflow();
             return formatDateTime(*parts);
         }
         case Storage::Bytes:
@@ -132,7 +126,7 @@ Number numberOf(const ColumnData& data, JetType type, std::uint32_t row) {
             if (type == JetType::Binary || type == JetType::OleObject || type == JetType::Guid) restricted();
             std::string_view text = data.bytes(row);
             std::optional<double> parsed = parseNumber(text);
-            if (!parsed) notANumber(text);
+            if (!parsed) throw error::notANumber(text);
             n.integral = false;
             n.real = *parsed;
             return n;
@@ -233,6 +227,197 @@ ColumnDescription describeColumn(const ResultColumn& rc, std::int32_t odbcVersio
     return d;
 }
 
+namespace {
+
+// Texts and bytes: handed out whole, or in pieces over SQLGetData calls.
+std::int16_t putPieces(Statement& s, const ColumnData& data, JetType type, std::uint32_t row, std::int16_t cType,
+                       void* target, std::int64_t bufferLength, void* indicator, bool inPieces) {
+    // Stored texts in a UTF-8 code page, and stored bytes, are handed
+    // out from the result itself; anything else is converted first.
+    const bool storedText = type == JetType::Text || type == JetType::Memo;
+    const bool utf8 = s.connection.text().isUtf8();
+    const bool direct = (storedText && utf8 && (cType == SQL_C_CHAR || cType == SQL_C_BINARY)) ||
+                        (cType == SQL_C_BINARY && (type == JetType::Binary || type == JetType::OleObject));
+    std::string fresh;
+    std::string& converted = inPieces ? s.getDataCache : fresh;
+    std::string_view value;
+    if (direct) {
+        value = data.bytes(row);
+    } else {
+        if (!inPieces || s.getDataOffset == 0) {
+            if (cType == SQL_C_BINARY) {
+                if (!storedText) restricted();
+                converted = s.connection.text().fromUtf8(data.bytes(row));
+            } else if (cType == SQL_C_CHAR) {
+                converted = s.connection.text().fromUtf8(cellText(data, type, row));
+            } else {
+                std::u16string wide = utf16(cellText(data, type, row));
+                converted.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+            }
+        }
+        value = converted;
+    }
+    std::size_t offset = inPieces ? s.getDataOffset : 0;
+    std::size_t remaining = value.size() - offset;
+    std::size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
+    std::size_t room = 0;
+    if (target && bufferLength > static_cast<std::int64_t>(terminator)) {
+        room = static_cast<std::size_t>(bufferLength) - terminator;
+        if (cType == SQL_C_WCHAR) room &= ~static_cast<std::size_t>(1);
+    }
+    std::size_t n = std::min(remaining, room);
+    if (target && bufferLength >= static_cast<std::int64_t>(terminator) && bufferLength > 0) {
+        std::memcpy(target, value.data() + offset, n);
+        if (terminator) std::memset(static_cast<char*>(target) + n, 0, terminator);
+    }
+    setIndicator(indicator, static_cast<SQLLEN>(remaining));
+    if (inPieces) s.getDataOffset = offset + n;
+    if (n < remaining) {
+        s.addDiagnostic(error::stringTruncated());
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    if (inPieces) s.getDataDone = true;
+    return SQL_SUCCESS;
+}
+
+bool isDateTimeCType(std::int16_t cType) {
+    switch (cType) {
+        case SQL_C_TYPE_TIMESTAMP:
+        case SQL_C_TIMESTAMP:
+        case SQL_C_TYPE_DATE:
+        case SQL_C_DATE:
+        case SQL_C_TYPE_TIME:
+        case SQL_C_TIME: return true;
+        default: return false;
+    }
+}
+
+// A date, a time or both; returns true when a part of the value was dropped.
+bool putDateTime(const ColumnData& data, JetType type, std::uint32_t row, std::int16_t cType, void* target,
+                 void* indicator) {
+    std::optional<DateTime> parts;
+    if (type == JetType::DateTime) {
+        parts = dateTimeParts(data.real(row));
+        if (!parts) throw error::dateOverflow();
+    } else if (type == JetType::Text || type == JetType::Memo) {
+        parts = parseDateTime(data.bytes(row));
+        if (!parts) throw error::notADate();
+    } else {
+        restricted();
+    }
+    if (cType == SQL_C_TYPE_TIMESTAMP || cType == SQL_C_TIMESTAMP) {
+        SQL_TIMESTAMP_STRUCT ts{};
+        ts.year = static_cast<SQLSMALLINT>(parts->year);
+        ts.month = static_cast<SQLUSMALLINT>(parts->month);
+        ts.day = static_cast<SQLUSMALLINT>(parts->day);
+        ts.hour = static_cast<SQLUSMALLINT>(parts->hour);
+        ts.minute = static_cast<SQLUSMALLINT>(parts->minute);
+        ts.second = static_cast<SQLUSMALLINT>(parts->second);
+        store(target, ts);
+        setIndicator(indicator, sizeof ts);
+        return false;
+    }
+    if (cType == SQL_C_TYPE_DATE || cType == SQL_C_DATE) {
+        SQL_DATE_STRUCT d{static_cast<SQLSMALLINT>(parts->year), static_cast<SQLUSMALLINT>(parts->month),
+                          static_cast<SQLUSMALLINT>(parts->day)};
+        store(target, d);
+        setIndicator(indicator, sizeof d);
+        return parts->hour || parts->minute || parts->second;
+    }
+    SQL_TIME_STRUCT t{static_cast<SQLUSMALLINT>(parts->hour), static_cast<SQLUSMALLINT>(parts->minute),
+                      static_cast<SQLUSMALLINT>(parts->second)};
+    store(target, t);
+    setIndicator(indicator, sizeof t);
+    return false;
+}
+
+// The integer C types: the range each holds and its size in bytes. The top of
+// the 64-bit ranges is the largest double below 2^63, so that the comparison
+// in doubles never lets through a value that does not fit.
+struct IntegerCType {
+    std::int16_t cType;
+    double low;
+    double high;
+    std::size_t size;
+};
+constexpr IntegerCType kIntegerCTypes[] = {
+    {SQL_C_STINYINT, -128, 127, 1},
+    {SQL_C_TINYINT, -128, 127, 1},
+    {SQL_C_UTINYINT, 0, 255, 1},
+    {SQL_C_SSHORT, -32768, 32767, 2},
+    {SQL_C_SHORT, -32768, 32767, 2},
+    {SQL_C_USHORT, 0, 65535, 2},
+    {SQL_C_SLONG, -2147483648.0, 2147483647.0, 4},
+    {SQL_C_LONG, -2147483648.0, 2147483647.0, 4},
+    {SQL_C_ULONG, 0, 4294967295.0, 4},
+    {SQL_C_SBIGINT, -9223372036854775808.0, 9223372036854774784.0, 8},
+    {SQL_C_UBIGINT, 0, 9223372036854774784.0, 8},
+};
+
+const IntegerCType* integerCType(std::int16_t cType) {
+    for (const IntegerCType& t : kIntegerCTypes) {
+        if (t.cType == cType) return &t;
+    }
+    return nullptr;
+}
+
+static_assert(sizeof(SQLSMALLINT) == 2 && sizeof(SQLINTEGER) == 4 && sizeof(SQLBIGINT) == 8,
+              "the integer C types' sizes are ODBC's");
+
+// Writes `value`, already within the type's range, in `size` bytes. Signed and
+// unsigned types of one size share the bit pattern of the value.
+void storeInteger(void* target, std::int64_t value, std::size_t size) {
+    switch (size) {
+        case 1: store(target, static_cast<std::uint8_t>(value)); break;
+        case 2: store(target, static_cast<std::uint16_t>(value)); break;
+        case 4: store(target, static_cast<std::uint32_t>(value)); break;
+        default: store(target, static_cast<std::uint64_t>(value)); break;
+    }
+}
+
+// Returns true when a fraction was dropped.
+bool putInteger(const Number& n, const IntegerCType& t, void* target, void* indicator) {
+    bool truncated = false;
+    storeInteger(target, integralValue(n, t.low, t.high, truncated), t.size);
+    setIndicator(indicator, static_cast<SQLLEN>(t.size));
+    return truncated;
+}
+
+bool putBit(const Number& n, void* target, void* indicator) {
+    // Only 0 and 1, and the reals that truncate to them from above.
+    if (n.integral ? (n.whole < 0 || n.whole > 1) : !(n.real >= 0 && n.real < 2)) outOfRange();
+    bool truncated = false;
+    store(target, static_cast<unsigned char>(integralValue(n, 0, 1, truncated)));
+    setIndicator(indicator, 1);
+    return truncated;
+}
+
+void putReal(const Number& n, std::int16_t cType, void* target, void* indicator) {
+    if (cType == SQL_C_DOUBLE) {
+        store(target, n.real);
+        setIndicator(indicator, sizeof(double));
+        return;
+    }
+    if (std::isfinite(n.real) && std::fabs(n.real) > std::numeric_limits<float>::max()) outOfRange();
+    store(target, static_cast<float>(n.real));
+    setIndicator(indicator, sizeof(float));
+}
+
+void putNumeric(const ColumnData& data, JetType type, std::uint32_t row, void* target, void* indicator) {
+    if (data.storage() != Storage::Integer) restricted();
+    std::int64_t v = data.integer(row);
+    SQL_NUMERIC_STRUCT numeric{};
+    numeric.precision = 19;
+    numeric.scale = type == JetType::Currency ? 4 : 0;
+    numeric.sign = v < 0 ? 0 : 1;
+    std::uint64_t magnitude = v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i) numeric.val[i] = static_cast<SQLCHAR>(magnitude >> (8 * i));
+    store(target, numeric);
+    setIndicator(indicator, sizeof numeric);
+}
+
+}  // namespace
+
 std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cType, void* target,
                      std::int64_t bufferLength, void* indicator, bool inPieces) {
     ResultSet& result = *s.result;
@@ -254,184 +439,33 @@ std::int16_t putCell(Statement& s, std::uint16_t columnNumber, std::int16_t cTyp
         }
     }
     if (data.isNull(row)) {
-        if (!indicator) throw DriverError("22002", "Indicator variable required but not supplied.");
+        if (!indicator) throw error::indicatorRequired();
         setIndicator(indicator, SQL_NULL_DATA);
         if (inPieces) s.getDataDone = true;
         return SQL_SUCCESS;
     }
-
-    // Texts and bytes: handed out whole, or in pieces over SQLGetData calls.
     if (cType == SQL_C_CHAR || cType == SQL_C_WCHAR || cType == SQL_C_BINARY) {
-        // Stored texts in a UTF-8 code page, and stored bytes, are handed
-        // out from the result itself; anything else is converted first.
-        const bool storedText = type == JetType::Text || type == JetType::Memo;
-        const bool utf8 = s.connection.text().isUtf8();
-        const bool direct = (storedText && utf8 && (cType == SQL_C_CHAR || cType == SQL_C_BINARY)) ||
-                            (cType == SQL_C_BINARY && (type == JetType::Binary || type == JetType::OleObject));
-        std::string fresh;
-        std::string& converted = inPieces ? s.getDataCache : fresh;
-        std::string_view value;
-        if (direct) {
-            value = data.bytes(row);
-        } else {
-            if (!inPieces || s.getDataOffset == 0) {
-                if (cType == SQL_C_BINARY) {
-                    if (!storedText) restricted();
-                    converted = s.connection.text().fromUtf8(data.bytes(row));
-                } else if (cType == SQL_C_CHAR) {
-                    converted = s.connection.text().fromUtf8(cellText(data, type, row));
-                } else {
-                    std::u16string wide = utf16(cellText(data, type, row));
-                    converted.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
-                }
-            }
-            value = converted;
-        }
-        std::size_t offset = inPieces ? s.getDataOffset : 0;
-        std::size_t remaining = value.size() - offset;
-        std::size_t terminator = cType == SQL_C_CHAR ? 1 : cType == SQL_C_WCHAR ? 2 : 0;
-        std::size_t room = 0;
-        if (target && bufferLength > static_cast<std::int64_t>(terminator)) {
-            room = static_cast<std::size_t>(bufferLength) - terminator;
-            if (cType == SQL_C_WCHAR) room &= ~static_cast<std::size_t>(1);
-        }
-        std::size_t n = std::min(remaining, room);
-        if (target && bufferLength >= static_cast<std::int64_t>(terminator) && bufferLength > 0) {
-            std::memcpy(target, value.data() + offset, n);
-            if (terminator) std::memset(static_cast<char*>(target) + n, 0, terminator);
-        }
-        setIndicator(indicator, static_cast<SQLLEN>(remaining));
-        if (inPieces) s.getDataOffset = offset + n;
-        if (n < remaining) {
-            s.addDiagnostic(state::kTruncated, "String data, right truncated.");
-            return SQL_SUCCESS_WITH_INFO;
-        }
-        if (inPieces) s.getDataDone = true;
-        return SQL_SUCCESS;
+        return putPieces(s, data, type, row, cType, target, bufferLength, indicator, inPieces);
     }
 
     // Fixed-size values: handed out once.
     if (inPieces) s.getDataDone = true;
     bool truncated = false;
-    switch (cType) {
-        case SQL_C_TYPE_TIMESTAMP:
-        case SQL_C_TIMESTAMP:
-        case SQL_C_TYPE_DATE:
-        case SQL_C_DATE:
-        case SQL_C_TYPE_TIME:
-        case SQL_C_TIME: {
-            std::optional<DateTime> parts;
-            if (type == JetType::DateTime) {
-                parts = dateTimeParts(data.real(row));
-                if (!parts) throw DriverError("22008", "Datetime field overflow: the date is outside the years 100 to 9999.");
-            } else if (type == JetType::Text || type == JetType::Memo) {
-                parts = parseDateTime(data.bytes(row));
-                if (!parts) throw DriverError("22018", "Invalid character value for cast: not a date.");
-            } else {
-                restricted();
-            }
-            if (cType == SQL_C_TYPE_TIMESTAMP || cType == SQL_C_TIMESTAMP) {
-                SQL_TIMESTAMP_STRUCT ts{};
-                ts.year = static_cast<SQLSMALLINT>(parts->year);
-                ts.month = static_cast<SQLUSMALLINT>(parts->month);
-                ts.day = static_cast<SQLUSMALLINT>(parts->day);
-                ts.hour = static_cast<SQLUSMALLINT>(parts->hour);
-                ts.minute = static_cast<SQLUSMALLINT>(parts->minute);
-                ts.second = static_cast<SQLUSMALLINT>(parts->second);
-                store(target, ts);
-                setIndicator(indicator, sizeof ts);
-            } else if (cType == SQL_C_TYPE_DATE || cType == SQL_C_DATE) {
-                SQL_DATE_STRUCT d{static_cast<SQLSMALLINT>(parts->year), static_cast<SQLUSMALLINT>(parts->month),
-                                  static_cast<SQLUSMALLINT>(parts->day)};
-                truncated = parts->hour || parts->minute || parts->second;
-                store(target, d);
-                setIndicator(indicator, sizeof d);
-            } else {
-                SQL_TIME_STRUCT t{static_cast<SQLUSMALLINT>(parts->hour), static_cast<SQLUSMALLINT>(parts->minute),
-                                  static_cast<SQLUSMALLINT>(parts->second)};
-                store(target, t);
-                setIndicator(indicator, sizeof t);
-            }
-            break;
-        }
-        case SQL_C_DOUBLE:
-        case SQL_C_FLOAT: {
-            Number n = numberOf(data, type, row);
-            if (cType == SQL_C_DOUBLE) {
-                store(target, n.real);
-                setIndicator(indicator, sizeof(double));
-            } else {
-                if (std::isfinite(n.real) && std::fabs(n.real) > std::numeric_limits<float>::max()) outOfRange();
-                store(target, static_cast<float>(n.real));
-                setIndicator(indicator, sizeof(float));
-            }
-            break;
-        }
-        case SQL_C_BIT: {
-            Number n = numberOf(data, type, row);
-            if (n.integral ? (n.whole < 0 || n.whole > 1) : !(n.real >= 0 && n.real < 2)) outOfRange();
-            std::int64_t v = integralValue(n, 0, 1, truncated);
-            store(target, static_cast<unsigned char>(v));
-            setIndicator(indicator, 1);
-            break;
-        }
-        case SQL_C_STINYINT:
-        case SQL_C_TINYINT:
-            store(target, static_cast<signed char>(integralValue(numberOf(data, type, row), -128, 127, truncated)));
-            setIndicator(indicator, 1);
-            break;
-        case SQL_C_UTINYINT:
-            store(target, static_cast<unsigned char>(integralValue(numberOf(data, type, row), 0, 255, truncated)));
-            setIndicator(indicator, 1);
-            break;
-        case SQL_C_SSHORT:
-        case SQL_C_SHORT:
-            store(target, static_cast<SQLSMALLINT>(integralValue(numberOf(data, type, row), -32768, 32767, truncated)));
-            setIndicator(indicator, 2);
-            break;
-        case SQL_C_USHORT:
-            store(target, static_cast<SQLUSMALLINT>(integralValue(numberOf(data, type, row), 0, 65535, truncated)));
-            setIndicator(indicator, 2);
-            break;
-        case SQL_C_SLONG:
-        case SQL_C_LONG:
-            store(target, static_cast<SQLINTEGER>(
-                              integralValue(numberOf(data, type, row), -2147483648.0, 2147483647.0, truncated)));
-            setIndicator(indicator, 4);
-            break;
-        case SQL_C_ULONG:
-            store(target, static_cast<SQLUINTEGER>(integralValue(numberOf(data, type, row), 0, 4294967295.0, truncated)));
-            setIndicator(indicator, 4);
-            break;
-        case SQL_C_SBIGINT:
-            store(target, static_cast<SQLBIGINT>(
-                              integralValue(numberOf(data, type, row), -9223372036854775808.0, 9223372036854774784.0,
-                                            truncated)));
-            setIndicator(indicator, 8);
-            break;
-        case SQL_C_UBIGINT:
-            store(target, static_cast<SQLUBIGINT>(
-                              integralValue(numberOf(data, type, row), 0, 9223372036854774784.0, truncated)));
-            setIndicator(indicator, 8);
-            break;
-        case SQL_C_NUMERIC: {
-            if (data.storage() != Storage::Integer) restricted();
-            std::int64_t v = data.integer(row);
-            SQL_NUMERIC_STRUCT numeric{};
-            numeric.precision = 19;
-            numeric.scale = type == JetType::Currency ? 4 : 0;
-            numeric.sign = v < 0 ? 0 : 1;
-            std::uint64_t magnitude = v < 0 ? ~static_cast<std::uint64_t>(v) + 1 : static_cast<std::uint64_t>(v);
-            for (int i = 0; i < 8; ++i) numeric.val[i] = static_cast<SQLCHAR>(magnitude >> (8 * i));
-            store(target, numeric);
-            setIndicator(indicator, sizeof numeric);
-            break;
-        }
-        default:
-            throw DriverError("HY003", "Invalid application buffer type " + std::to_string(cType) + ".");
+    if (isDateTimeCType(cType)) {
+        truncated = putDateTime(data, type, row, cType, target, indicator);
+    } else if (const IntegerCType* integer = integerCType(cType)) {
+        truncated = putInteger(numberOf(data, type, row), *integer, target, indicator);
+    } else if (cType == SQL_C_BIT) {
+        truncated = putBit(numberOf(data, type, row), target, indicator);
+    } else if (cType == SQL_C_DOUBLE || cType == SQL_C_FLOAT) {
+        putReal(numberOf(data, type, row), cType, target, indicator);
+    } else if (cType == SQL_C_NUMERIC) {
+        putNumeric(data, type, row, target, indicator);
+    } else {
+        throw error::bufferType(cType);
     }
     if (truncated) {
-        s.addDiagnostic("01S07", "Fractional truncation.");
+        s.addDiagnostic(error::fractionalTruncation());
         return SQL_SUCCESS_WITH_INFO;
     }
     return SQL_SUCCESS;

@@ -18,15 +18,15 @@ using namespace carrelo::accessdriver;
 namespace {
 
 Statement& withResult(Statement& s) {
-    if (!s.result) throw DriverError("24000", "Invalid cursor state: there is no open result.");
+    if (!s.result) throw error::cursorState("there is no open result");
     return s;
 }
 
 const ResultColumn& columnAt(Statement& s, SQLUSMALLINT number) {
-    if (!s.plan) throw DriverError("HY010", "Function sequence error: no statement was prepared or executed.");
+    if (!s.plan) throw error::notPrepared();
     const auto& columns = s.result ? s.result->columns : s.plan->columns;
     if (number < 1 || number > columns.size()) {
-        throw DriverError("07009", "Invalid descriptor index " + std::to_string(number) + ".");
+        throw error::descriptorIndex(number);
     }
     return columns[number - 1];
 }
@@ -99,7 +99,7 @@ SQLRETURN freeHandle(SQLSMALLINT type, SQLHANDLE handle) {
             auto* c = static_cast<Connection*>(base);
             if (c->connected()) {
                 c->clearDiagnostics();
-                recordFailure(*c, "HY010", "Function sequence error: disconnect before freeing the connection.");
+                recordFailure(*c, error::kFreedWhileConnected);
                 return SQL_ERROR;
             }
             delete c;
@@ -141,13 +141,13 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
                 });
             case SQL_HANDLE_STMT:
                 return guarded<Connection>(SQL_HANDLE_DBC, input, [&](Connection& c) -> SQLRETURN {
-                    if (!c.connected()) throw DriverError("08003", "The connection is not open.");
+                    if (!c.connected()) throw error::connectionNotOpen();
                     *output = new Statement(c);
                     return SQL_SUCCESS;
                 });
             case SQL_HANDLE_DESC:
                 return guarded<Connection>(SQL_HANDLE_DBC, input, [&](Connection&) -> SQLRETURN {
-                    throw DriverError("HYC00", "Optional feature not implemented: descriptors.");
+                    throw error::notImplemented("descriptors");
                 });
             default:
                 return SQL_ERROR;
@@ -166,7 +166,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
             case SQL_CLOSE: s.closeCursor(); return SQL_SUCCESS;
             case SQL_UNBIND: s.bindings.clear(); return SQL_SUCCESS;
             case SQL_RESET_PARAMS: return SQL_SUCCESS;
-            default: throw DriverError("HY092", "Invalid attribute/option identifier.");
+            default: throw error::attribute();
         }
     });
 }
@@ -189,7 +189,7 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC handle, SQLHWND, SQLCHAR* in, SQLSMAL
     return guarded<Connection>(SQL_HANDLE_DBC, handle, [&](Connection& c) -> SQLRETURN {
         if (completion != SQL_DRIVER_NOPROMPT && completion != SQL_DRIVER_COMPLETE &&
             completion != SQL_DRIVER_COMPLETE_REQUIRED && completion != SQL_DRIVER_PROMPT) {
-            throw DriverError("HY110", "Invalid driver completion.");
+            throw error::driverCompletion();
         }
         // This driver never shows a window: every mode behaves as "no prompt".
         std::string text = inputText(in, inLength);
@@ -200,7 +200,7 @@ SQLRETURN SQL_API SQLDriverConnect(SQLHDBC handle, SQLHWND, SQLCHAR* in, SQLSMAL
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC handle) {
     return guarded<Connection>(SQL_HANDLE_DBC, handle, [&](Connection& c) -> SQLRETURN {
-        if (!c.connected()) throw DriverError("08003", "The connection is not open.");
+        if (!c.connected()) throw error::connectionNotOpen();
         c.disconnect();
         return SQL_SUCCESS;
     });
@@ -254,7 +254,7 @@ SQLRETURN SQL_API SQLNumParams(SQLHSTMT handle, SQLSMALLINT* count) {
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT handle, SQLSMALLINT* count) {
     return guarded<Statement>(SQL_HANDLE_STMT, handle, [&](Statement& s) -> SQLRETURN {
-        if (!s.plan) throw DriverError("HY010", "Function sequence error: no statement was prepared or executed.");
+        if (!s.plan) throw error::notPrepared();
         if (count) *count = static_cast<SQLSMALLINT>(s.plan->columns.size());
         return SQL_SUCCESS;
     });
@@ -279,7 +279,7 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT handle, SQLUSMALLINT number, SQLUSMAL
                                   SQLSMALLINT capacity, SQLSMALLINT* textLength, SQLLEN* numeric) {
     return guarded<Statement>(SQL_HANDLE_STMT, handle, [&](Statement& s) -> SQLRETURN {
         if (field == SQL_DESC_COUNT || field == SQL_COLUMN_COUNT) {
-            if (!s.plan) throw DriverError("HY010", "Function sequence error: no statement was prepared or executed.");
+            if (!s.plan) throw error::notPrepared();
             if (numeric) *numeric = static_cast<SQLLEN>(s.plan->columns.size());
             return SQL_SUCCESS;
         }
@@ -335,7 +335,7 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT handle, SQLUSMALLINT number, SQLUSMAL
             case SQL_DESC_SEARCHABLE: return number_(d.searchable);
             case SQL_DESC_UPDATABLE: return number_(SQL_ATTR_READONLY);
             case SQL_DESC_UNNAMED: return number_(SQL_NAMED);
-            default: throw DriverError("HY091", "Invalid descriptor field identifier " + std::to_string(field) + ".");
+            default: throw error::descriptorField(field);
         }
     });
 }
@@ -343,8 +343,8 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT handle, SQLUSMALLINT number, SQLUSMAL
 SQLRETURN SQL_API SQLBindCol(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT cType, SQLPOINTER target,
                              SQLLEN capacity, SQLLEN* indicator) {
     return guarded<Statement>(SQL_HANDLE_STMT, handle, [&](Statement& s) -> SQLRETURN {
-        if (number == 0) throw DriverError("07009", "Invalid descriptor index 0: bookmarks are not supported.");
-        if (capacity < 0) throw DriverError("HY090", "Invalid string or buffer length.");
+        if (number == 0) throw error::bookmarkIndex();
+        if (capacity < 0) throw error::bufferLength();
         if (!target && !indicator) {
             s.bindings.erase(number);
         } else {
@@ -367,7 +367,7 @@ SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLE
         const std::int64_t rows = static_cast<std::int64_t>(s.result->order.size());
         if (orientation == SQL_FETCH_NEXT) return moveTo(s, std::min<std::int64_t>(s.position + 1, rows));
         if (s.cursorType == SQL_CURSOR_FORWARD_ONLY) {
-            throw DriverError("HY106", "Fetch type out of range: the cursor is forward-only.");
+            throw error::fetchType("the cursor is forward-only");
         }
         switch (orientation) {
             case SQL_FETCH_PRIOR: return moveTo(s, std::max<std::int64_t>(s.position, 0) - 1);
@@ -375,7 +375,7 @@ SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT handle, SQLSMALLINT orientation, SQLLE
             case SQL_FETCH_LAST: return moveTo(s, rows - 1);
             case SQL_FETCH_ABSOLUTE: return moveTo(s, offset >= 0 ? offset - 1 : rows + offset);
             case SQL_FETCH_RELATIVE: return moveTo(s, s.position + offset);
-            default: throw DriverError("HY106", "Fetch type out of range.");
+            default: throw error::fetchType();
         }
     });
 }
@@ -385,11 +385,11 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT number, SQLSMALLINT c
     return guarded<Statement>(SQL_HANDLE_STMT, handle, [&](Statement& s) -> SQLRETURN {
         withResult(s);
         if (s.position < 0 || s.position >= static_cast<std::int64_t>(s.result->order.size())) {
-            throw DriverError("24000", "Invalid cursor state: the cursor is not on a row.");
+            throw error::cursorState("the cursor is not on a row");
         }
-        if (number == 0) throw DriverError("07009", "Invalid descriptor index 0: bookmarks are not supported.");
+        if (number == 0) throw error::bookmarkIndex();
         columnAt(s, number);
-        if (capacity < 0) throw DriverError("HY090", "Invalid string or buffer length.");
+        if (capacity < 0) throw error::bufferLength();
         return putCell(s, number, cType, target, capacity, indicator, true);
     });
 }

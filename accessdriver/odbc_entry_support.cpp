@@ -59,15 +59,15 @@ std::string widened(const Handle& handle, std::string_view narrow) {
 }
 
 std::string inputText(const unsigned char* text, std::int32_t length) {
-    if (!text) throw DriverError("HY009", "Invalid use of null pointer.");
+    if (!text) throw error::nullPointer();
     if (length == SQL_NTS) return std::string(reinterpret_cast<const char*>(text));
-    if (length < 0) throw DriverError("HY090", "Invalid string or buffer length.");
+    if (length < 0) throw error::bufferLength();
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
 }
 
 std::int16_t withInfoIfTruncated(Handle& handle, bool truncated) {
     if (!truncated) return SQL_SUCCESS;
-    handle.addDiagnostic(state::kTruncated, "String data, right truncated.");
+    handle.addDiagnostic(error::stringTruncated());
     return SQL_SUCCESS_WITH_INFO;
 }
 

@@ -22,6 +22,9 @@ inline constexpr std::int32_t kNts = -3;
 std::mutex& environmentLock();
 Handle* handleOf(std::int16_t type, void* raw);
 void recordFailure(Handle& handle, const char* sqlState, const char* message) noexcept;
+inline void recordFailure(Handle& handle, error::Fixed failure) noexcept {
+    recordFailure(handle, failure.sqlState, failure.message);
+}
 // Copies `text` and a terminating NUL into `buffer` of `capacity` bytes; sets
 // `length` to the full length. Returns true when the text did not fit.
 bool writeText(std::string_view text, void* buffer, std::int64_t capacity, std::int64_t& length);
@@ -66,13 +69,13 @@ std::int16_t guarded(std::int16_t type, void* raw, Body&& body) {
         recordFailure(handle, e.sqlState().c_str(), e.what());
         rc = kSqlError;
     } catch (const std::bad_alloc&) {
-        recordFailure(handle, "HY001", "Memory allocation error.");
+        recordFailure(handle, error::kMemory);
         rc = kSqlError;
     } catch (const std::exception& e) {
-        recordFailure(handle, "HY000", e.what());
+        recordFailure(handle, state::kGeneral, e.what());
         rc = kSqlError;
     } catch (...) {
-        recordFailure(handle, "HY000", "Unexpected error in the driver.");
+        recordFailure(handle, error::kUnexpected);
         rc = kSqlError;
     }
     handle.lastReturn = rc;

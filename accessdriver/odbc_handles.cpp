@@ -38,7 +38,7 @@ Connection::~Connection() {
 }
 
 void Connection::connect(const std::string& connectionString) {
-    if (database) throw DriverError("08002", "The connection is already open.");
+    if (database) throw error::connectionOpen();
     auto characterSet = std::make_unique<CharacterSet>(applicationCodeSet());
     ConnectionAttributes attributes = ConnectionAttributes::parse(connectionString);
     std::string path = attributes.get("DBQ").value_or("");
@@ -59,7 +59,7 @@ void Connection::disconnect() {
 }
 
 JetDatabase& Connection::db() {
-    if (!database) throw DriverError("08003", "The connection is not open.");
+    if (!database) throw error::connectionNotOpen();
     return *database;
 }
 
@@ -68,15 +68,15 @@ Statement::Statement(Connection& c) : Handle(HandleKind::Statement), connection(
 Statement::~Statement() { connection.statements.erase(this); }
 
 void Statement::prepare(const std::string& sqlUtf8) {
-    if (result) throw DriverError("24000", "Invalid cursor state: close the open result first.");
+    if (result) throw error::resultStillOpen();
     plan.reset();
     SelectStatement statement = parseSelect(sqlUtf8);
     plan = planSelect(connection.db(), statement);
 }
 
 void Statement::execute() {
-    if (!plan) throw DriverError("HY010", "Function sequence error: no statement was prepared.");
-    if (result) throw DriverError("24000", "Invalid cursor state: close the open result first.");
+    if (!plan) throw error::functionSequence("no statement was prepared");
+    if (result) throw error::resultStillOpen();
     result = runPlan(connection.db(), *plan, *connection.textOrder);
     if (maxRows > 0 && result->order.size() > maxRows) result->order.resize(static_cast<std::size_t>(maxRows));
     position = -1;

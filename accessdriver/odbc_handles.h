@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "accessdriver/driver_error.h"
 #include "accessdriver/jet_database.h"
 #include "accessdriver/result_set.h"
 #include "accessdriver/text_codec.h"
@@ -42,6 +43,7 @@ public:
     void addDiagnostic(std::string sqlState, std::string message) {
         diagnostics.push_back(DiagRecord{std::move(sqlState), std::move(message), 0});
     }
+    void addDiagnostic(const DriverError& warning) { addDiagnostic(warning.sqlState(), warning.what()); }
     // The narrow character set the diagnostics are written in.
     virtual const CharacterSet* narrow() const { return nullptr; }
 

@@ -240,7 +240,7 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER value
     return guarded<Connection>(SQL_HANDLE_DBC, handle, [&](Connection& c) -> SQLRETURN {
         InfoValue info;
         if (!infoValue(type, c, info)) {
-            throw DriverError("HY096", "Information type out of range: " + std::to_string(type) + ".");
+            throw error::infoType(type);
         }
         if (auto* text = std::get_if<std::string>(&info)) {
             return putText(c, narrowed(c, *text), value, capacity, length);
@@ -259,7 +259,7 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC handle, SQLUSMALLINT type, SQLPOINTER value
 
 SQLRETURN SQL_API SQLGetFunctions(SQLHDBC handle, SQLUSMALLINT id, SQLUSMALLINT* supported) {
     return guarded<Connection>(SQL_HANDLE_DBC, handle, [&](Connection&) -> SQLRETURN {
-        if (!supported) throw DriverError("HY009", "Invalid use of null pointer.");
+        if (!supported) throw error::nullPointer();
         if (id == SQL_API_ODBC3_ALL_FUNCTIONS) {
             std::memset(supported, 0, sizeof(SQLUSMALLINT) * SQL_API_ODBC3_ALL_FUNCTIONS_SIZE);
             for (SQLUSMALLINT f : kImplemented) supported[f >> 4] |= static_cast<SQLUSMALLINT>(1 << (f & 0xF));

@@ -52,14 +52,12 @@ Plan planSelect(JetDatabase& database, const SelectStatement& statement) {
     auto resolve = [&](const NameRef& ref) {
         if (!ref.qualifier.empty() && !sameName(ref.qualifier, plan.table) &&
             !sameName(ref.qualifier, statement.table.name)) {
-            throw DriverError(state::kNoColumn, "The column '" + written(ref) + "' does not exist in the table '" +
-                                                    plan.table + "'.");
+            throw error::noColumn(written(ref), plan.table);
         }
         for (std::size_t i = 0; i < columns.size(); ++i) {
             if (sameName(columns[i].name, ref.name)) return i;
         }
-        throw DriverError(state::kNoColumn, "The column '" + written(ref) + "' does not exist in the table '" +
-                                                plan.table + "'.");
+        throw error::noColumn(written(ref), plan.table);
     };
 
     if (statement.allColumns) {

@@ -5,7 +5,10 @@
 #include <sqlext.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 #include "tests/accessdriver/fixtures.h"
 #include "tests/accessdriver/odbc_session.h"
@@ -21,6 +24,21 @@ std::string longMemo() {
     return memo;
 }
 
+// The edges of the integer C types, as texts: row i + 1 of "limites".
+constexpr const char* kLimits[] = {"127",        "128",         "-128",        "-129",        "255",
+                                   "256",        "-1",          "32767",       "32768",       "-32768",
+                                   "-32769",     "65535",       "65536",       "2147483647",  "2147483648",
+                                   "-2147483648", "-2147483649", "4294967295", "4294967296",  "-1.5",
+                                   "2.75",       "-9223372036854775808",       "9223372036854774784",
+                                   "9223372036854775808"};
+
+int limitRow(std::string_view text) {
+    for (int i = 0; i < static_cast<int>(std::size(kLimits)); ++i) {
+        if (text == kLimits[i]) return i + 1;
+    }
+    return 0;
+}
+
 std::vector<testkit::Table> everyType() {
     testkit::Table t{"tipos", testkit::everyColumnType(), {}};
     t.rows.push_back({true, std::int64_t{200}, std::int64_t{-1234}, std::int64_t{2147483647}, 1.1, 0.1,
@@ -31,7 +49,9 @@ std::vector<testkit::Table> everyType() {
                       testkit::Currency{-9223372036854775807LL - 1}, testkit::DateTime{1850, 6, 1, 6, 0, 0},
                       std::string("2010-12-25 14:30:00"), std::string("")});
     testkit::Table accented{"preços", {{"descrição", ColumnType::Text, 30}}, {{std::string("Pão de queijo")}}};
-    return {t, accented};
+    testkit::Table limits{"limites", {{"valor", ColumnType::Text, 30}}, {}};
+    for (const char* v : kLimits) limits.rows.push_back({std::string(v)});
+    return {t, accented, limits};
 }
 
 class DriverValues : public ::testing::Test {
@@ -164,6 +184,98 @@ TEST_F(DriverValues, ImpossibleConversionsFailWithTheirState) {
     SQLLEN indicator = 0;
     ASSERT_EQ(SQLGetData(stmt, 9, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &indicator), SQL_SUCCESS);
     EXPECT_EQ(ts.hour, 14);
+}
+
+// Each integer C type takes exactly its range, writes exactly its size, and
+// says when a fraction is dropped.
+TEST_F(DriverValues, EachIntegerCTypeTakesItsRangeInItsSize) {
+    struct Case {
+        SQLSMALLINT cType;
+        const char* text;
+        SQLRETURN rc;          // SQL_ERROR means 22003
+        std::size_t size;
+        bool isSigned;
+        std::int64_t value;    // as the C type holds it, when not an error
+    };
+    constexpr SQLRETURN ok = SQL_SUCCESS, info = SQL_SUCCESS_WITH_INFO, range = SQL_ERROR;
+    const Case cases[] = {
+        {SQL_C_STINYINT, "127", ok, 1, true, 127},
+        {SQL_C_STINYINT, "128", range, 1, true, 0},
+        {SQL_C_STINYINT, "-128", ok, 1, true, -128},
+        {SQL_C_STINYINT, "-129", range, 1, true, 0},
+        {SQL_C_TINYINT, "-128", ok, 1, true, -128},
+        {SQL_C_TINYINT, "128", range, 1, true, 0},
+        {SQL_C_UTINYINT, "255", ok, 1, false, 255},
+        {SQL_C_UTINYINT, "256", range, 1, false, 0},
+        {SQL_C_UTINYINT, "-1", range, 1, false, 0},
+        {SQL_C_UTINYINT, "2.75", info, 1, false, 2},
+        {SQL_C_SSHORT, "32767", ok, 2, true, 32767},
+        {SQL_C_SSHORT, "32768", range, 2, true, 0},
+        {SQL_C_SSHORT, "-32768", ok, 2, true, -32768},
+        {SQL_C_SSHORT, "-32769", range, 2, true, 0},
+        {SQL_C_SSHORT, "-1.5", info, 2, true, -1},
+        {SQL_C_SHORT, "-32769", range, 2, true, 0},
+        {SQL_C_SHORT, "32767", ok, 2, true, 32767},
+        {SQL_C_USHORT, "65535", ok, 2, false, 65535},
+        {SQL_C_USHORT, "65536", range, 2, false, 0},
+        {SQL_C_USHORT, "-1", range, 2, false, 0},
+        {SQL_C_SLONG, "2147483647", ok, 4, true, 2147483647},
+        {SQL_C_SLONG, "2147483648", range, 4, true, 0},
+        {SQL_C_SLONG, "-2147483648", ok, 4, true, -2147483647LL - 1},
+        {SQL_C_SLONG, "-2147483649", range, 4, true, 0},
+        {SQL_C_LONG, "-2147483648", ok, 4, true, -2147483647LL - 1},
+        {SQL_C_LONG, "2147483648", range, 4, true, 0},
+        {SQL_C_ULONG, "4294967295", ok, 4, false, 4294967295LL},
+        {SQL_C_ULONG, "4294967296", range, 4, false, 0},
+        {SQL_C_ULONG, "-1", range, 4, false, 0},
+        {SQL_C_SBIGINT, "-9223372036854775808", ok, 8, true, -9223372036854775807LL - 1},
+        {SQL_C_SBIGINT, "9223372036854774784", ok, 8, true, 9223372036854774784LL},
+        {SQL_C_SBIGINT, "9223372036854775808", range, 8, true, 0},
+        {SQL_C_SBIGINT, "-1.5", info, 8, true, -1},
+        {SQL_C_UBIGINT, "9223372036854774784", ok, 8, false, 9223372036854774784LL},
+        {SQL_C_UBIGINT, "-1", range, 8, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cType) + " " + c.text);
+        const int row = limitRow(c.text);
+        ASSERT_NE(row, 0);
+        SQLHSTMT stmt = session_.newStatement();
+        statements_.push_back(stmt);
+        ASSERT_EQ(SQLExecDirect(stmt, odbcText("select valor from limites"), SQL_NTS), SQL_SUCCESS);
+        for (int i = 0; i < row; ++i) ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+        unsigned char buffer[16];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQLGetData(stmt, 1, c.cType, buffer, sizeof buffer, &indicator), c.rc)
+            << diagnostics(SQL_HANDLE_STMT, stmt);
+        if (c.rc == range) {
+            EXPECT_NE(diagnostics(SQL_HANDLE_STMT, stmt).find("22003"), std::string::npos);
+            continue;
+        }
+        if (c.rc == info) {
+            EXPECT_NE(diagnostics(SQL_HANDLE_STMT, stmt).find("01S07"), std::string::npos);
+        }
+        EXPECT_EQ(indicator, static_cast<SQLLEN>(c.size));
+        for (std::size_t i = c.size; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 0xEE) << "byte " << i;
+        std::int64_t got = 0;
+        switch (c.size) {
+            case 1: got = c.isSigned ? std::int64_t{static_cast<signed char>(buffer[0])} : buffer[0]; break;
+            case 2: {
+                std::int16_t v;
+                std::memcpy(&v, buffer, 2);
+                got = c.isSigned ? std::int64_t{v} : std::int64_t{static_cast<std::uint16_t>(v)};
+                break;
+            }
+            case 4: {
+                std::int32_t v;
+                std::memcpy(&v, buffer, 4);
+                got = c.isSigned ? std::int64_t{v} : std::int64_t{static_cast<std::uint32_t>(v)};
+                break;
+            }
+            default: std::memcpy(&got, buffer, 8); break;
+        }
+        EXPECT_EQ(got, c.value);
+    }
 }
 
 TEST_F(DriverValues, ALongMemoComesInPiecesWithTheRemainingLength) {
