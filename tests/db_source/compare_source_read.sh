@@ -38,7 +38,8 @@ CARRELO_SETTINGS=$(wine_side_windows_path "$CARRELO_SETTINGS") LC_ALL=pt_BR LANG
 unicode="$work/Oficina Sao Joao/UNICODE.MDB"
 "$linux/tests/db_source/carrelo-unicode-source" "$unicode"
 "$linux/tests/db_source/carrelo-source-dump" "$unicode" >"$work/linux-unicode.txt"
-CARRELO_SETTINGS="Z:$CARRELO_SETTINGS" LC_ALL=pt_BR LANG=pt_BR "$here/../../scripts/wine-run" "$windows_dump" "$unicode" |
+CARRELO_SETTINGS=$(wine_side_windows_path "$CARRELO_SETTINGS") LC_ALL=pt_BR LANG=pt_BR \
+  wine_side_run "$windows_dump" "$(wine_side_unix_path "$unicode")" |
   sed 's/\r$//' >"$work/windows-unicode.txt"
 for text in 'Oficina € 10' 'Rua A – B' '“Fundos” ‘x’' 'Loja 中 𝄞' 'Lúmen €'; do
   if ! grep -qF "$text" "$work/linux-unicode.txt"; then
