@@ -92,6 +92,51 @@ TEST_F(Logic, FormShowEmptiesTheListStartsTheToolAndFillsBothPaths)
     EXPECT_TRUE(shell.shown.empty());
 }
 
+// The creation tool's fate is not the operator's concern: started, not
+// started or failing, the paths get their defaults and nothing is shown.
+TEST(LogicFormShow, TheDefaultsWhetherTheToolStartsOrNot)
+{
+    enum class Launch { Starts, DoesNotStart, Throws };
+    for (const Launch launch : {Launch::Starts, Launch::DoesNotStart, Launch::Throws}) {
+        SCOPED_TRACE(static_cast<int>(launch));
+        FakeShell shell;
+        Recorded recorded;
+        WindowEnvironment env = environment(recorded);
+        env.launchProgram = [&](const std::string& name) -> bool {
+            recorded.launched.push_back(name);
+            if (launch == Launch::Throws)
+                throw std::runtime_error("não foi possível iniciar");
+            return launch == Launch::Starts;
+        };
+        env.programFolder = [] { return pathFromUtf8("/srv/Migra Teste/"); };
+        WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), env);
+        logic.FormShow();
+        EXPECT_EQ(recorded.launched, std::vector<std::string>{"Tavelin.exe"});
+        EXPECT_EQ(shell.edits[Edit::Ed_Access], "/srv/Migra Teste/TAROVE.MDB");
+        EXPECT_EQ(shell.edits[Edit::Ed_Firebird], defaultTargetPath());
+        EXPECT_TRUE(shell.shown.empty());
+    }
+}
+
+// Without a folder of its own, the Access path is in the running program's
+// folder, and the creation tool that is nowhere to be found goes unnoticed.
+TEST(LogicFormShow, TheRealPlatformGivesTheRunningProgramsFolder)
+{
+    FakeShell shell;
+    Recorded recorded;
+    WindowEnvironment env = environment(recorded);
+    env.launchProgram = nullptr;
+    env.programFolder = nullptr;
+    WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), env);
+    logic.FormShow();
+    EXPECT_TRUE(shell.shown.empty());
+    const fs::path access = pathFromUtf8(shell.edits[Edit::Ed_Access]);
+    EXPECT_EQ(access.filename(), "TAROVE.MDB");
+    EXPECT_TRUE(fs::exists(access.parent_path() / "window_logic_tests") ||
+                fs::exists(access.parent_path() / "window_logic_tests.exe"))
+        << shell.edits[Edit::Ed_Access];
+}
+
 TEST(LogicFormShow, WhateverTheToolDoesAndAFolderThatCannotBeTold)
 {
     FakeShell shell;
@@ -176,6 +221,11 @@ TEST(LogicBoxes, CaptionTextIconButtonsDefaultAndEscape)
          {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
         {generalErrorBox("I/O error for file \"x.fdb\"."), "Carrelo", "I/O error for file \"x.fdb\"." + instructions,
          BoxIcon::Error, {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
+        // A full stop only where the message's last line lacks one.
+        {generalErrorBox("Aguarde..."), "Carrelo", "Aguarde..." + instructions, BoxIcon::Error,
+         {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
+        {generalErrorBox("linha 1\nlinha 2"), "Carrelo", "linha 1\nlinha 2." + instructions, BoxIcon::Error,
+         {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
         {questionBox("CLIENTES: 4\nDeseja continuar mesmo assim?", "Banco de dados já contém registros"),
          "Banco de dados já contém registros", "CLIENTES: 4\nDeseja continuar mesmo assim?", BoxIcon::Question,
          {BoxButton::Yes, BoxButton::No}, BoxButton::No, BoxButton::No},
