@@ -22,22 +22,10 @@ namespace fs = std::filesystem;
 
 const std::string kNoClient = "carrelo-no-such-client-library";
 
-struct Recorded {
-    std::vector<std::string> launched;
-    int endProgramCalls = 0;
-    bool interrupt = false;
-};
-
+// A run's target fails at once; the report is written only where a test names it.
 WindowEnvironment environment(Recorded& recorded, const fs::path& reportPage = {})
 {
-    WindowEnvironment environment;
-    environment.launchProgram = [&recorded](const std::string& name) {
-        recorded.launched.push_back(name);
-        return true;
-    };
-    environment.programFolder = [] { return pathFromUtf8("/srv/Migração/"); };
-    environment.interruptRequested = [&recorded] { return recorded.interrupt; };
-    environment.endProgram = [&recorded] { ++recorded.endProgramCalls; };
+    WindowEnvironment environment = recordingEnvironment(recorded, pathFromUtf8("/srv/Migração/"));
     environment.migrationOptions.clientLibraryNames = {kNoClient};
     environment.migrationOptions.writeReport = !reportPage.empty();
     environment.migrationOptions.reportPath = utf8FromPath(reportPage);
@@ -363,6 +351,30 @@ TEST_F(Logic, TheSystemsRequestToStopOutsideARunClosesTheWindowOnce)
     logic.pollInterrupt();
     EXPECT_EQ(shell.closeWindowCalls, 1);
     EXPECT_TRUE(logic.requestClose());
+}
+
+// During a run the window draws at a row boundary once the repaint interval
+// has passed since it last drew, at a row boundary or a processing point.
+TEST(LogicRun, TheWindowDrawsAtARowBoundaryOncePerRepaintInterval)
+{
+    struct Case {
+        int intervalMs;
+        int drawn;
+    };
+    const Case cases[] = {{0, 3}, {3'600'000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intervalMs);
+        FakeShell shell;
+        Recorded recorded;
+        WindowEnvironment env = environment(recorded);
+        env.repaintIntervalMs = c.intervalMs;
+        WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), env);
+        logic.rowDone();
+        logic.rowDone();
+        logic.processPendingMessages();
+        logic.rowDone();
+        EXPECT_EQ(shell.rowDoneCalls, c.drawn);
+    }
 }
 
 TEST_F(Logic, TheRunsLastStatusLineNamesItsReportOrWhyThereIsNone)
