@@ -144,12 +144,23 @@ TEST(WindowArguments, PathsAFileDroppedOnTheIconAndWhatIsSetAside)
         {{"a.mdb", "b.mdb"}, {}, {}, 2},
         {{"notas.txt", "--senha", "x"}, {}, {}, 3},
         {{"--access", "--firebird", "/b.fdb"}, {}, "/b.fdb", 1},
+        {{"notas.txt"}, {}, {}, 1},
+        {{"notas.txt", "oficina.MDB"}, "oficina.MDB", {}, 1},
+        {{"--access", "x.mdb", "y.mdb"}, "x.mdb", {}, 1},
+        {{"--senha", "x"}, {}, {}, 2},
+        {{"--access"}, {}, {}, 1},
+        {{"--access=", "--firebird", "/b.fdb"}, {}, "/b.fdb", 1},
+        {{"--access", "--firebird", "/b.fdb", "-style", "fusion"}, {}, "/b.fdb", 3},
     };
     for (const Case& c : cases) {
+        std::string where;
+        for (const std::string& argument : c.arguments)
+            where += argument + ' ';
+        SCOPED_TRACE(where);
         const WindowArguments parsed = parseWindowArguments(c.arguments);
-        EXPECT_EQ(parsed.accessPath, c.access) << c.arguments.size();
-        EXPECT_EQ(parsed.firebirdPath, c.firebird) << c.arguments.size();
-        EXPECT_EQ(parsed.ignored.size(), c.ignored) << c.arguments.size();
+        EXPECT_EQ(parsed.accessPath, c.access);
+        EXPECT_EQ(parsed.firebirdPath, c.firebird);
+        EXPECT_EQ(parsed.ignored.size(), c.ignored);
     }
 }
 
