@@ -137,31 +137,50 @@ TEST_F(CheckRun, ListsAndCountsWhatTheRealRunThatFollowsDoes) {
 }
 
 // However the check ends, nothing stays: a stop, an error outside every
-// guard, a row box that ends the chain.
+// guard, the connection lost (the server undoes what nobody committed; only
+// the generators keep what was drawn, and the error says so).
 TEST_F(CheckRun, KeepsNothingHoweverItEnds) {
     const auto source = workshop(testkit::WorkshopSize::Tiny);
     struct Case {
         const char* name;
-        int stopAfterRows, failAtRow;
+        int stopAfterRows, failAtRow, cutAtRow;
         bool complete;
-    } cases[] = {{"complete", 0, 0, true}, {"stopped", 9, 0, false}, {"an error", 0, 12, false}};
+    } cases[] = {{"complete", 0, 0, 0, true},
+                 {"stopped", 9, 0, 0, false},
+                 {"an error", 0, 12, 0, false},
+                 {"the connection lost", 0, 0, 10, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto target = newTarget();
-        const std::string before = rowCounts(reader(target)) + generatorValues(reader(target));
+        const std::string rowsBefore = rowCounts(reader(target));
+        const std::string generatorsBefore = generatorValues(reader(target));
         RecorderPort recorder;
         recorder.stopAfterRows = c.stopAfterRows;
         recorder.failAtRow = c.failAtRow;
+        recorder.onRowDone = [&](int rows) {
+            if (rows == c.cutAtRow) {
+                // Firebird 2.5 lists no attachment of its own there, and has no MON$SYSTEM_FLAG.
+                reader(target).execute(
+                    std::string("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection") +
+                    (againstFb25() ? "" : " and MON$SYSTEM_FLAG = 0"));
+            }
+        };
         const Outcome check = runInto(source, target, true, 1, recorder);
         EXPECT_EQ(check.complete, c.complete);
-        EXPECT_EQ(rowCounts(reader(target)) + generatorValues(reader(target)), before);
+        EXPECT_EQ(rowCounts(reader(target)), rowsBefore);
+        if (c.cutAtRow == 0) {
+            EXPECT_EQ(generatorValues(reader(target)), generatorsBefore);
+        }
         int written = 0;
         for (const TableSummary& t : check.summary) written += t.written;
         EXPECT_GT(written, 0) << "the check wrote rows before it ended";
-        if (c.failAtRow > 0) {
+        if (c.failAtRow > 0 || c.cutAtRow > 0) {
             ASSERT_EQ(check.errors.size(), 1u);
             EXPECT_NE(check.errors[0].find("Nothing was written: a check is one transaction, never committed."),
                       std::string::npos)
+                << check.errors[0];
+            EXPECT_EQ(check.errors[0].find("The key generators keep what the check drew") != std::string::npos,
+                      c.cutAtRow > 0)
                 << check.errors[0];
         }
     }
