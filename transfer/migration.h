@@ -29,6 +29,11 @@ struct MigrationOptions {
     // The whole run is one transaction, committed only when the chain ran to
     // its end: a run that ends early in any way leaves the target as it was.
     bool singleTransaction = false;
+    // A check: the whole run rehearsed in one transaction that is never
+    // committed and is rolled back at its end, whatever ends it; the key
+    // generators its inserts advanced are put back. The counts and the report
+    // are those of a real run into the same target.
+    bool check = false;
     // Client-library and driver-manager names; empty: the platform defaults.
     std::vector<std::string> clientLibraryNames;
     std::vector<std::string> driverManagerNames;
@@ -86,6 +91,9 @@ public:
     const std::vector<TableSummary>& summary() const;
     // The last run was one transaction and ended early: nothing of it was kept.
     bool rolledBack() const;
+    // The last run was a check into a target that holds records, and the
+    // operator did not consent to transfer into it: a real run would stop there.
+    bool realRunRefused() const;
     // Statements prepared on the target in the last run (benchmark).
     std::uint64_t statementsPrepared() const;
 
