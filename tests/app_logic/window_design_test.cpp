@@ -37,6 +37,44 @@ TEST(WindowDesign, EveryControlOnceAndTheKeyboardOrder)
     EXPECT_THROW(controlDesign("dtcadastro"), std::out_of_range);
 }
 
+// What the operator reads on the designed window, as each window draws it
+// from this table: the window's caption and place, each control's kind and
+// caption, and the list's heading.
+TEST(WindowDesign, TheCaptionsKindsAndPlaceTheWindowsDraw)
+{
+    EXPECT_STREQ(kWindowCaption, "Transfe base de dados MS Access para Firebird");
+    EXPECT_EQ((DesignRect{kWindowLeft, kWindowTop, kClientWidth, kClientHeight}), (DesignRect{341, 129, 393, 393}));
+    EXPECT_STREQ(kListHeading, "Status da tranferência:");
+    EXPECT_EQ(kListColumnWidth, 330);
+    EXPECT_EQ(kBarMaximum, 100);
+
+    struct Case {
+        const char* name;
+        ControlKind kind;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"Ed_Access", ControlKind::Edit, ""},
+        {"Ed_Firebird", ControlKind::Edit, ""},
+        {"Bt_Access", ControlKind::SpeedButton, "Pesquisa."},
+        {"Bt_Firebird", ControlKind::SpeedButton, "Pesquisa."},
+        {"Label1", ControlKind::Label, "Banco de dados TAROVE 3.0.1"},
+        {"Label2", ControlKind::Label, "Banco de dados TAROVE 4.0"},
+        {"Button1", ControlKind::PushButton, "Iniciar transferência de registro para o novo banco de dados."},
+        {"Bar", ControlKind::ProgressBar, ""},
+        {"Lv_registro", ControlKind::ReportList, ""},
+        {"Ed_senha", ControlKind::PasswordEdit, ""},
+        {"Label3", ControlKind::Label, "Senha:"},
+    };
+    ASSERT_EQ(std::size(cases), frmCarreloControls().size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlDesign& design = controlDesign(c.name);
+        EXPECT_EQ(design.kind, c.kind);
+        EXPECT_EQ(design.caption, c.caption);
+    }
+}
+
 // Both windows make their controls in this order and chain the Tab key by it.
 TEST(WindowDesign, KeyboardOrderPutsTheOrderedFirstAndKeepsTheLayoutForTheRest)
 {

@@ -387,19 +387,28 @@ TEST_F(Logic, TheRunsLastStatusLineNamesItsReportOrWhyThereIsNone)
                                "Permission denied"}));
 }
 
+// Whichever answer the run's general error gets, the run's status lines end
+// with the line of its report; Cancel also ends the program.
 TEST(LogicRun, AWholeRunEndsWithTheLineOfItsReport)
 {
-    FakeShell shell;
-    Recorded recorded;
-    TempFolder folder;
-    const fs::path page = folder.path() / "relatorio.html";
-    WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), environment(recorded, page));
-    shell.answers = {BoxButton::Ok};
-    logic.Button1Click();
-    logic.run(shell.runsStarted.at(0));
-    ASSERT_EQ(shell.lines.size(), 2u);
-    EXPECT_EQ(shell.lines[1], "Relatório da transferência: " + utf8FromPath(page));
-    EXPECT_TRUE(fs::exists(page));
+    for (const BoxButton answer : {BoxButton::Ok, BoxButton::Cancel}) {
+        SCOPED_TRACE(answer == BoxButton::Ok ? "OK" : "Cancel");
+        FakeShell shell;
+        Recorded recorded;
+        TempFolder folder;
+        const fs::path page = folder.path() / "relatorio.html";
+        WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), environment(recorded, page));
+        shell.answers = {answer};
+        logic.Button1Click();
+        logic.run(shell.runsStarted.at(0));
+        ASSERT_EQ(shell.shown.size(), 1u);
+        EXPECT_EQ(shell.shown[0].kind, BoxKind::GeneralError);
+        EXPECT_EQ(shell.lines, (std::vector<std::string>{"Conectando ao banco de dados Firebird 2.5",
+                                                         "Relatório da transferência: " + utf8FromPath(page)}));
+        EXPECT_TRUE(fs::exists(page));
+        EXPECT_EQ(recorded.endProgramCalls, answer == BoxButton::Cancel ? 1 : 0);
+        EXPECT_FALSE(logic.running());
+    }
 }
 
 }  // namespace
