@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <dlgs.h>
 
+#include <cstring>
+#include <stdexcept>
 #include <thread>
 
 namespace carrelo::test {
@@ -143,33 +145,78 @@ void pressKey(HWND dialog, WPARAM key)
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
 }
 
+namespace {
+
+// NtMapViewOfSection and NtUnmapViewOfSection, which ntdll exports and the
+// MinGW-w64 headers do not declare.
+using MapViewOfSection = LONG(NTAPI*)(HANDLE section, HANDLE process, PVOID* base, ULONG_PTR zeroBits,
+                                      SIZE_T commitSize, PLARGE_INTEGER offset, PSIZE_T viewSize,
+                                      DWORD inheritDisposition, ULONG allocationType, ULONG protection);
+using UnmapViewOfSection = LONG(NTAPI*)(HANDLE process, PVOID base);
+constexpr DWORD kViewUnmap = 2;
+
+template <typename Function>
+Function ntdllFunction(const char* name)
+{
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name);
+    if (!found)
+        throw std::runtime_error(std::string("ntdll.dll exports no ") + name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+}  // namespace
+
 std::vector<std::string> listLines(HWND list)
 {
-    // The items' texts are read into memory of the list's own process.
+    // The list answers into memory of its own process: one section mapped
+    // into both processes, written and read here through its local view.
+    // Not VirtualAllocEx with Write/ReadProcessMemory: under the 32-bit Wine
+    // of the emulator those two are refused (error 5) for another process.
+    static const auto mapView = ntdllFunction<MapViewOfSection>("NtMapViewOfSection");
+    static const auto unmapView = ntdllFunction<UnmapViewOfSection>("NtUnmapViewOfSection");
     DWORD processId = 0;
     GetWindowThreadProcessId(list, &processId);
-    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    std::vector<std::string> lines;
-    if (!process)
-        return lines;
     constexpr std::size_t kChars = 4096;
-    const std::size_t size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
-    auto* remote = static_cast<std::uint8_t*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+    constexpr DWORD kSize = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION, FALSE, processId);
+    const HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kSize, nullptr);
+    auto* local = section ? static_cast<std::uint8_t*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, kSize)) : nullptr;
+    PVOID remoteView = nullptr;
+    SIZE_T viewSize = 0;
+    const LONG mapped = process && local ? mapView(section, process, &remoteView, 0, 0, nullptr, &viewSize, kViewUnmap,
+                                                   0, PAGE_READWRITE)
+                                         : -1;
+    const auto release = [&] {
+        if (remoteView)
+            unmapView(process, remoteView);
+        if (local)
+            UnmapViewOfFile(local);
+        if (section)
+            CloseHandle(section);
+        if (process)
+            CloseHandle(process);
+    };
+    if (mapped != 0 || !remoteView) {
+        const DWORD error = GetLastError();
+        release();
+        throw std::runtime_error("the list's process memory cannot be shared (error " + std::to_string(error) +
+                                 ", status " + std::to_string(mapped) + ")");
+    }
+    auto* const remote = static_cast<std::uint8_t*>(remoteView);
+    std::vector<std::string> lines;
     const auto count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    for (LRESULT i = 0; remote && i < count; ++i) {
+    for (LRESULT i = 0; i < count; ++i) {
         LVITEMW item{};
         item.iSubItem = 0;
         item.cchTextMax = static_cast<int>(kChars);
         item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
-        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+        std::memcpy(local, &item, sizeof item);
         const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
         std::wstring text(static_cast<std::size_t>(length), L'\0');
-        ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t), nullptr);
+        std::memcpy(text.data(), local + sizeof(LVITEMW), text.size() * sizeof(wchar_t));
         lines.push_back(utf8(text));
     }
-    if (remote)
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
+    release();
     return lines;
 }
 

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ int main()
     std::map<std::string, int> rowBoxes;
     int otherBoxes = 0;
     std::vector<std::string> lines;
+    bool unreadable = false;
     const auto ended = [&] {
         if (const HWND box = openDialog(main)) {
             const SeenBox seen = readBox(box);
@@ -116,7 +118,14 @@ int main()
             waitFor([&] { return !IsWindow(box); }, 10s);
             return false;
         }
-        lines = listLines(list);
+        try {
+            lines = listLines(list);
+        } catch (const std::exception& e) {
+            // Said and ended at once, rather than waiting out the limit.
+            std::printf("the status list cannot be read: %s\n", e.what());
+            unreadable = true;
+            return true;
+        }
         return !lines.empty() && (lines.back().starts_with("Relatório da transferência: ") ||
                                   lines.back().starts_with("Não foi possível gravar o relatório"));
     };
@@ -137,5 +146,5 @@ int main()
     CloseHandle(program.hThread);
     CloseHandle(program.hProcess);
     LocalFree(arguments);
-    return reported && otherBoxes == 0 && status == 0 ? 0 : 1;
+    return reported && !unreadable && otherBoxes == 0 && status == 0 ? 0 : 1;
 }
