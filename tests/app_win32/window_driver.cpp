@@ -99,11 +99,21 @@ int main()
     const HWND list = childOfClass(main, "SysListView32", 0);
     std::printf("Ed_Access: %s\nEd_Firebird: %s\n", windowText(access).c_str(), windowText(firebird).c_str());
 
+    std::vector<std::string> lines;
+    bool unreadable = false;
+    // Read once before the run, which also shares the memory the list is
+    // read through while the program waits for a press.
+    try {
+        lines = listLines(list);
+    } catch (const std::exception& e) {
+        std::printf("the status list cannot be read: %s\n", e.what());
+        TerminateProcess(program.hProcess, 1);
+        return 1;
+    }
+
     PostMessageW(start, BM_CLICK, 0, 0);
     std::map<std::string, int> rowBoxes;
     int otherBoxes = 0;
-    std::vector<std::string> lines;
-    bool unreadable = false;
     const auto ended = [&] {
         if (const HWND box = openDialog(main)) {
             const SeenBox seen = readBox(box);
