@@ -74,8 +74,13 @@ void LookupMemory::learn(const RowLookup& lookup, const TargetStatement& query, 
     if (lookup.parts.empty()) return;
     parts_.resize(lookup.parts.size());
     const LookupPart& from = lookup.parts.front();
+    auto keep = [this](std::size_t part, std::string key, Answer answer) {
+        auto& answers = parts_[part];
+        if (answers.size() >= most_) answers.clear();
+        answers.emplace(std::move(key), std::move(answer));
+    };
     if (found.empty()) {
-        parts_.front().emplace(keyOf(from, query), Answer{false, found.columns_});
+        keep(0, keyOf(from, query), Answer{false, found.columns_});
         return;
     }
     for (std::size_t i = 0; i < lookup.parts.size(); ++i) {
@@ -85,7 +90,7 @@ void LookupMemory::learn(const RowLookup& lookup, const TargetStatement& query, 
             for (const FoundRow::Column& c : found.columns_)
                 if (c.name == f.column) answer.columns.push_back(c);
         }
-        parts_[i].emplace(keyOf(lookup.parts[i], query), std::move(answer));
+        keep(i, keyOf(lookup.parts[i], query), std::move(answer));
     }
 }
 

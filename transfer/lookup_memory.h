@@ -14,7 +14,10 @@
 //
 // Exact while nothing writes the tables looked into: the chain fills them
 // before the first lookup into them and the run keeps other connections
-// from writing them. The answers are forgotten at each table's start and end.
+// from writing them. The answers are forgotten at each table's start and end,
+// and a part's answers once they reach a bound, so that the memory they take
+// stays bounded whatever the workshop's size (forgetting costs round trips,
+// never a wrong answer).
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -59,6 +62,12 @@ private:
 
 class LookupMemory {
 public:
+    // Answers kept per part before they are all forgotten: the clients of a
+    // large workshop, its brands and types, and its products mostly fit, and
+    // an order's parts come together; a few hundred bytes each.
+    static constexpr std::size_t kMostPerPart = 16384;
+    explicit LookupMemory(std::size_t mostPerPart = kMostPerPart) : most_(mostPerPart) {}
+
     // The row found for the lookup whose parameters are set on `query`, when
     // every part of it was answered before.
     std::optional<FoundRow> recall(const RowLookup& lookup, const TargetStatement& query) const;
@@ -78,6 +87,7 @@ private:
     };
     // One map per part of the lookup, by the part's parameter values.
     std::vector<std::unordered_map<std::string, Answer>> parts_;
+    std::size_t most_;
 };
 
 }  // namespace carrelo

@@ -95,5 +95,40 @@ TEST(LookupMemory, AnswersFromMemoryWhatTheTargetAnswersAndAsksOnlyWhatItNeverSa
     EXPECT_FALSE(memory.recall(kLookup, query));
 }
 
+// A part that reaches its bound forgets its answers and starts again: the
+// next row of a forgotten client or brand asks again, and answers stay right.
+TEST(LookupMemory, APartThatReachesItsBoundForgetsItsAnswersAndAsksAgain) {
+    test::TemporaryTargetDatabase db;
+    TargetConnection connection;
+    connection.parameters = db.target();
+    connection.connect();
+    const RegionalSettings settings = RegionalSettings::brazilian();
+    TargetCommand insert(connection, settings);
+    insert.addLine("insert into CLIENTES (CLI_COD, CLI_NOME) values (10, 'Ana')");
+    insert.execute();
+    connection.commit();
+
+    TargetQuery query(connection, settings);
+    LookupMemory memory(2);
+    auto ask = [&](double client) {
+        query.clearSql();
+        for (const std::string& line : lookupSelect(kColumns, kFrom)) query.addLine(line);
+        query.setFloat("CLI_COD", client);
+        query.setText("MARCA", "LG");
+        std::optional<FoundRow> recalled = memory.recall(kLookup, query);
+        if (recalled) return "kept " + shown(*recalled);
+        query.open();
+        const FoundRow asked = FoundRow::of(query, kColumns);
+        memory.learn(kLookup, query, asked);
+        return "asked " + shown(asked);
+    };
+    EXPECT_EQ(ask(10), "asked row:   1 10");
+    EXPECT_EQ(ask(20), "asked none:    ");  // the client part: 10 and 20, its bound
+    EXPECT_EQ(ask(10), "kept row:   1 10");
+    EXPECT_EQ(ask(30), "asked none:    ");  // 10 and 20 forgotten, 30 kept
+    EXPECT_EQ(ask(10), "asked row:   1 10");
+    EXPECT_LE(memory.size(), 3u);
+}
+
 }  // namespace
 }  // namespace carrelo
