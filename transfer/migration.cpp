@@ -40,8 +40,10 @@ namespace {
 constexpr int kRowsPerBatch = 200;
 
 // A run that commits every row sends them one by one: each row is committed
-// on its own before the next one's outcome is shown.
-int rowsPerBatch(const MigrationOptions& options) {
+// on its own before the next one's outcome is shown. So does one through the
+// embedded engine (see MigrationOptions::batchesWhenEmbedded).
+int rowsPerBatch(const MigrationOptions& options, bool embedded) {
+    if (embedded && !options.batchesWhenEmbedded) return 0;
     if (options.singleTransaction || options.check) return kRowsPerBatch;
     return options.commitEvery > 1 ? std::min(options.commitEvery, kRowsPerBatch) : 0;
 }
@@ -382,7 +384,7 @@ struct Migration::State {
             .TotalRegistros = TotalRegistros,
             .today = today,
             .stopRequested = [this] { return stopRequested(); },
-            .rowsPerBatch = rowsPerBatch(options),
+            .rowsPerBatch = rowsPerBatch(options, inputs.host.empty()),
             .summary = summary,
             .report = report ? &*report : nullptr,
             .checkTarget = [this, database = inputs.firebirdPath] { checkTargetFile(database); },

@@ -10,6 +10,7 @@
 #include "platform/regional_settings.h"
 #include "transfer/commit_policy.h"
 #include "transfer/converters.h"
+#include "transfer/lookup_memory.h"
 #include "transfer/migration.h"
 #include "transfer/operator_port.h"
 #include "transfer/progress_bar.h"
@@ -63,6 +64,8 @@ struct TransferContext {
     // Called at each table's end, after its commit: throws when the target
     // is no longer the database the run attached to.
     std::function<void()> checkTarget;
+    // What the lookups of the table in hand found, part by part.
+    LookupMemory lookups = {};
 
     void AdicionaStatus(const std::string& line) { port.AdicionaStatus(line); }
 };

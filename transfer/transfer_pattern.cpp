@@ -158,6 +158,8 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
                            std::string(transfer.foundSuffix));
     context.AdicionaStatus(std::string(kWaitLine));
     if (transfer.restartsCounter) context.converters.ContadorCodigo = 1;
+    // What the lookups found is kept for one table's rows.
+    context.lookups.forget();
     context.port.processPendingMessages();
     if (stopNow(context)) return TransferEnd::Stopped;
 
@@ -177,6 +179,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
 
     source.close();
     if (transfer.lookup) context.ZQryBusca.close();
+    context.lookups.forget();
     context.commits.flush();
     if (context.checkTarget) context.checkTarget();
     // The table changed between its count and its reading (another program
