@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "transfer/commit_policy.h"
 #include "transfer/converters.h"
 #include "transfer/migration.h"

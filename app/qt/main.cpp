@@ -11,6 +11,7 @@
 #include "app/qt/message_boxes.h"
 #include "platform/process_environment.h"
 #include "platform/terminal.h"
+#include "platform/user_locale.h"
 
 int main(int argc, char* argv[])
 {
@@ -26,7 +27,7 @@ int main(int argc, char* argv[])
         for (const QString& note : options.ignored)
             std::cerr << "carrelo: ignored: " << note.toLocal8Bit().constData() << '\n';
         carrelo::TfrmCarrelo frmCarrelo(carrelo::Settings::load(),
-                                        carrelo::RegionalSettings::fromUserLocale());
+                                        carrelo::userRegionalSettings());
         // Showing runs FormShow, which fills in the defaults first.
         frmCarrelo.show();
         frmCarrelo.setPaths(options.accessPath, options.firebirdPath);
