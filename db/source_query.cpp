@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/sql_name.h"
 #include "db/decimal_text.h"
 #include "db/odbc_api.h"
 #include "db/source_connection.h"
 #include "db/source_rows.h"
 #include "platform/code_page.h"
-#include "platform/sql_name.h"
 
 #include "db/odbc_headers.h"
 

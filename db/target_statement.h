@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/regional_settings.h"
 #include "db/field.h"
-#include "platform/regional_settings.h"
 
 namespace carrelo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "transfer/conversions.h"
 
 namespace carrelo {

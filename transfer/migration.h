@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/regional_format.h"  // TodayFunction
-#include "platform/regional_settings.h"
+#include "common/regional_format.h"  // TodayFunction
+#include "common/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/operator_port.h"
 #include "transfer/table_counts.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "transfer/commit_policy.h"
 #include "transfer/converters.h"
 #include "transfer/lookup_memory.h"
@@ -65,7 +65,7 @@ struct TransferContext {
     // is no longer the database the run attached to.
     std::function<void()> checkTarget;
     // What the lookups of the table in hand found, part by part.
-    LookupMemory lookups = {};
+    LookupMemory lookups{};
 
     void AdicionaStatus(const std::string& line) { port.AdicionaStatus(line); }
 };
