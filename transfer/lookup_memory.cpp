@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "common/sql_name.h"
 #include "db/target_statement.h"
-#include "platform/sql_name.h"
 #include "transfer/row_lookup.h"
 
 namespace carrelo {
