@@ -131,9 +131,9 @@ TEST_F(BatchedRows, BlocksArePreparedOncePerNumberOfRowsWhateverTheRows) {
     EXPECT_EQ(prepared[0], prepared[1]);
 }
 
-// Through the embedded engine a run that commits every few rows sends them
-// one by one, as a run that commits every row does: the same statements
-// prepared and the same rows; blocks only when asked for.
+// Through the embedded engine, asked to, a run that commits every few rows
+// sends them one by one, as a run that commits every row does: the same
+// statements prepared and the same rows; otherwise blocks.
 TEST_F(BatchedRows, ThroughTheEmbeddedEngineRowsGoOneByOneHoweverOftenTheRunCommits) {
     if (!targetHost().empty()) GTEST_SKIP() << "through a server the rows go in batches";
     const auto path = write(clients(7, 0), "clients.mdb");
