@@ -8,34 +8,17 @@
 
 namespace carrelo {
 
-// One standard stream, converted into the system's code page and handed to
-// the stream's own buffer.
-struct ConsoleOutput::Stream {
-    Stream(std::ostream& stream, const std::string& codePage)
-        : stream_(stream),
-          original_(stream.rdbuf()),
-          buffer_([this, codePage](std::string_view text) {
-              const std::string converted = utf8ToCodePage(text, codePage);
-              original_->sputn(converted.data(), static_cast<std::streamsize>(converted.size()));
-              original_->pubsync();
-          }) {
-        stream_.rdbuf(&buffer_);
-    }
-    ~Stream() {
-        stream_.flush();
-        stream_.rdbuf(original_);
-    }
-
-    std::ostream& stream_;
-    std::streambuf* original_;
-    ConsoleTextBuffer buffer_;
-};
-
 ConsoleOutput::ConsoleOutput() {
     const std::string codePage = systemCodePage();
     if (isUtf8CodePage(codePage)) return;  // the terminal shows the program's texts as they are
-    output_ = std::make_unique<Stream>(std::cout, codePage);
-    error_ = std::make_unique<Stream>(std::cerr, codePage);
+    // Converted into the system's code page and handed to the stream's own buffer.
+    auto write = [codePage](std::streambuf& original, std::string_view text) {
+        const std::string converted = utf8ToCodePage(text, codePage);
+        original.sputn(converted.data(), static_cast<std::streamsize>(converted.size()));
+        original.pubsync();
+    };
+    output_ = std::make_unique<Stream>(std::cout, write);
+    error_ = std::make_unique<Stream>(std::cerr, write);
 }
 
 ConsoleOutput::~ConsoleOutput() = default;
