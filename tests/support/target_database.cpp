@@ -56,6 +56,7 @@ const Fb25Server& theFb25Server() {
     return *server;
 }
 
+#ifdef _WIN32
 // The host folder that a Windows program's Z:\ is: empty for / (wine64),
 // the root of the 32-bit Wine, which sees nothing outside it.
 std::string wineRoot() {
@@ -64,6 +65,7 @@ std::string wineRoot() {
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
     return folder;
 }
+#endif
 
 // The folder the test databases of the 2.5 server go in, as the server
 // reads it: its own folder, inside the 32-bit Wine's root under that Wine.
