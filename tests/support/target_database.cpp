@@ -48,7 +48,6 @@ std::string fingerprint(const std::string& text) {
     return hex;
 }
 
-
 // The Firebird 2.5 server as the suite's server.
 const Fb25Server& theFb25Server() {
     static const std::optional<Fb25Server> server = fb25Server();
@@ -75,29 +74,6 @@ std::string fb25DatabaseFolder() {
 #else
     return theFb25Server().folder;
 #endif
-}
-
-// As gfix -write async does: the database writes without forced writes from
-// now on. Through the client library, which the Windows tests have (and no
-// gfix).
-void turnForcedWritesOff(const std::string& path) {
-    auto& api = FirebirdApi::forNames(defaultClientLibraryNames());
-    const std::string user = "SYSDBA";
-    const std::string password = targetPassword();
-    std::vector<char> dpb{isc_dpb_version1};
-    for (const auto& [code, value] : {std::pair{isc_dpb_user_name, user}, std::pair{isc_dpb_password, password}}) {
-        dpb.push_back(static_cast<char>(code));
-        dpb.push_back(static_cast<char>(value.size()));
-        dpb.insert(dpb.end(), value.begin(), value.end());
-    }
-    dpb.insert(dpb.end(), {isc_dpb_force_write, 1, 0});
-    const std::string where = serverHost() + ":" + path;
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    FIREBIRD(api, isc_attach_database, status, 0, where.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
-    api.check(status, "turning forced writes off in " + where);
-    FIREBIRD(api, isc_detach_database, status, &db);
-    api.check(status, "detaching from " + where);
 }
 
 // A database made by the creation tool once per build, schema and character
@@ -132,7 +108,14 @@ fs::path templateFor(const std::string& characterSet) {
         createTargetDatabase(create);
         // The 2.5 server makes it with forced writes; every copy goes without
         // (the engine tests do the same to each embedded copy).
-        if (againstFb25()) turnForcedWritesOff(building);
+        if (againstFb25()) {
+            TargetParameters made;
+            made.host = "localhost";
+            made.port = theFb25Server().port;
+            made.database = building;
+            made.password = targetPassword();
+            administer(made, {isc_dpb_force_write, 1, 0});
+        }
         fs::rename(onThisSide(building), file);
     } catch (...) {
         std::error_code ignored;
@@ -216,6 +199,25 @@ int gfix(const std::string& path, const std::string& switches) {
 
 std::string targetPassword() {
     return Settings::load().defaultTargetPassword;
+}
+
+void administer(const TargetParameters& target, const std::vector<char>& items) {
+    auto& api = FirebirdApi::forNames(defaultClientLibraryNames());
+    std::vector<char> dpb{isc_dpb_version1};
+    for (const auto& [code, value] : {std::pair{isc_dpb_user_name, target.user},
+                                      std::pair{isc_dpb_password, target.password}}) {
+        dpb.push_back(static_cast<char>(code));
+        dpb.push_back(static_cast<char>(value.size()));
+        dpb.insert(dpb.end(), value.begin(), value.end());
+    }
+    dpb.insert(dpb.end(), items.begin(), items.end());
+    const std::string where = attachmentString(target);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    FIREBIRD(api, isc_attach_database, status, 0, where.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+    api.check(status, "administer " + where);
+    // What was asked is done once attached; a database shut down may refuse the detach.
+    FIREBIRD(api, isc_detach_database, status, &db);
 }
 
 #ifndef _WIN32

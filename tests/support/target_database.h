@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/target_connection.h"
 
@@ -91,6 +92,11 @@ class TemporaryTargetDatabase {
 // The default target password from the settings file (CARRELO_SETTINGS in
 // the test environment); "plumtrees" as shipped.
 std::string targetPassword();
+
+// Attaches to `target` as its administrator with `items` added to the
+// database parameter block (forced writes, read-only mode, shutdown), as gfix
+// does, then detaches; throws FirebirdError when the server refuses.
+void administer(const TargetParameters& target, const std::vector<char>& items);
 
 // The Firebird 2.5 server named by CARRELO_FB25_PORT and CARRELO_FB25_DIR;
 // empty when either is unset.
