@@ -64,16 +64,22 @@ TEST(TargetConnectionErrors, NoClientLibraryListsEveryNameTried) {
     EXPECT_FALSE(connection.connected());
 }
 
+// A library of the system's own: it loads, but it is no Firebird client.
+#ifdef _WIN32
+const std::string kNoClient = "version.dll";
+#else
+const std::string kNoClient = "libm.so.6";
+#endif
+
 TEST(TargetConnectionErrors, ALibraryWithoutTheEntryPointsIsRefused) {
-    // It loads, but it is no Firebird client.
-    TargetConnection connection({"libcarrelo-nope.so", "libm.so.6"});
+    TargetConnection connection({"libcarrelo-nope.so", kNoClient});
     connection.parameters.database = "/tmp/irrelevant.fdb";
     try {
         connection.connect();
         FAIL() << "connected through a library that is no client library";
     } catch (const std::runtime_error& error) {
         std::string message = error.what();
-        EXPECT_NE(message.find("libm.so.6"), std::string::npos) << message;
+        EXPECT_NE(message.find(kNoClient), std::string::npos) << message;
         EXPECT_NE(message.find("isc_attach_database"), std::string::npos) << message;
     }
     EXPECT_FALSE(connection.connected());
@@ -82,7 +88,7 @@ TEST(TargetConnectionErrors, ALibraryWithoutTheEntryPointsIsRefused) {
 TEST(TargetConnectionErrors, AMissingDatabaseFileGivesTheLibraryMessage) {
     auto folder = test::makeTemporaryFolder();
     TargetConnection connection;
-    connection.parameters.host.clear();
+    connection.parameters.host = test::targetHost();
     connection.parameters.database = folder + "/nao-existe.fdb";
     connection.parameters.password = test::targetPassword();
     try {
@@ -95,7 +101,7 @@ TEST(TargetConnectionErrors, AMissingDatabaseFileGivesTheLibraryMessage) {
         EXPECT_EQ(message.find(test::targetPassword()), std::string::npos) << message;
     }
     EXPECT_FALSE(connection.connected());
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(test::onThisSide(folder));
 }
 
 TEST(TargetConnectionErrors, NoServerListeningIsReported) {

@@ -47,27 +47,6 @@ TEST(FirebirdStatusCodes, TheErrorCodesInOrderWithoutArgumentsOrWarnings) {
     EXPECT_FALSE(error.hasCode(isc_read_only_database));
 }
 
-// Attaches as the database administrator with `items` added to the parameter
-// block (read-only mode, shutdown), as gfix does, then detaches.
-void administer(const TargetParameters& target, const std::vector<char>& items) {
-    auto& api = FirebirdApi::forNames(defaultClientLibraryNames());
-    std::vector<char> dpb{isc_dpb_version1};
-    for (const auto& [code, value] : {std::pair{isc_dpb_user_name, target.user},
-                                      std::pair{isc_dpb_password, target.password}}) {
-        dpb.push_back(static_cast<char>(code));
-        dpb.push_back(static_cast<char>(value.size()));
-        dpb.insert(dpb.end(), value.begin(), value.end());
-    }
-    dpb.insert(dpb.end(), items.begin(), items.end());
-    auto where = attachmentString(target);
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    FIREBIRD(api, isc_attach_database, status, 0, where.c_str(), &db,
-             static_cast<short>(dpb.size()), dpb.data());
-    api.check(status, "administer " + where);
-    FIREBIRD(api, isc_detach_database, status, &db);
-}
-
 // Inserts one brand; the error it raises, if any.
 std::optional<FirebirdError> insertBrand(TargetConnection& connection) {
     const RegionalSettings settings = RegionalSettings::brazilian();
@@ -103,11 +82,11 @@ TEST(FirebirdErrorCodes, ADatabaseThatCannotGoOnIsToldApartFromARefusedRow) {
     };
     for (const auto& c : cases) {
         test::TemporaryTargetDatabase db({.forServer = true});
-        if (!c.before.empty()) administer(db.throughServer(), c.before);
+        if (!c.before.empty()) test::administer(db.throughServer(), c.before);
         TargetConnection connection;
         connection.parameters = db.throughServer();
         connection.connect();
-        if (!c.during.empty()) administer(db.throughServer(), c.during);
+        if (!c.during.empty()) test::administer(db.throughServer(), c.during);
         auto error = insertBrand(connection);
         ASSERT_TRUE(error) << c.what;
         std::string codes;

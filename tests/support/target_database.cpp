@@ -8,11 +8,17 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <ibase.h>
+
+#include "db/firebird_api.h"
 #include "platform/settings.h"
+#include "platform/utf8_path.h"
 #include "tests/support/environment_skip.h"
 #include "tools/create_database.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -42,17 +48,32 @@ std::string fingerprint(const std::string& text) {
     return hex;
 }
 
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // The Firebird 2.5 server as the suite's server.
 const Fb25Server& theFb25Server() {
     static const std::optional<Fb25Server> server = fb25Server();
     if (!server) throw std::runtime_error("CARRELO_TEST_TARGET=fb25 but CARRELO_FB25_PORT or CARRELO_FB25_DIR is not set");
     return *server;
+}
+
+#ifdef _WIN32
+// The host folder that a Windows program's Z:\ is: empty for / (wine64),
+// the root of the 32-bit Wine, which sees nothing outside it.
+std::string wineRoot() {
+    const char* root = std::getenv("CARRELO_WINE_ROOT");
+    std::string folder = root ? root : "";
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+#endif
+
+// The folder the test databases of the 2.5 server go in, as the server
+// reads it: its own folder, inside the 32-bit Wine's root under that Wine.
+std::string fb25DatabaseFolder() {
+#ifdef _WIN32
+    return wineRoot() + theFb25Server().folder;
+#else
+    return theFb25Server().folder;
+#endif
 }
 
 // A database made by the creation tool once per build, schema and character
@@ -63,35 +84,42 @@ fs::path templateFor(const std::string& characterSet) {
     std::string description = std::to_string(kTargetPageSize) + " " + characterSet;
     for (const auto& statement : targetSchemaStatements()) description += "\n" + statement;
     const char* build = std::getenv("CARRELO_BINARY_DIR");
-    fs::path folder = againstFb25()       ? fs::path(theFb25Server().folder) / "test-templates"
-                      : build && *build ? fs::path(build) / "test-templates"
-                                        : fs::path("/tmp/carrelo-test-templates");
-    fs::create_directories(folder);
+    // As the server reads it (the embedded engine is this program).
+    const std::string folder = againstFb25()       ? fb25DatabaseFolder() + "/test-templates"
+                               : build && *build ? std::string(build) + "/test-templates"
+                                                 : std::string("/tmp/carrelo-test-templates");
+    fs::create_directories(onThisSide(folder));
     const std::string kind = againstFb25() ? "fb25-" : "";
-    fs::path file = folder / ("target-" + kind + characterSet + "-" + fingerprint(description) + ".fdb");
+    fs::path file = onThisSide(folder + "/target-" + kind + characterSet + "-" + fingerprint(description) + ".fdb");
     if (fs::exists(file)) return file;
     // Made under a name of its own, then renamed: a test running at the same
     // time never copies half a file.
-    fs::path building = folder / ("building-" + std::to_string(std::random_device{}()) + ".fdb");
+    const std::string building = folder + "/building-" + std::to_string(std::random_device{}()) + ".fdb";
     CreateDatabaseOptions create;
     create.target.host.clear();
     if (againstFb25()) {
         create.target.host = "localhost";
         create.target.port = theFb25Server().port;
     }
-    create.target.database = building.string();
+    create.target.database = building;
     create.target.password = targetPassword();
     create.characterSet = characterSet;
     try {
         createTargetDatabase(create);
         // The 2.5 server makes it with forced writes; every copy goes without
         // (the engine tests do the same to each embedded copy).
-        if (againstFb25() && gfix(building.string(), "-write async") != 0)
-            throw std::runtime_error("gfix could not turn forced writes off in " + building.string());
-        fs::rename(building, file);
+        if (againstFb25()) {
+            TargetParameters made;
+            made.host = "localhost";
+            made.port = theFb25Server().port;
+            made.database = building;
+            made.password = targetPassword();
+            administer(made, {isc_dpb_force_write, 1, 0});
+        }
+        fs::rename(onThisSide(building), file);
     } catch (...) {
         std::error_code ignored;
-        fs::remove(building, ignored);
+        fs::remove(onThisSide(building), ignored);
         throw;
     }
     return file;
@@ -142,6 +170,13 @@ std::string targetHost() {
     return againstFb25() ? serverHost() : std::string();
 }
 
+#ifndef _WIN32
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 int gfix(const std::string& path, const std::string& switches) {
     std::string command = "gfix -user SYSDBA";
     if (againstFb25()) {
@@ -160,12 +195,36 @@ int gfix(const std::string& path, const std::string& switches) {
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+#endif
 
 std::string targetPassword() {
     return Settings::load().defaultTargetPassword;
 }
 
+void administer(const TargetParameters& target, const std::vector<char>& items) {
+    auto& api = FirebirdApi::forNames(defaultClientLibraryNames());
+    std::vector<char> dpb{isc_dpb_version1};
+    for (const auto& [code, value] : {std::pair{isc_dpb_user_name, target.user},
+                                      std::pair{isc_dpb_password, target.password}}) {
+        dpb.push_back(static_cast<char>(code));
+        dpb.push_back(static_cast<char>(value.size()));
+        dpb.insert(dpb.end(), value.begin(), value.end());
+    }
+    dpb.insert(dpb.end(), items.begin(), items.end());
+    const std::string where = attachmentString(target);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    FIREBIRD(api, isc_attach_database, status, 0, where.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
+    api.check(status, "administer " + where);
+    // What was asked is done once attached; a database shut down may refuse the detach.
+    FIREBIRD(api, isc_detach_database, status, &db);
+}
+
 #ifndef _WIN32
+
+fs::path onThisSide(const std::string& serverPath) {
+    return serverPath;
+}
 
 std::string makeTemporaryFolder(bool forServer) {
     // The 2.5 server runs as the tests' user, in a folder of its own.
@@ -216,17 +275,43 @@ bool serverAnswers(int port) {
 
 #else
 
+fs::path onThisSide(const std::string& serverPath) {
+    const std::string root = wineRoot();
+    std::string inside = serverPath;
+    if (!root.empty() && inside.compare(0, root.size(), root) == 0 &&
+        (inside.size() == root.size() || inside[root.size()] == '/'))
+        inside.erase(0, root.size());
+    return pathFromUtf8("Z:" + inside).make_preferred();
+}
+
 std::string makeTemporaryFolder(bool) {
-    auto folder =
-        fs::temp_directory_path() / ("carrelo-target-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
-    return folder.string();
+    // The server reads no folder of Windows' own: every database is made in its folder.
+    if (!againstFb25()) throw std::runtime_error("The Windows tests reach their databases through the 2.5 server only");
+    std::mt19937 random{std::random_device{}()};
+    for (;;) {
+        const std::string folder = fb25DatabaseFolder() + "/carrelo-target-" + std::to_string(random());
+        if (fs::create_directories(onThisSide(folder))) return folder;
+    }
 }
 
 void handToFirebirdUser(const std::string&) {}
 
-bool serverAnswers(int) {
-    return false;
+bool serverAnswers(int port) {
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
+    bool ok = false;
+    const SOCKET socket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket != INVALID_SOCKET) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<u_short>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        // On the loopback a refusal comes at once: no wait of our own.
+        ok = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        closesocket(socket);
+    }
+    WSACleanup();
+    return ok;
 }
 
 #endif
@@ -249,22 +334,23 @@ TemporaryTargetDatabase::TemporaryTargetDatabase() : TemporaryTargetDatabase(Opt
 TemporaryTargetDatabase::TemporaryTargetDatabase(Options options)
     : folder_(makeTemporaryFolder(options.forServer)), path_(folder_ + "/" + options.fileName) {
     try {
-        for (fs::path sub = fs::path(options.fileName).parent_path(); !sub.empty(); sub = sub.parent_path()) {
-            fs::create_directories(fs::path(folder_) / sub);
-            if (options.forServer) handToFirebirdUser((fs::path(folder_) / sub).string());
+        for (fs::path sub = pathFromUtf8(options.fileName).parent_path(); !sub.empty(); sub = sub.parent_path()) {
+            const std::string made = folder_ + "/" + utf8FromPath(sub);
+            fs::create_directories(onThisSide(made));
+            if (options.forServer) handToFirebirdUser(made);
         }
-        fs::copy_file(templateFor(options.characterSet), path_);
+        fs::copy_file(templateFor(options.characterSet), onThisSide(path_));
         if (options.forServer) handToFirebirdUser(path_);
     } catch (...) {
         std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        fs::remove_all(onThisSide(folder_), ignored);
         throw;
     }
 }
 
 TemporaryTargetDatabase::~TemporaryTargetDatabase() {
     std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    fs::remove_all(onThisSide(folder_), ignored);
 }
 
 TargetParameters TemporaryTargetDatabase::embedded() const {

@@ -33,10 +33,20 @@
 // CARRELO_FB25_DIR (a folder it can write); without them every test of the
 // program skips, with one line saying why. The embedded engine (Firebird 3)
 // cannot open those databases: a test meant for both uses target().
+//
+// In the Windows build, whose tests run under Wine, every test program runs
+// against the 2.5 server (the Windows client holds no embedded engine). The
+// server is a Linux program: the paths a test gives it (path(), folder(),
+// makeTemporaryFolder()) are this machine's, and the test's own file
+// operations go through onThisSide(), the same file as the Windows program
+// names it (Z:\ is the folder CARRELO_WINE_ROOT names, / unless set: the
+// 32-bit Wine sees only its own root, inside which the databases then live).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/target_connection.h"
 
@@ -83,6 +93,11 @@ class TemporaryTargetDatabase {
 // the test environment); "plumtrees" as shipped.
 std::string targetPassword();
 
+// Attaches to `target` as its administrator with `items` added to the
+// database parameter block (forced writes, read-only mode, shutdown), as gfix
+// does, then detaches; throws FirebirdError when the server refuses.
+void administer(const TargetParameters& target, const std::vector<char>& items);
+
 // The Firebird 2.5 server named by CARRELO_FB25_PORT and CARRELO_FB25_DIR;
 // empty when either is unset.
 struct Fb25Server {
@@ -101,13 +116,20 @@ std::string serverHost();
 // The host of a run into target(): empty (the embedded engine), or serverHost().
 std::string targetHost();
 
+#ifndef _WIN32
 // Runs gfix with `switches` on the database at `path` (target()), the
 // password through its standard input. Returns gfix's exit status.
 int gfix(const std::string& path, const std::string& switches);
+#endif
 
 // A new, empty folder under /tmp that the firebird user can reach (mode
-// 0755), or own when `forServer`. The caller removes it.
+// 0755), or own when `forServer`; in the 2.5 server's folder against it.
+// The caller removes it (through onThisSide()).
 std::string makeTemporaryFolder(bool forServer = false);
+
+// A path as the server reads it, as this program reaches the same file:
+// itself on Linux, its Z:\ name under Wine.
+std::filesystem::path onThisSide(const std::string& serverPath);
 
 // Gives a file or folder to the firebird user (needed before the server may
 // open a file that the embedded engine created as root).
