@@ -227,6 +227,51 @@ int rowsThatFit(const BlockRow& row, int wanted, const BlockLimits& limits) {
     return rows;
 }
 
+std::string lookupBlockText(const LookupBlock& lookup, int sets) {
+    const std::size_t n = lookup.inputs.size();
+    const std::size_t m = lookup.columns.size();
+    std::string text = "EXECUTE BLOCK (";
+    for (std::size_t i = 0; i < static_cast<std::size_t>(sets) * n; ++i) {
+        if (i) text += ",";
+        text += shortName(i) + " " + lookup.inputs[i % n].declaration + "=?";
+    }
+    // f_0, f_1, ... the columns found; h_0, ... whether the set found a row.
+    auto output = [](char letter, std::size_t index) { return std::string(1, letter) + "_" + std::to_string(index); };
+    text += ")RETURNS(";
+    for (std::size_t i = 0; i < static_cast<std::size_t>(sets) * m; ++i)
+        text += output('f', i) + " " + lookup.columns[i % m].declaration + ",";
+    for (int j = 0; j < sets; ++j) text += (j ? "," : "") + output('h', static_cast<std::size_t>(j)) + " SMALLINT";
+    text += ")AS\n";
+    for (const auto& input : lookup.inputs) text += "DECLARE " + input.name + " " + input.declaration + ";\n";
+    text += "BEGIN\n";
+    for (int j = 0; j < sets; ++j) {
+        const auto set = static_cast<std::size_t>(j);
+        for (std::size_t i = 0; i < n; ++i) text += lookup.inputs[i].name + "=:" + shortName(set * n + i) + ";";
+        text += "\nFOR " + lookup.select + "\nINTO ";
+        for (std::size_t i = 0; i < m; ++i) text += (i ? ",:" : ":") + output('f', set * m + i);
+        text += " DO BEGIN " + output('h', set) + "=1;LEAVE;END\n";
+    }
+    return text + "SUSPEND;\nEND";
+}
+
+int setsThatFit(const LookupBlock& lookup, int wanted, const BlockLimits& limits) {
+    int sets = std::max(wanted, 1);
+    if (limits.message > 0) {
+        // Both messages: the sets' values in, their columns out.
+        std::size_t in = 0;
+        std::size_t out = messageBytesOf(DescribedType{SQL_SHORT, 0, 2, 0});
+        for (const auto& input : lookup.inputs) in += input.bytes;
+        for (const auto& column : lookup.columns) out += column.bytes;
+        sets = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(sets),
+                                                      limits.message / std::max(std::max(in, out), std::size_t{1})));
+    }
+    const int contexts = contextsNamedIn(lookup.select);
+    if (contexts > 0) sets = std::min(sets, limits.contexts / contexts);
+    sets = std::max(sets, 1);
+    while (sets > 1 && lookupBlockText(lookup, sets).size() > limits.statementText) sets = sets * 3 / 4;
+    return sets;
+}
+
 std::vector<RowAnswer> parseOutcomes(std::string_view outcomes) {
     std::vector<RowAnswer> answers;
     while (!outcomes.empty()) {

@@ -135,6 +135,37 @@ std::string blockText(const BlockRow& row, int rows);
 // message and its contexts within `limits`. At least 1.
 int rowsThatFit(const BlockRow& row, int wanted, const BlockLimits& limits = {});
 
+// A lookup run ahead of the rows for many sets of its values in one round
+// trip: each set runs the lookup's SELECT as it runs on its own and takes its
+// first row (in the SELECT's order), and the block returns one row holding
+// every set's columns and whether it found a row:
+//
+//   EXECUTE BLOCK (q0 <type> = ?, ...) RETURNS (f_0 <type>, ..., h_0 SMALLINT, ...) AS
+//   DECLARE <input> <type>; ...
+//   BEGIN
+//     <input> = :q0; ...
+//     FOR <select> INTO :f_0, ... DO BEGIN h_0 = 1; LEAVE; END
+//     ...
+//     SUSPEND;
+//   END
+struct LookupBlock {
+    std::vector<BlockRow::Input> inputs;  // the SELECT's parameters, as BlockRow's
+    struct Column {
+        std::string declaration;  // declarationOf() the column's type
+        std::size_t bytes = 0;    // messageBytesOf() it
+    };
+    std::vector<Column> columns;  // what the SELECT returns, in its order
+    std::string select;           // with its parameters as ":NAME"
+};
+
+// The block for `sets` sets; its parameters are set 0's inputs in order,
+// then set 1's; its columns set 0's columns, then set 1's, ..., then one
+// SMALLINT per set, 1 where the set found a row.
+std::string lookupBlockText(const LookupBlock& lookup, int sets);
+
+// The most sets, up to `wanted`, whose block the server takes. At least 1.
+int setsThatFit(const LookupBlock& lookup, int wanted, const BlockLimits& limits = {});
+
 struct RowAnswer {
     int row = 0;
     long outcome = 0;

@@ -12,6 +12,7 @@
 #include "common/sql_name.h"
 #include "db/execute_block.h"
 #include "db/firebird_attachment.h"
+#include "db/firebird_columns.h"
 #include "db/firebird_statement.h"
 #include "db/sql_parameters.h"
 #include "db/target_connection.h"
@@ -92,6 +93,7 @@ struct TargetBatch::State {
     std::vector<Input> inputs;
     bool hasKindInput = false;
     BlockRow row;  // what each row of a block takes and runs
+    CharacterSets sets;
     BlockLimits limits;
     int capacity = 1;
     bool ready = false;  // the block of `capacity` rows is prepared
@@ -112,6 +114,17 @@ struct TargetBatch::State {
     std::size_t outRows = 0;
     // The marks of the rows of the block last finished.
     std::vector<int> marks;
+
+    // The lookup found ahead: its inputs and columns, the sets a block takes,
+    // its blocks by number of sets, and the values of the sets taken.
+    bool aheadDescribed = false;
+    std::vector<Input> aheadInputs;
+    std::vector<std::string> aheadColumns;  // the column names, for messages
+    LookupBlock ahead;
+    int aheadCapacity = 1;
+    std::map<int, std::unique_ptr<PreparedStatement>> aheadBlocks;
+    std::vector<ParameterValue> aheadValues;
+    std::size_t aheadSets = 0;
 
     // A block still out is waited for: its statement and values die with us.
     ~State() {
@@ -140,6 +153,42 @@ struct TargetBatch::State {
         return parseCharacterSets(list, defaultId);
     }
 
+    // The input as a block declares it, its type as the server described it;
+    // learns what of its values can travel in a block.
+    BlockRow::Input typedInput(Input& input, DescribedType type) const {
+        if (type.type == SQL_VARYING || type.type == SQL_TEXT) {
+            const auto set = sets.byId.find(type.subtype & 0xFF);
+            input.utf8 = set != sets.byId.end() && (set->second.name == "UTF8" || set->second.name == "UNICODE_FSS");
+        }
+        if (limits.message > 0) {
+            type = narrowedForMessage(type, sets);
+            if (type.type == SQL_VARYING) input.longestText = static_cast<std::size_t>(type.length);
+        }
+        try {
+            return {input.name, declarationOf(type, sets), messageBytesOf(type)};
+        } catch (const std::exception& e) {
+            throw BlockRefused(name + ": " + e.what());
+        }
+    }
+
+    // A statement prepared on its own: one that does not prepare alone
+    // cannot go in a block either, and one by one each row meets its error.
+    std::unique_ptr<PreparedStatement> preparedAlone(const PositionalSql& sql) {
+        try {
+            return std::make_unique<PreparedStatement>(attachment(), sql.text, sql.slots.size(), name);
+        } catch (const FirebirdError& e) {
+            if (targetFailureOf(e) != TargetFailure::Row) throw;
+            throw BlockRefused(e.what());
+        }
+    }
+
+    // Whether `value` can travel in a block as `input`.
+    static bool travels(const ParameterValue* value, const Input& input) {
+        return !value || value->kind != ParameterValue::Kind::Text ||
+               (value->text.size() - 2 <= input.longestText &&
+                (!input.utf8 || isValidUtf8(std::string_view(value->text).substr(2))));
+    }
+
     // Prepares each of the row's statements on its own to learn the types of
     // its parameters; the row takes them with those types.
     void describe() {
@@ -153,15 +202,7 @@ struct TargetBatch::State {
         auto learn = [&](const std::string& text, bool lookup) {
             if (text.empty()) return;
             const PositionalSql sql = toPositional(text);
-            // A statement that does not prepare alone cannot go in a block
-            // either; one by one, each row meets its error as it would.
-            std::optional<PreparedStatement> prepared;
-            try {
-                prepared.emplace(attachment(), sql.text, sql.slots.size(), name);
-            } catch (const FirebirdError& e) {
-                if (targetFailureOf(e) != TargetFailure::Row) throw;
-                throw BlockRefused(e.what());
-            }
+            const auto prepared = preparedAlone(sql);
             const auto& parameters = prepared->parameters();
             for (std::size_t slot = 0; slot < sql.slots.size(); ++slot) {
                 const std::string& n = sql.names[sql.slots[slot]];
@@ -177,26 +218,10 @@ struct TargetBatch::State {
         kinds = static_cast<int>(statements.inserts.size());
         hasKindInput = kinds > 1;
 
-        const CharacterSets sets = readCharacterSets();
+        sets = readCharacterSets();
         limits = blockLimitsOf(attachment().server.major);
         if (hasKindInput) row.inputs.push_back({"ROW_KIND", "SMALLINT", messageBytesOf({SQL_SHORT, 0, 2, 0})});
-        for (std::size_t i = 0; i < typed.size(); ++i) {
-            DescribedType type = typed[i].second;
-            if (type.type == SQL_VARYING || type.type == SQL_TEXT) {
-                const auto set = sets.byId.find(type.subtype & 0xFF);
-                inputs[i].utf8 = set != sets.byId.end() &&
-                                 (set->second.name == "UTF8" || set->second.name == "UNICODE_FSS");
-            }
-            if (limits.message > 0) {
-                type = narrowedForMessage(type, sets);
-                if (type.type == SQL_VARYING) inputs[i].longestText = static_cast<std::size_t>(type.length);
-            }
-            try {
-                row.inputs.push_back({typed[i].first, declarationOf(type, sets), messageBytesOf(type)});
-            } catch (const std::exception& e) {
-                throw BlockRefused(name + ": " + e.what());
-            }
-        }
+        for (std::size_t i = 0; i < typed.size(); ++i) row.inputs.push_back(typedInput(inputs[i], typed[i].second));
         row.locals = statements.locals;
         row.body = rowBody(statements.lookup, statements.lookupInto, statements.prelude, statements.inserts,
                            statements.afterWrite);
@@ -209,6 +234,7 @@ struct TargetBatch::State {
     // reckoning missed gets fewer rows, and one that prepares none says why.
     void prepareFull() {
         describe();
+        describeAhead();
         while (!ready) {
             try {
                 block(capacity);
@@ -224,11 +250,16 @@ struct TargetBatch::State {
         }
     }
 
+    // The blocks prepared for another attachment are gone with it.
+    void sameAttachment() {
+        if (serial == attachment().serial) return;
+        blocks.clear();
+        aheadBlocks.clear();
+        serial = attachment().serial;
+    }
+
     PreparedStatement& block(int count) {
-        if (serial != attachment().serial) {
-            blocks.clear();
-            serial = attachment().serial;
-        }
+        sameAttachment();
         auto& slot = blocks[count];
         if (!slot || !slot->current()) {
             slot.reset();
@@ -237,6 +268,58 @@ struct TargetBatch::State {
                                                        name);
         }
         return *slot;
+    }
+
+    // Prepares the lookup on its own to learn the types of its parameters and
+    // columns, and how many sets a block of it takes.
+    void describeAhead() {
+        if (aheadDescribed || statements.lookupAhead.empty()) return;
+        describe();
+        const PositionalSql sql = toPositional(statements.lookupAhead);
+        const auto prepared = preparedAlone(sql);
+        const auto& parameters = prepared->parameters();
+        for (std::size_t slot = 0; slot < sql.slots.size(); ++slot) {
+            const std::string& n = sql.names[sql.slots[slot]];
+            if (std::any_of(aheadInputs.begin(), aheadInputs.end(), [&](const Input& i) { return i.name == n; }))
+                continue;
+            const XSQLVAR& v = parameters[slot];
+            aheadInputs.push_back({n, true});
+            ahead.inputs.push_back(typedInput(aheadInputs.back(), {v.sqltype & ~1, v.sqlscale, v.sqllen, v.sqlsubtype}));
+        }
+        const XSQLDA& columns = prepared->columns();
+        for (int i = 0; i < columns.sqld; ++i) {
+            const XSQLVAR& v = columns.sqlvar[i];
+            const DescribedType type{v.sqltype & ~1, v.sqlscale, v.sqllen, v.sqlsubtype};
+            aheadColumns.emplace_back(v.aliasname, static_cast<std::size_t>(v.aliasname_length));
+            try {
+                ahead.columns.push_back({declarationOf(type, sets), messageBytesOf(type)});
+            } catch (const std::exception& e) {
+                throw BlockRefused(name + ": " + e.what());
+            }
+        }
+        ahead.select = statements.lookupAhead;
+        aheadCapacity = setsThatFit(ahead, wanted, limits);
+        aheadDescribed = true;
+    }
+
+    // The lookup's block of `count` sets; a server whose limits the
+    // reckoning missed gets fewer sets a block.
+    PreparedStatement& aheadBlock(int& count) {
+        sameAttachment();
+        for (;;) {
+            auto& slot = aheadBlocks[count];
+            if (slot && slot->current()) return *slot;
+            slot.reset();
+            try {
+                slot = std::make_unique<PreparedStatement>(attachment(), lookupBlockText(ahead, count),
+                                                           static_cast<std::size_t>(count) * ahead.inputs.size(),
+                                                           name);
+                return *slot;
+            } catch (const FirebirdError& e) {
+                if (count == 1 || targetFailureOf(e) != TargetFailure::Row || !beyondTheServersLimits(e)) throw;
+                aheadCapacity = count = std::max(count / 2, 1);
+            }
+        }
     }
 };
 
@@ -273,9 +356,7 @@ bool TargetBatch::add(int kind, const TargetStatement& insert, const TargetState
     for (const auto& input : s.inputs) {
         const TargetStatement* from = input.fromLookup ? lookup : &insert;
         const ParameterValue* value = from ? from->valueOf(input.name) : nullptr;
-        if (value && value->kind == ParameterValue::Kind::Text &&
-            (value->text.size() - 2 > input.longestText ||
-             (input.utf8 && !isValidUtf8(std::string_view(value->text).substr(2))))) {
+        if (!State::travels(value, input)) {
             s.values.resize(start);
             return false;
         }
@@ -380,6 +461,78 @@ std::vector<TargetBatch::Outcome> TargetBatch::finish() {
         }
     }
     return outcomes;
+}
+
+int TargetBatch::addLookup(const TargetStatement& lookup) {
+    State& s = *state_;
+    s.describeAhead();
+    const std::size_t start = s.aheadValues.size();
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < s.aheadInputs.size(); ++i) {
+        const ParameterValue* value = lookup.valueOf(s.aheadInputs[i].name);
+        if (!State::travels(value, s.aheadInputs[i])) {
+            s.aheadValues.resize(start);
+            return -1;
+        }
+        s.aheadValues.push_back(value ? *value : ParameterValue{});
+        bytes += messageBytesOf(s.aheadValues.back(), s.ahead.inputs[i].bytes);
+    }
+    // As a row of a block, a set may take its share of the message and no more.
+    if (s.limits.message > 0 && bytes > s.limits.message / static_cast<std::size_t>(std::max(s.aheadCapacity, 1))) {
+        s.aheadValues.resize(start);
+        return -1;
+    }
+    return static_cast<int>(s.aheadSets++);
+}
+
+std::vector<LookupAnswer> TargetBatch::findLookups() {
+    State& s = *state_;
+    if (s.out.valid()) throw std::logic_error(s.name + ": a block is out while the lookups are run");
+    // Whatever happens, the sets taken are done with.
+    std::vector<ParameterValue> values;
+    values.swap(s.aheadValues);
+    const std::size_t total = s.aheadSets;
+    s.aheadSets = 0;
+    std::vector<LookupAnswer> answers;
+    answers.reserve(total);
+    const std::size_t n = s.ahead.inputs.size();
+    const std::size_t m = s.ahead.columns.size();
+    std::vector<ParameterValue> none(n);  // the sets that fill a block up: NULL finds nothing
+    while (answers.size() < total) {
+        const std::size_t left = total - answers.size();
+        // Blocks of 1, 2, 4, ... sets up to the most: a few statements
+        // prepared, whatever the number of sets a batch brings.
+        int count = 1;
+        while (count < s.aheadCapacity && static_cast<std::size_t>(count) < left) count *= 2;
+        count = std::min(count, s.aheadCapacity);
+        PreparedStatement& block = s.aheadBlock(count);
+        const std::size_t used = std::min(left, static_cast<std::size_t>(count));
+        const std::size_t first = answers.size() * n;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count) * n; ++i) {
+            ParameterValue& value = i < used * n ? values[first + i] : none[i % n];
+            block.bind(i, value, s.ahead.inputs[i % n].name, s.name);
+        }
+        block.executeSingleton(s.name);
+        const XSQLDA& row = block.columns();
+        const std::size_t flags = static_cast<std::size_t>(count) * m;
+        for (std::size_t set = 0; set < used; ++set) {
+            const XSQLVAR& flag = row.sqlvar[flags + set];
+            ISC_SHORT has = 0;
+            if (*flag.sqlind >= 0) std::memcpy(&has, flag.sqldata, sizeof has);
+            LookupAnswer answer;
+            answer.found = has == 1;
+            for (std::size_t c = 0; c < m; ++c) {
+                const int index = static_cast<int>(set * m + c);
+                Field f = decodeColumn(row.sqlvar[index], answer.found, block.blobText(index), s.name,
+                                       s.aheadColumns[c]);
+                answer.texts.emplace_back(f.text);
+                f.text = {};
+                answer.columns.push_back(f);
+            }
+            answers.push_back(std::move(answer));
+        }
+    }
+    return answers;
 }
 
 const std::vector<int>& TargetBatch::marks() const {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "db/field.h"
+
 namespace carrelo {
 
 class TargetConnection;
@@ -38,6 +40,18 @@ struct BatchStatements {
     std::vector<std::string> inserts;
     // The rows after the first one that fails are not run.
     bool stopsAtFailure = false;
+    // A lookup found ahead of the rows, many sets of its values in one round
+    // trip (addLookup, findLookups): its SELECT, as it runs on its own (empty:
+    // none). The rows' INSERTs then take what it found as their own values.
+    std::string lookupAhead;
+};
+
+// What the lookup found ahead for one set of values: its first row, or none
+// (every column NULL). Each column as a query reads it, its text apart.
+struct LookupAnswer {
+    bool found = false;
+    std::vector<Field> columns;      // in the SELECT's order; `text` empty
+    std::vector<std::string> texts;  // the text of each column
 };
 
 // The block ran but its answer cannot be read: what it wrote is not known,
@@ -92,6 +106,16 @@ class TargetBatch {
     void start();
     bool started() const;
     std::vector<Outcome> finish();
+    // The lookup ahead (BatchStatements::lookupAhead). addLookup takes the
+    // values of its parameters as they are set on `lookup` as one more set
+    // and gives its index; -1 when they cannot travel in a block (as add()
+    // says of a row): that row must go on its own. findLookups runs the
+    // lookup for every set taken since it last ran, in as few blocks as fit,
+    // while no block is out, and answers them in that order; it throws as
+    // finish() does (nothing was found then).
+    int addLookup(const TargetStatement& lookup);
+    std::vector<LookupAnswer> findLookups();
+
     // The marks that afterWrite gave the rows of the block finish() read, in
     // its order (0: none).
     const std::vector<int>& marks() const;

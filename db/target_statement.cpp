@@ -154,6 +154,25 @@ std::string TargetStatement::valueAsSent(std::string_view param) const {
     return bytes;
 }
 
+TargetStatement::SavedValues::SavedValues() = default;
+TargetStatement::SavedValues::~SavedValues() = default;
+TargetStatement::SavedValues::SavedValues(SavedValues&&) noexcept = default;
+TargetStatement::SavedValues& TargetStatement::SavedValues::operator=(SavedValues&&) noexcept = default;
+
+TargetStatement::SavedValues TargetStatement::saveValues() const {
+    SavedValues saved;
+    saved.values_ = std::make_unique<std::vector<ParameterValue>>(state_->values);
+    return saved;
+}
+
+void TargetStatement::restoreValues(SavedValues saved) {
+    State& st = *state_;
+    st.current();
+    if (!saved.values_ || saved.values_->size() != st.values.size())
+        throw std::logic_error(name_ + ": values set back onto another text");
+    st.values = std::move(*saved.values_);
+}
+
 void TargetStatement::setNull(std::string_view param) {
     state_->parameter(param, name_) = ParameterValue{};
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/regional_settings.h"
 #include "db/field.h"
@@ -50,6 +51,21 @@ public:
     // bytes are sent differently (the empty text for a parameter the
     // current text does not have).
     std::string valueAsSent(std::string_view param) const;
+    // Every value set for the current text, kept aside; set back whole onto
+    // the same text later (a row set up now, sent later).
+    class SavedValues {
+    public:
+        SavedValues();
+        ~SavedValues();
+        SavedValues(SavedValues&&) noexcept;
+        SavedValues& operator=(SavedValues&&) noexcept;
+
+    private:
+        friend class TargetStatement;
+        std::unique_ptr<std::vector<ParameterValue>> values_;
+    };
+    SavedValues saveValues() const;
+    void restoreValues(SavedValues saved);
 
 protected:
     struct State;

@@ -8,8 +8,12 @@
 // server prepares no block for the table, the operator is told, and the
 // row-by-row loop takes the table. The source holds the rows of the batches
 // in hand, and no others.
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/source_query.h"
@@ -17,6 +21,7 @@
 #include "db/target_failure.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
+#include "transfer/lookup_memory.h"
 #include "transfer/row_lookup.h"
 #include "transfer/transfer_context.h"
 #include "transfer/transfer_pattern.h"
@@ -31,6 +36,13 @@ struct PendingRow {
     RowConverters before;  // the converters and the running code as the row found them
     TableCounts counted;  // what setting it up counted (a row skipped on this side)
     RowNote note;         // why it was skipped, for the run report
+    // A row to send: its kind and its INSERT's values but the keys, until
+    // its lookup is answered and the row goes into the block.
+    int kind = 0;
+    TargetStatement::SavedValues insert = {};
+    std::optional<FoundRow> found = {};  // what its lookup found, once known
+    int set = -1;                        // else the set of values it waits for
+    int mark = 0;                        // what it went in without (RowLookup::markOf)
 };
 
 BatchStatements statementsOf(const TableTransfer& transfer) {
@@ -43,17 +55,15 @@ BatchStatements statementsOf(const TableTransfer& transfer) {
         return text;
     };
     BatchStatements s;
+    // The lookup is answered ahead of the rows that need it, and each row
+    // goes into the block with its keys, as the row-by-row path sends it.
     if (const RowLookup* lookup = transfer.lookup) {
         std::string select;
         for (const std::string& line : lookupSelect(lookup->columns, lookup->from)) {
             if (!select.empty()) select += '\n';
             select += line;
         }
-        s.lookup = std::move(select);
-        s.lookupInto = lookupInto(*lookup);
-        s.locals = blockLocals(*lookup);
-        s.prelude = blockPrelude(*lookup);
-        s.afterWrite = lookup->markInBlock;
+        s.lookupAhead = std::move(select);
     }
     for (Lines insert : transfer.inserts) s.inserts.push_back(join(insert));
     s.stopsAtFailure = transfer.batched->stopsAtFailure;
@@ -109,10 +119,8 @@ private:
                 const BatchRow prepared = rows_.prepare(context_, row.counted);
                 row.step = prepared.step;
                 row.note.problem = prepared.skipped;
-                if (row.step == BatchStep::Send &&
-                    !batch_.add(prepared.kind, context_.ZQry_Firebird,
-                                transfer_.lookup ? &context_.ZQryBusca : nullptr))
-                    row.step = BatchStep::Alone;
+                row.kind = prepared.kind;
+                if (row.step == BatchStep::Send) row.step = inHand(row);
             } catch (const std::exception&) {
                 // The row-by-row path meets the same error inside its guard.
                 row.step = BatchStep::Alone;
@@ -125,7 +133,7 @@ private:
             pending_.push_back(std::move(row));
             if (transfer_.restartsCounter) ++context_.converters.ContadorCodigo;
             source.next();
-            if (endsBatch || batch_.size() >= capacity || pending_.size() >= 4 * capacity) {
+            if (endsBatch || toSend_ >= capacity || pending_.size() >= 4 * capacity) {
                 if (auto end = dispatch(endsBatch)) return *end;
             }
         }
@@ -133,14 +141,107 @@ private:
         return stopAsked() ? stop() : TransferEnd::Done;
     }
 
-    // Settles the batch that is out, then sends the one in hand; waits for
-    // it too when `wait`. A value when the chain ended there.
+    // A row set up to be sent: its lookup answered from what the table's
+    // earlier rows found, or its values kept to be looked up with the rest
+    // of the batch; its INSERT's values kept until then.
+    BatchStep inHand(PendingRow& row) {
+        if (const RowLookup* lookup = transfer_.lookup) {
+            LookupMemory::Keys keys = LookupMemory::keysOf(*lookup, context_.ZQryBusca);
+            if (std::optional<FoundRow> known = context_.lookups.recall(*lookup, keys)) {
+                row.found = std::move(known);
+            } else {
+                // Each value carries its kind and length: joined, they stay apart.
+                std::string joined;
+                for (const std::string& key : keys) joined += key;
+                const auto [at, fresh] = setOf_.try_emplace(std::move(joined), -1);
+                if (fresh) {
+                    at->second = batch_.addLookup(context_.ZQryBusca);
+                    if (at->second < 0) {
+                        setOf_.erase(at);
+                        return BatchStep::Alone;
+                    }
+                    setKeys_.push_back(std::move(keys));
+                }
+                row.set = at->second;
+            }
+        }
+        row.insert = context_.ZQry_Firebird.saveValues();
+        ++toSend_;
+        return BatchStep::Send;
+    }
+
+    // The lookups the rows in hand wait for, found in one round trip and
+    // kept; a row whose lookup the block could not answer goes alone, where
+    // the row-by-row path meets what stopped it.
+    void answerLookups() {
+        if (setKeys_.empty()) return;
+        const RowLookup& lookup = *transfer_.lookup;
+        std::vector<std::optional<FoundRow>> answers(setKeys_.size());
+        try {
+            std::vector<LookupAnswer> found = batch_.findLookups();
+            for (std::size_t i = 0; i < found.size() && i < answers.size(); ++i) {
+                answers[i] = FoundRow::of(std::move(found[i]), context_.ZQryBusca, lookup.columns, context_.regional);
+                context_.lookups.learn(lookup, setKeys_[i], *answers[i]);
+            }
+        } catch (const std::exception& error) {
+            setKeys_.clear();
+            setOf_.clear();
+            if (targetFailureOf(error) != TargetFailure::Row) throw;
+        }
+        // Each row keeps its own answer: the memory may forget it at its bound.
+        for (PendingRow& row : pending_) {
+            if (row.set < 0) continue;
+            if (const auto& answer = answers[static_cast<std::size_t>(row.set)]) row.found = *answer;
+            else row.step = BatchStep::Alone;
+            row.set = -1;
+        }
+        setKeys_.clear();
+        setOf_.clear();
+    }
+
+    // The row with the keys its lookup found, decided as the row-by-row path
+    // decides it: left out, or into the block (alone when it cannot go in).
+    BatchStep intoBlock(PendingRow& row) {
+        TargetCommand& insert = context_.ZQry_Firebird;
+        try {
+            insert.clearSql();
+            for (std::string_view line : transfer_.inserts[static_cast<std::size_t>(row.kind)]) insert.addLine(line);
+            insert.restoreValues(std::move(row.insert));
+            if (const RowLookup* lookup = transfer_.lookup) {
+                const FoundRow& found = *row.found;
+                if (lookup->found && !lookup->found(found)) {
+                    row.note.problem = leaveOut(*lookup, row.counted);
+                    return BatchStep::Skipped;
+                }
+                lookup->takeKeys(found, insert, row.kind);
+                if (lookup->markOf) row.mark = lookup->markOf(found, row.kind);
+            }
+        } catch (const std::exception&) {
+            // The row-by-row path meets the same error inside its guard.
+            return BatchStep::Alone;
+        }
+        return batch_.add(row.kind, insert, nullptr) ? BatchStep::Send : BatchStep::Alone;
+    }
+
+    // Settles the batch that is out, then sends the rows in hand; waits for
+    // them too when `wait`. Where a failed row ends the chain, the rows after
+    // one that goes alone stay in hand. A value when the chain ended there.
     std::optional<TransferEnd> dispatch(bool wait) {
         if (auto end = settleOut()) return end;
+        answerLookups();
+        std::size_t going = 0;
+        while (going < pending_.size()) {
+            PendingRow& row = pending_[going++];
+            if (row.step == BatchStep::Send) row.step = intoBlock(row);
+            if (row.step == BatchStep::Alone && rows_.stopsAtFailure) break;
+        }
         batch_.start();
-        out_.swap(pending_);
-        pending_.clear();
-        return wait ? settleOut() : std::nullopt;
+        out_.assign(std::make_move_iterator(pending_.begin()),
+                    std::make_move_iterator(pending_.begin() + static_cast<std::ptrdiff_t>(going)));
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(going));
+        toSend_ = static_cast<std::size_t>(
+            std::count_if(pending_.begin(), pending_.end(), [](const PendingRow& r) { return r.step == BatchStep::Send; }));
+        return wait || !pending_.empty() ? settleOut() : std::nullopt;
     }
 
     // The source keeps the rows from the oldest one that a batch in hand may
@@ -156,8 +257,9 @@ private:
     // Everything read is sent and settled.
     std::optional<TransferEnd> sendPending() {
         if (auto end = settleOut()) return end;
-        if (pending_.empty()) return std::nullopt;
-        return dispatch(true);
+        while (!pending_.empty())
+            if (auto end = dispatch(true)) return end;
+        return std::nullopt;
     }
 
     // Waits for the batch that is out and settles every one of its rows in
@@ -222,7 +324,6 @@ private:
         for (auto outcome : outcomes)
             if (outcome == TargetBatch::Outcome::Written) ++settledByBlock;
         if (settledByBlock) context_.commits.rowsDone(settledByBlock, 0);
-        const std::vector<int> marks = refused ? std::vector<int>() : batch_.marks();
 
         // The rows read since are set up already: the source and the state
         // go back to where they were once these rows are settled.
@@ -242,8 +343,8 @@ private:
                     counts_ += row.counted;
                     ++counts_.written;
                     // Written without something its lookup did not find: listed.
-                    if (index < marks.size() && marks[index] != 0 && transfer_.lookup && transfer_.lookup->warning) {
-                        reportListed(row, RowNote{transfer_.lookup->warning(marks[index], counts_), {}, {}}, false);
+                    if (row.mark != 0 && transfer_.lookup && transfer_.lookup->warning) {
+                        reportListed(row, RowNote{transfer_.lookup->warning(row.mark, counts_), {}, {}}, false);
                     }
                     if (context_.report) {
                         context_.Sql_Access.moveTo(row.at);
@@ -251,17 +352,9 @@ private:
                     }
                     continue;
                 }
-                if (outcome == TargetBatch::Outcome::LeftOut) {
-                    // Only a table whose block may leave a row out knows how
-                    // to count one; for any other the answer cannot be right.
-                    if (!transfer_.lookup || transfer_.lookup->leaveOutInBlock.empty())
-                        throw BlockAnswerError(context_.ZQry_Firebird.name() +
-                                               ": the block left out a row of a table whose rows it never leaves out");
-                    counts_ += row.counted;
-                    ++counts_.skipped;
-                    reportListed(row, RowNote{leaveOut(*transfer_.lookup, counts_), {}, {}}, true);
-                    continue;
-                }
+                // Rows are left out on this side only: the answer cannot be right.
+                if (outcome == TargetBatch::Outcome::LeftOut)
+                    throw BlockAnswerError(context_.ZQry_Firebird.name() + ": the block left out a row it was sent to write");
             } else if (row.step == BatchStep::Skipped) {
                 counts_ += row.counted;
                 ++counts_.skipped;
@@ -332,6 +425,11 @@ private:
     std::size_t capacity_ = 1;
     bool told_ = false;
     std::vector<PendingRow> pending_;  // read and set up, not sent yet
+    std::size_t toSend_ = 0;           // of them, those to send
+    // The sets of lookup values the rows in hand wait for: by their values
+    // joined, and each part's values (the answers are kept under them).
+    std::unordered_map<std::string, int> setOf_;
+    std::vector<LookupMemory::Keys> setKeys_;
     std::vector<PendingRow> out_;      // in the batch that is out
 };
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "common/sql_name.h"
+#include "db/target_batch.h"
 #include "db/target_statement.h"
 #include "transfer/row_lookup.h"
 
@@ -42,12 +43,37 @@ FoundRow FoundRow::of(const TargetQuery& query, std::span<const FoundColumn> col
     return row;
 }
 
-std::optional<FoundRow> LookupMemory::recall(const RowLookup& lookup, const TargetStatement& query) const {
-    if (lookup.parts.empty() || parts_.size() != lookup.parts.size()) return std::nullopt;
+FoundRow FoundRow::of(LookupAnswer answer, const TargetQuery& query, std::span<const FoundColumn> columns,
+                      const RegionalSettings& settings) {
     FoundRow row;
     row.query_ = query.name();
+    row.empty_ = !answer.found;
+    for (std::size_t i = 0; i < columns.size() && i < answer.columns.size(); ++i) {
+        Column column{columns[i].column, answer.columns[i], std::move(answer.texts[i])};
+        column.value.settings = &settings;
+        row.columns_.push_back(std::move(column));
+    }
+    return row;
+}
+
+LookupMemory::Keys LookupMemory::keysOf(const RowLookup& lookup, const TargetStatement& query) {
+    Keys keys;
+    for (const LookupPart& part : lookup.parts) keys.push_back(keyOf(part, query));
+    return keys;
+}
+
+std::optional<FoundRow> LookupMemory::recall(const RowLookup& lookup, const TargetStatement& query) const {
+    if (lookup.parts.empty() || parts_.size() != lookup.parts.size()) return std::nullopt;
+    std::optional<FoundRow> row = recall(lookup, keysOf(lookup, query));
+    if (row) row->query_ = query.name();
+    return row;
+}
+
+std::optional<FoundRow> LookupMemory::recall(const RowLookup& lookup, const Keys& keys) const {
+    if (lookup.parts.empty() || parts_.size() != lookup.parts.size()) return std::nullopt;
+    FoundRow row;
     for (std::size_t i = 0; i < lookup.parts.size(); ++i) {
-        const auto found = parts_[i].find(keyOf(lookup.parts[i], query));
+        const auto found = parts_[i].find(keys[i]);
         if (found == parts_[i].end()) return std::nullopt;
         const Answer& answer = found->second;
         // No row for the FROM table: no row at all.
@@ -72,15 +98,19 @@ std::optional<FoundRow> LookupMemory::recall(const RowLookup& lookup, const Targ
 
 void LookupMemory::learn(const RowLookup& lookup, const TargetStatement& query, const FoundRow& found) {
     if (lookup.parts.empty()) return;
+    learn(lookup, keysOf(lookup, query), found);
+}
+
+void LookupMemory::learn(const RowLookup& lookup, const Keys& keys, const FoundRow& found) {
+    if (lookup.parts.empty()) return;
     parts_.resize(lookup.parts.size());
-    const LookupPart& from = lookup.parts.front();
     auto keep = [this](std::size_t part, std::string key, Answer answer) {
         auto& answers = parts_[part];
         if (answers.size() >= most_) answers.clear();
         answers.emplace(std::move(key), std::move(answer));
     };
     if (found.empty()) {
-        keep(0, keyOf(from, query), Answer{false, found.columns_});
+        keep(0, keys.front(), Answer{false, found.columns_});
         return;
     }
     for (std::size_t i = 0; i < lookup.parts.size(); ++i) {
@@ -90,7 +120,7 @@ void LookupMemory::learn(const RowLookup& lookup, const TargetStatement& query, 
             for (const FoundRow::Column& c : found.columns_)
                 if (c.name == f.column) answer.columns.push_back(c);
         }
-        keep(i, keyOf(lookup.parts[i], query), std::move(answer));
+        keep(i, keys[i], std::move(answer));
     }
 }
 

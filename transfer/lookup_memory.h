@@ -32,6 +32,8 @@ namespace carrelo {
 
 class TargetQuery;
 class TargetStatement;
+struct LookupAnswer;
+struct RegionalSettings;
 struct FoundColumn;
 struct RowLookup;
 
@@ -47,6 +49,10 @@ public:
 
     // The first row of `query`, for `columns`.
     static FoundRow of(const TargetQuery& query, std::span<const FoundColumn> columns);
+    // What a lookup found ahead of its rows (TargetBatch::findLookups), for
+    // `columns` as `query` would have read it.
+    static FoundRow of(LookupAnswer answer, const TargetQuery& query, std::span<const FoundColumn> columns,
+                       const RegionalSettings& settings);
 
 private:
     friend class LookupMemory;
@@ -68,11 +74,19 @@ public:
     static constexpr std::size_t kMostPerPart = 16384;
     explicit LookupMemory(std::size_t mostPerPart = kMostPerPart) : most_(mostPerPart) {}
 
-    // The row found for the lookup whose parameters are set on `query`, when
-    // every part of it was answered before.
+    // The values of each part's parameters as they are set on `query`, as
+    // sent: what the answers are kept under.
+    using Keys = std::vector<std::string>;
+    static Keys keysOf(const RowLookup& lookup, const TargetStatement& query);
+
+    // The row found for the lookup whose parameters are set on `query` (or
+    // whose parts' values are `keys`), when every part of it was answered before.
     std::optional<FoundRow> recall(const RowLookup& lookup, const TargetStatement& query) const;
-    // Keeps what `found` says of each part, for the parameters set on `query`.
+    std::optional<FoundRow> recall(const RowLookup& lookup, const Keys& keys) const;
+    // Keeps what `found` says of each part, for the parameters set on `query`
+    // (or the parts' values `keys`).
     void learn(const RowLookup& lookup, const TargetStatement& query, const FoundRow& found);
+    void learn(const RowLookup& lookup, const Keys& keys, const FoundRow& found);
     void forget();
 
     // Answers kept, all parts together.

@@ -47,13 +47,12 @@ struct MigrationOptions {
     std::string reportPath;
     // How long the attachment waits for a server that does not answer.
     int connectTimeoutSeconds = 30;
-    // False sends the rows one by one through the embedded engine however
-    // often the run commits: with no round trip to save, a prepared INSERT
-    // per row measured faster there than blocks for every table (the
-    // benchmark's L1_embedded against L_embedded). Not yet the default: the
-    // window's and the runner's runs through the embedded engine still
-    // send batches as the settings' commit interval asks.
-    bool batchesWhenEmbedded = true;
+    // Through the embedded engine the rows go one by one however often the
+    // run commits: with no round trip to save, a prepared INSERT per row
+    // measured faster there than blocks for every table (README, "The
+    // benchmark"). True sends them in batches there too, as through a server
+    // (the tests of what a batch does, which run on the embedded engine).
+    bool batchesWhenEmbedded = false;
 };
 
 // A table's counts in the run's summary: written counts rows whose commit

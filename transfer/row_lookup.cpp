@@ -21,23 +21,6 @@ std::vector<std::string> lookupSelect(std::span<const FoundColumn> columns, Line
     return lines;
 }
 
-std::string lookupInto(const RowLookup& lookup) {
-    std::string into;
-    for (const FoundColumn& c : lookup.columns) {
-        if (!into.empty()) into += ", ";
-        into += ":FOUND_" + std::string(c.column);
-    }
-    return into;
-}
-
-std::vector<std::string> blockLocals(const RowLookup& lookup) {
-    std::vector<std::string> locals(lookup.keyLocals.begin(), lookup.keyLocals.end());
-    for (const FoundColumn& c : lookup.columns)
-        locals.push_back("FOUND_" + std::string(c.column) + " TYPE OF COLUMN " + std::string(c.table) + '.' +
-                         std::string(c.column));
-    return locals;
-}
-
 void setUpLookup(const RowLookup& lookup, TransferContext& context) {
     const std::string number = context.Sql_Access.field(lookup.numberColumn).asText();
     lookup.setUp(context, lookupNumberOrThrow(number, context.regional));
@@ -70,13 +53,6 @@ RowResult markedWhenWritten(const RowLookup& lookup, const FoundRow& found, int 
     const int mark = lookup.markOf(found, kind);
     if (mark == 0) return result;
     return RowResult::writtenWithWarning(lookup.warning(mark, counts));
-}
-
-std::string blockPrelude(const RowLookup& lookup) {
-    std::string prelude(lookup.leaveOutInBlock);
-    if (!prelude.empty()) prelude += '\n';
-    prelude += lookup.takeKeysInBlock;
-    return prelude;
 }
 
 }  // namespace carrelo

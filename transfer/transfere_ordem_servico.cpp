@@ -104,8 +104,7 @@ std::string rowPart(const TransferContext& context) {
 // that do not involve the client: a missing brand or type still finds the
 // client.
 constexpr FoundColumn kFound[] = {
-    {"T", "TP_ID", "TIPOPRODUTO"}, {"T", "TP_DESCRICAO", "TIPOPRODUTO"}, {"M", "MA_ID", "MARCAS"},
-    {"M", "MA_NOME", "MARCAS"},    {"C", "CLI_ID", "CLIENTES"},         {"C", "CLI_COD", "CLIENTES"},
+    {"T", "TP_ID"}, {"T", "TP_DESCRICAO"}, {"M", "MA_ID"}, {"M", "MA_NOME"}, {"C", "CLI_ID"}, {"C", "CLI_COD"},
 };
 constexpr std::string_view kLookupFrom[] = {
     "from CLIENTES C",
@@ -120,14 +119,6 @@ constexpr std::string_view kClientParameters[] = {"CLI_COD"};
 constexpr std::string_view kBrandParameters[] = {"MA_CHAVE", "MA_TEXTO", "MA_PREFERIDA"};
 constexpr std::string_view kTypeParameters[] = {"TP_CHAVE", "TP_TEXTO", "TP_PREFERIDA"};
 constexpr LookupPart kParts[] = {{"C", kClientParameters}, {"M", kBrandParameters}, {"T", kTypeParameters}};
-
-// In the block: the keys the INSERT takes (the first row found goes into
-// the FOUND_ locals).
-constexpr std::string_view kKeyLocals[] = {
-    "OS_IDCLI TYPE OF COLUMN ORDEMSERVICO.OS_IDCLI",
-    "OS_IDTIPO TYPE OF COLUMN ORDEMSERVICO.OS_IDTIPO",
-    "OS_IDMARCA TYPE OF COLUMN ORDEMSERVICO.OS_IDMARCA",
-};
 
 // Puts the lookup of the row's client (by its code, a number), brand and type on ZQryBusca.
 void putLookup(TransferContext& context, double code) {
@@ -170,13 +161,10 @@ constexpr RowLookup kLookup{
     .parts = kParts,
     .numberColumn = "codcliente",
     .setUp = putLookup,
-    .keyLocals = kKeyLocals,
     .found = clientFound,
-    .leaveOutInBlock = "IF (FOUND_CLI_ID IS NULL) THEN OUTCOME = 1;",
     .leftOutCount = &TableCounts::clientNotFound,
     .leftOutAs = RowProblem::ClientNotFound,
     .takeKeys = takeKeys,
-    .takeKeysInBlock = "OS_IDCLI = FOUND_CLI_ID; OS_IDTIPO = FOUND_TP_ID; OS_IDMARCA = FOUND_MA_ID;",
 };
 
 // ---- The order's own values ----
@@ -249,7 +237,9 @@ RowResult orderRow(TransferContext& context, TableCounts& counts) {
     return RowResult::written();
 }
 
-// In a batch, the block runs the lookup (kLookup) and takes the keys itself.
+// In a batch: the lookup set up on ZQryBusca and the row's own values on
+// ZQry_Firebird; the batched path answers the lookup and takes the keys
+// (kLookup) as the row-by-row path does.
 BatchRow orderInBatch(TransferContext& context, TableCounts& counts) {
     if (const RowDecision decision = decideOrder(context, counts); decision.leftOut)
         return {.step = BatchStep::Skipped, .skipped = *decision.leftOut};

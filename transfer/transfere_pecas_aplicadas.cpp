@@ -101,10 +101,10 @@ void setOwnStockParameters(TransferContext& context, TargetCommand& command) {
 // key or the text as the products' transfer stored it (the key's match
 // first), or once with no product.
 constexpr FoundColumn kFound[] = {
-    {"O", "OS_ID", "ORDEMSERVICO"},
-    {"O", "OS_CODORDEM", "ORDEMSERVICO"},
-    {"P", "PRO_ID", "PRODUTOS"},
-    {"P", "PRO_DESCRICAO", "PRODUTOS"},
+    {"O", "OS_ID"},
+    {"O", "OS_CODORDEM"},
+    {"P", "PRO_ID"},
+    {"P", "PRO_DESCRICAO"},
 };
 constexpr std::string_view kLookupFrom[] = {
     "from ORDEMSERVICO O",
@@ -117,14 +117,6 @@ constexpr std::string_view kLookupFrom[] = {
 constexpr std::string_view kOrderParameters[] = {"OS_CODORDEM"};
 constexpr std::string_view kProductParameters[] = {"PRO_CHAVE", "PRO_TEXTO", "PRO_PREFERIDA"};
 constexpr LookupPart kParts[] = {{"O", kOrderParameters}, {"P", kProductParameters}};
-
-// In the block: the keys the INSERTs take (the first row found goes into
-// the FOUND_ locals).
-constexpr std::string_view kKeyLocals[] = {
-    "PEM_IDOS TYPE OF COLUMN PECASMANUAL.PEM_IDOS",
-    "PEE_IDOS TYPE OF COLUMN PECASESTOQUE.PEE_IDOS",
-    "PEE_IDPROD TYPE OF COLUMN PECASESTOQUE.PEE_IDPROD",
-};
 
 // Puts the lookup of the part's order (by its number) and product on ZQryBusca.
 void putLookup(TransferContext& context, double order) {
@@ -185,16 +177,9 @@ constexpr RowLookup kLookup{
     .parts = kParts,
     .numberColumn = "codos",
     .setUp = putLookup,
-    .keyLocals = kKeyLocals,
     .found = nullptr,
-    .leaveOutInBlock = {},
     .takeKeys = takeKeys,
-    .takeKeysInBlock = "PEM_IDOS = COALESCE(FOUND_OS_ID, 0); PEE_IDOS = PEM_IDOS;\n"
-                       "PEE_IDPROD = COALESCE(FOUND_PRO_ID, 0);\n"
-                       "IF (FOUND_PRO_ID IS NOT NULL) THEN PEE_DESCRICAO = FOUND_PRO_DESCRICAO;",
     .markOf = markOf,
-    .markInBlock = "IF (FOUND_OS_ID IS NULL) THEN OUTCOME = -1;\n"
-                   "IF (ROW_KIND = 1 AND FOUND_PRO_ID IS NULL) THEN OUTCOME = OUTCOME - 2;",
     .warning = warningOf,
 };
 
@@ -233,7 +218,9 @@ RowResult partRow(TransferContext& context, TableCounts& counts) {
     return markedWhenWritten(kLookup, found, kind, counts, std::move(result));
 }
 
-// In a batch, the block runs the lookup (kLookup) and takes the keys itself.
+// In a batch: the lookup set up on ZQryBusca and the row's own values on
+// ZQry_Firebird; the batched path answers the lookup and takes the keys
+// (kLookup) as the row-by-row path does.
 BatchRow partInBatch(TransferContext& context, TableCounts& counts) {
     const RowDecision decision = decidePart(context, counts);
     if (decision.leftOut) return {.step = BatchStep::Skipped, .skipped = *decision.leftOut};

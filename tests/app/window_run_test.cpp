@@ -236,14 +236,16 @@ TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
               (Rows{{"1"}, {"2"}}));
 }
 
-// With commit_every set in the settings file the rows go in batches: a close
-// is heard after the batch in hand, which here holds every client (the one
-// refused aside), where a run row by row stops after the second.
+// With commit_every set in the settings file the rows go in batches (through
+// the embedded engine when asked to, as through a server): a close is heard
+// after the batch in hand, which here holds every client (the one refused
+// aside), where a run row by row stops after the second.
 TEST_F(WindowRun, TheSettingsCommitIntervalSendsTheRowsInBatches)
 {
     refuseClient(3);
     WindowEnvironment environment = op_.environment();
     environment.repaintIntervalMs = 0;
+    environment.migrationOptions.batchesWhenEmbedded = true;
     Settings settings;
     settings.commitEvery = 1000;
     TfrmCarrelo& window = open(std::move(environment), target_, settings);
@@ -268,7 +270,9 @@ TEST_F(WindowRun, ATableWhoseBlockDoesNotPrepareIsOneStatusLine)
     }
     Settings settings;
     settings.commitEvery = 1000;
-    open(op_.environment(), target_, settings);
+    WindowEnvironment environment = op_.environment();
+    environment.migrationOptions.batchesWhenEmbedded = true;  // in batches, as through a server
+    open(std::move(environment), target_, settings);
     press();
 
     const QStringList lines = statusLines(*window_);

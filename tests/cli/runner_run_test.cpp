@@ -127,6 +127,8 @@ TEST_F(Runner, OnATerminalAProgressLineGoesToStandardErrorAndIsClearedAgain) {
 TEST_F(Runner, CtrlCStopsAtARowBoundaryWithWhatWasWrittenCommitted) {
     const auto target = newTarget();
     cli::CliEnvironment e = environment();
+    // In batches, as through a server: the stop is heard at a batch's end.
+    e.options.batchesWhenEmbedded = true;
     int polls = 0;
     // Polled while connecting too: counted from the first table's rows on.
     e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
@@ -208,7 +210,9 @@ TEST_F(Runner, ATableWhoseBlockDoesNotPrepareIsOneLineOnStandardError) {
         db.execute("alter table CLIENTES drop CLI_SITE");
         db.execute("alter table CLIENTES add CLI_SITE computed by ('x')");
     }
-    ASSERT_EQ(runCli({targetOption(), "--commit-every", "1000", tiny().string(), target.string()}, environment()),
+    cli::CliEnvironment e = environment();
+    e.options.batchesWhenEmbedded = true;  // in batches, as through a server
+    ASSERT_EQ(runCli({targetOption(), "--commit-every", "1000", tiny().string(), target.string()}, e),
               cli::kRowsFailed);
     int said = 0, boxes = 0;
     for (const std::string& line : linesOf(err.str())) {

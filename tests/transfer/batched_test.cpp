@@ -114,6 +114,51 @@ TEST_F(BatchedRows, ABlockTheServerDoesNotPrepareIsSaidOnceAndTheRowsGoOneByOne)
     EXPECT_EQ(batched.summary.at(1).written, 1);
 }
 
+// Each block carries the keys its rows' lookups found: some rows answered
+// from the earlier batches, others looked up ahead of their block (the same
+// values twice in one block, values that find nothing, texts the target
+// holds equal to another but sent differently), all as row by row.
+TEST_F(BatchedRows, BlocksCarryTheKeysFoundBeforeAndAheadAsRowByRowFindsThem) {
+    SourceFixture s;
+    for (int c = 1; c <= 3; ++c) s.row("cliente", {{"codcliente", number(c)}, {"nomecliente", text("Cliente")}});
+    s.row("porcentecnico", {{"codtipo", number(1)}, {"tipo", text("TV")}});
+    s.row("marcaproduto", {{"codmarca", number(1)}, {"marcaaparelho", text("Philco")}});
+    s.row("produto", {{"codpeca", text("A")}, {"descricao", text("Fusível")}});
+    struct Order {
+        int client;
+        const char* type;
+        const char* brand;
+    };
+    // Blocks of four: the first looks everything up (client 1 twice), the
+    // second and third mix what the first found with what is new.
+    const Order orders[] = {{1, "TV", "Philco"}, {9, "TV", "Philco"}, {1, "TV", "Philco"}, {2, "TV ", "Philco"},
+                            {1, "TV", "Philco"}, {2, "Som", "Sony"},  {9, "Som", "Sony"},  {3, "TV  ", "Philco "},
+                            {2, "TV", "Sony"},   {1, "TV", "Philco"}};
+    int os = 0;
+    for (const Order& o : orders) {
+        ++os;
+        s.row("ordemservico", {{"codcliente", number(o.client)}, {"codos", number(os)}, {"tipo", text(o.type)},
+                               {"marca", text(o.brand)}});
+    }
+    // Parts of written orders and of left-out ones (no order), with and
+    // without their product, the same order's parts together.
+    const int partsOf[] = {1, 1, 2, 3, 3, 4, 7, 8, 8, 10, 99};
+    for (int order : partsOf) {
+        s.row("pecasaplicadas", {{"codos", number(order)}, {"codpeca", text(order % 2 ? "A" : "0000")},
+                                 {"descricao", text(order % 3 ? "Fusível" : "Tela")}});
+    }
+    const auto path = write(s, "keys.mdb");
+    const RunResult rowByRow = runWith(path, 1);
+    for (int every : {4, 3, 1000}) {
+        SCOPED_TRACE(every);
+        const RunResult batched = runWith(path, every);
+        expectSame(batched, rowByRow);
+        EXPECT_TRUE(batched.oneByOne.empty()) << batched.oneByOne.front();
+    }
+    // Orders 2 and 7 found no client.
+    EXPECT_EQ(rowByRow.tables.at("ORDEMSERVICO").size(), 8u);
+}
+
 TEST_F(BatchedRows, BlocksArePreparedOncePerNumberOfRowsWhateverTheRows) {
     // Batches of three and a last one of one row, for 7 rows as for 70.
     std::vector<std::uint64_t> prepared;

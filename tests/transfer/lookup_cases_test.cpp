@@ -1,8 +1,8 @@
 // The lookups of the service orders (client, device type, brand) and of the
 // applied parts (service order, product), case by case, each run both ways
-// against a real target: row by row, where C++ takes what ZQryBusca found,
-// and in batches, where the block's PSQL does. Both must write what the case
-// expects, and the same as each other.
+// against a real target: row by row, where ZQryBusca finds it, and in
+// batches, where a block of lookups ahead of the INSERTs does. Both must
+// write what the case expects, and the same as each other.
 #include <gtest/gtest.h>
 
 #include <functional>

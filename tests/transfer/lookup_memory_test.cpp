@@ -17,8 +17,7 @@ namespace {
 
 // A client by its code beside a brand by its name, as the orders' lookup
 // joins them.
-constexpr FoundColumn kColumns[] = {{"M", "MA_ID", "MARCAS"}, {"M", "MA_NOME", "MARCAS"},
-                                    {"C", "CLI_ID", "CLIENTES"}, {"C", "CLI_COD", "CLIENTES"}};
+constexpr FoundColumn kColumns[] = {{"M", "MA_ID"}, {"M", "MA_NOME"}, {"C", "CLI_ID"}, {"C", "CLI_COD"}};
 constexpr std::string_view kFrom[] = {"from CLIENTES C", "left join MARCAS M on M.MA_NOME = :MARCA",
                                       "where C.CLI_COD = :CLI_COD"};
 constexpr std::string_view kClient[] = {"CLI_COD"};
@@ -29,11 +28,8 @@ const RowLookup kLookup{.columns = kColumns,
                         .parts = kParts,
                         .numberColumn = {},
                         .setUp = nullptr,
-                        .keyLocals = {},
                         .found = nullptr,
-                        .leaveOutInBlock = {},
-                        .takeKeys = nullptr,
-                        .takeKeysInBlock = {}};
+                        .takeKeys = nullptr};
 
 std::string shown(const FoundRow& row) {
     std::string text = row.empty() ? "none:" : "row:";
