@@ -177,7 +177,7 @@ bool endsWithHtml(std::string path) {
 
 std::string usageText() {
     return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N | --single-transaction]\n"
-           "                   [--append] [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
+           "                   [--append | --resume] [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
            "\n"
            "Migrates the old workshop database SOURCE.mdb (Access) into the new\n"
            "database TARGET.fdb (Firebird), table by table, as the window does.\n"
@@ -192,6 +192,10 @@ std::string usageText() {
            "                     that ends early (error, lost connection, Ctrl+C) keeps nothing\n"
            "  --append           transfer into a target that already holds records (duplicating\n"
            "                     them); without it such a target is refused\n"
+           "  --resume           continue a run into TARGET.fdb that did not finish (stopped,\n"
+           "                     killed, power lost, server lost): every row it did not commit\n"
+           "                     is written, none twice, as if it had never stopped; SOURCE.mdb\n"
+           "                     must be the very file it read\n"
            "  --report PATH.html write the run report (every row not written, and why) to\n"
            "                     PATH.html and PATH.csv instead of the documents folder\n"
            "  --no-report        write no run report\n"
@@ -258,6 +262,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (name == "--single-transaction" || name == "--append") {
             if (hasValue) throw std::invalid_argument(name + " takes no value");
             (name == "--append" ? line.append : line.singleTransaction) = true;
+        } else if (name == "--resume") {
+            if (hasValue) throw std::invalid_argument("--resume takes no value");
+            line.resume = true;
         } else if (name.find("password") != std::string::npos || name == "-p") {
             // Never echo what followed: it may be the password itself.
             throw std::invalid_argument(
@@ -270,6 +277,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (embedded && hostGiven) throw std::invalid_argument("--embedded and --host exclude each other");
     if (line.noReport && !line.report.empty()) throw std::invalid_argument("--report and --no-report exclude each other");
     if (embedded) line.host.clear();
+    if (line.resume && (line.append || line.singleTransaction)) {
+        // A continued run asks nothing, and keeps what it commits as it goes.
+        throw std::invalid_argument(std::string("--resume and ") + (line.append ? "--append" : "--single-transaction") +
+                                    " exclude each other");
+    }
     if (line.commitEveryGiven && line.singleTransaction) {
         throw std::invalid_argument("--commit-every and --single-transaction exclude each other");
     }
@@ -360,6 +372,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     options.writeReport = !line.noReport;
     if (!line.report.empty()) options.reportPath = line.report;
     options.singleTransaction = line.singleTransaction;
+    options.resume = line.resume;
     ConsolePort port(out, err, environment.progressOnTerminal, line.append, environment.interrupted);
     bool complete = false, rolledBack = false;
     std::vector<TableSummary> summary;
@@ -385,11 +398,13 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return kRolledBack;
     }
     if (port.stopped() && !port.generalError()) {
-        err << "Stopped; every row written so far is committed.\n" << std::flush;
+        err << "Stopped; every row written so far is committed. carrelo-cli --resume continues the run.\n"
+            << std::flush;
         return kInterrupted;
     }
     if (!complete) return kRunError;
-    return port.rowErrors() > 0 ? kRowsFailed : kComplete;
+    // A continued run's summary holds the rows its interrupted part failed too.
+    return port.rowErrors() > 0 || totalOf(summary, "total").failed > 0 ? kRowsFailed : kComplete;
 }
 
 CliEnvironment CliEnvironment::fromSystem() {

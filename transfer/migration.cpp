@@ -16,6 +16,7 @@
 #include "platform/utf8_path.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
+#include "transfer/progress_record.h"
 #include "transfer/run_report.h"
 #include "transfer/source_check.h"
 #include "transfer/transfer_context.h"
@@ -77,6 +78,10 @@ std::string recordsHeldText(const std::vector<std::pair<std::string, std::int64_
     }
     text += "\nTransferir novamente duplicará estes registros.\n\nDeseja continuar mesmo assim?";
     return text;
+}
+
+std::string resumeRefused(const std::string& database, const std::string& why) {
+    return "The run into " + database + " cannot be continued: " + why;
 }
 
 std::string withFullStop(std::string text) {
@@ -170,6 +175,14 @@ struct Migration::State {
     std::filesystem::path reportProblemPath;  // the file or folder that could not be written
     // The target file the run attached to, when it is on this machine.
     std::optional<FileIdentity> targetFile;
+
+    // The run's progress in the target (null until the run knows it writes
+    // rows), the point an interrupted run reached when this one continues
+    // it, and where the rows of the table in hand stand at a commit.
+    std::optional<ProgressRecord> record;
+    bool recording = false;
+    std::optional<SavedPoint> resumeFrom;
+    std::function<std::optional<TablePoint>()> pointInTable;
 
     void openReport(const RunInputs& inputs) {
         report.reset();
@@ -340,8 +353,10 @@ struct Migration::State {
         watchTargetFile(inputs);
         // Part of attaching, not of the transfer: not among the statements the run prepares.
         requireTargetTables(inputs);
+        record.emplace(target, regional);
+        const std::optional<UnfinishedRun> unfinished = record->read();
         preparedAtStart = target.statementsPrepared();
-        reserveTargetTables(inputs);
+        reserveTargetTables(inputs, unfinished.has_value());
         commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
         port.AdicionaStatus("Conectado ao Firebird 2.5");
         const std::string server = target.server().describe();
@@ -355,7 +370,25 @@ struct Migration::State {
         port.AdicionaStatus("Conectado Ms Access");
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;
-        if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
+        if (options.resume) {
+            takeUpUnfinished(inputs, unfinished);
+        } else if (!goOnWithRecordsHeld()) {
+            return TransferEnd::Stopped;
+        }
+        if (!resumeFrom) {
+            beginRecord(inputs, unfinished.has_value());
+        } else {
+            // The report covers the whole migration: first the rows the
+            // interrupted part listed.
+            for (ReportedRow& row : record->listed()) {
+                if (report) report->row(std::move(row));
+            }
+        }
+        if (!options.singleTransaction) {
+            commits->beforeEachCommit([this] { writeProgress(); });
+            commits->mayFlushWhen([this] { return pointKnown(); });
+            recording = true;
+        }
 
         TransferContext context{
             .port = port,
@@ -374,16 +407,104 @@ struct Migration::State {
             .summary = summary,
             .report = report ? &*report : nullptr,
             .checkTarget = [this, database = inputs.firebirdPath] { checkTargetFile(database); },
+            .pointInTable = pointInTable,
+            .resume = resumeFrom ? &*resumeFrom : nullptr,
+            .keepListed = recording ? std::function<void(const ReportedRow&)>(
+                                          [this](const ReportedRow& row) { record->list(row); })
+                                    : nullptr,
+            .rowPhase = RowPhase::Between,
+            .beforeRow = std::nullopt,
         };
         return runChain(context);
+    }
+
+    // What a continued run starts from: the unfinished run of this source
+    // that the target holds. Anything else is refused, before a row is written.
+    void takeUpUnfinished(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
+        const std::string& database = inputs.firebirdPath;
+        if (!unfinished) {
+            const auto held = rowsHeld();
+            if (std::any_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; })) {
+                throw std::runtime_error(resumeRefused(
+                    database, "it holds records, but no unfinished run of this program; nothing was written"));
+            }
+            // Stopped before its first commit: nothing of it is there, and
+            // the run starts from the beginning.
+            port.AdicionaStatus("Nenhuma transferência interrompida neste banco de dados: começando do início.");
+            return;
+        }
+        if (unfinished->singleTransaction) {
+            throw std::runtime_error(resumeRefused(
+                database, "the interrupted run was one transaction (--single-transaction), so nothing of it was "
+                          "kept; run it again from the beginning, without --resume"));
+        }
+        if (sourceFingerprint(inputs.accessPath) != unfinished->fingerprint) {
+            throw std::runtime_error(resumeRefused(
+                database, "the source file " + inputs.accessPath +
+                              " is not the one the interrupted run read (another file, or the same file changed "
+                              "since); nothing was written"));
+        }
+        if (unfinished->state.empty()) return;  // no row of it was committed: from the beginning
+        std::optional<SavedPoint> saved = readProgressText(unfinished->state);
+        const auto chain = tableTransfers();
+        bool matches = saved && !saved->point.tables.empty() && saved->point.tables.size() <= chain.size();
+        for (std::size_t i = 0; matches && i < saved->point.tables.size(); ++i) {
+            matches = saved->point.tables[i].table == chain[i]->sourceTable;
+        }
+        if (!matches) {
+            throw std::runtime_error(resumeRefused(
+                database, std::string("its progress record (the table ") + kProgressTable +
+                              ") was not written by this version of the program; nothing was written"));
+        }
+        resumeFrom = std::move(saved);
+    }
+
+    // A new run: its progress record, committed before the first row (the
+    // table is made outside the reservation, which only names tables that exist).
+    void beginRecord(const RunInputs& inputs, bool recordExists) {
+        const std::string fingerprint = sourceFingerprint(inputs.accessPath);
+        if (!recordExists) target.reserve({});
+        record->begin(fingerprint, options.singleTransaction);
+        if (!recordExists) reserveTargetTables(inputs, true);
+    }
+
+    // Inside each commit: where the run stands, with the rows it makes permanent.
+    void writeProgress() {
+        std::optional<TablePoint> point = pointInTable ? pointInTable() : std::nullopt;
+        if (!point || summary.empty()) {
+            throw std::logic_error("a commit was asked for where the run's progress cannot be told");
+        }
+        RunPoint run;
+        run.tables = summary;
+        TableSummary& current = run.tables.back();
+        static_cast<TableCounts&>(current) = point->counts;
+        current.notCommitted = 0;
+        run.position = point->position;
+        record->write(progressText(run, point->converters));
+    }
+
+    // Whether the run's last commit may be made: a batch half settled (an
+    // error left in its middle) is no point a continued run could start from.
+    bool pointKnown() {
+        if (!recording) return true;
+        try {
+            return pointInTable && pointInTable().has_value();
+        } catch (...) {
+            return false;
+        }
     }
 
     // Two runs into one database would both write every row: the run holds
     // its tables for protected write until it ends, so a second run is
     // refused at its start while the database stays readable.
-    void reserveTargetTables(const RunInputs& inputs) {
+    void reserveTargetTables(const RunInputs& inputs, bool withRecord) {
         try {
-            target.reserve(chainTargetTables());
+            std::vector<std::string> tables = chainTargetTables();
+            if (withRecord) {
+                tables.emplace_back(kProgressTable);
+                tables.emplace_back(kListedTable);
+            }
+            target.reserve(tables);
         } catch (const std::exception& e) {
             if (!reservedElsewhere(e)) throw;
             throw std::runtime_error(inUseText(inputs.firebirdPath));
@@ -449,7 +570,7 @@ struct Migration::State {
     // transaction that ended early; the reservation released, or the
     // attachment dropped when the connection is gone, so that the next run
     // attaches anew. Returns what the general error says, if anything.
-    std::optional<std::string> endRun(std::optional<CommitPolicy>& commits, bool complete,
+    std::optional<std::string> endRun(std::optional<CommitPolicy>& commits, bool complete, bool ended,
                                       std::optional<std::string> error, TargetFailure failure) {
         bool connectionGone = failure == TargetFailure::Connection;
         if (commits) {
@@ -458,11 +579,15 @@ struct Migration::State {
                 // Nothing more is asked of a connection that is gone: the
                 // server undoes what it did not commit.
                 commits->abandon();
-            } else if (!keep) {
+            } else if (!keep || !pointKnown()) {
+                // Rows of a batch half settled go with their batch: a
+                // continued run writes them again.
                 commits->rollBack();
             } else {
                 try {
                     commits->finish();
+                    // The run has ended: nothing of ours stays in the target.
+                    if (ended && !error && record) dropRecord();
                 } catch (const std::exception& e) {
                     connectionGone = targetFailureOf(e) == TargetFailure::Connection;
                     if (!error) {
@@ -498,6 +623,20 @@ struct Migration::State {
                       std::to_string(notCommitted(summary)) + ".";
         }
         return message;
+    }
+
+    // The server drops a table only once no attachment holds it: this one
+    // has it in its metadata until it detaches. The next run attaches anew.
+    void dropRecord() {
+        record.reset();
+        dropTargetStatements();
+        const TargetParameters parameters = target.parameters;
+        target.disconnect();
+        TargetConnection own(orDefault(options.clientLibraryNames));
+        own.parameters = parameters;
+        own.connect();
+        ProgressRecord(own, regional).drop();
+        own.disconnect();
     }
 
     void disconnectAll() noexcept {
@@ -544,7 +683,11 @@ bool Migration::start(const RunInputs& inputs) {
         error = "Unknown error";
     }
     if (s.target.connected()) s.prepared = s.target.statementsPrepared() - s.preparedAtStart;
-    error = s.endRun(commits, end == TransferEnd::Done, std::move(error), failure);
+    error = s.endRun(commits, end == TransferEnd::Done, end != TransferEnd::Stopped, std::move(error), failure);
+    s.record.reset();
+    s.recording = false;
+    s.resumeFrom.reset();
+    s.pointInTable = nullptr;
     s.running = false;
     if (s.closeRequested) {
         s.disconnectAll();

@@ -29,6 +29,9 @@ struct MigrationOptions {
     // The whole run is one transaction, committed only when the chain ran to
     // its end: a run that ends early in any way leaves the target as it was.
     bool singleTransaction = false;
+    // Continue the run that did not finish into this target (the same source
+    // file), from its last commit, instead of starting one.
+    bool resume = false;
     // Client-library and driver-manager names; empty: the platform defaults.
     std::vector<std::string> clientLibraryNames;
     std::vector<std::string> driverManagerNames;

@@ -17,7 +17,7 @@ struct GoodLine {
     int commitEvery;
     std::string report = {};
     bool noReport = false;
-    bool singleTransaction = false, append = false;
+    bool singleTransaction = false, append = false, resume = false;
 };
 
 TEST(CommandLine, AcceptsTheDocumentedForms) {
@@ -34,6 +34,7 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         {{"--no-report", "a.mdb", "b.fdb"}, "localhost", 1, "", true},
         {{"--single-transaction", "a.mdb", "b.fdb"}, "localhost", 1, "", false, true, false},
         {{"a.mdb", "--append", "--embedded", "b.fdb"}, "", 1, "", false, false, true},
+        {{"--resume", "--commit-every", "50", "a.mdb", "b.fdb"}, "localhost", 50, "", false, false, false, true},
     };
     for (const GoodLine& c : cases) {
         CommandLine line = parseCommandLine(c.arguments);
@@ -45,6 +46,7 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         EXPECT_EQ(line.noReport, c.noReport);
         EXPECT_EQ(line.singleTransaction, c.singleTransaction);
         EXPECT_EQ(line.append, c.append);
+        EXPECT_EQ(line.resume, c.resume);
     }
 }
 
@@ -65,6 +67,9 @@ TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
         {"--no-report=yes", "a.mdb", "b.fdb"},
         {"--single-transaction", "--commit-every", "10", "a.mdb", "b.fdb"},
         {"--append=yes", "a.mdb", "b.fdb"},
+        {"--resume=yes", "a.mdb", "b.fdb"},
+        {"--resume", "--append", "a.mdb", "b.fdb"},  // a continued run asks nothing
+        {"--resume", "--single-transaction", "a.mdb", "b.fdb"},
         {"a.mdb", ""},  // an empty name names no file
         {"", "b.fdb"},
         {"--embedded", "--", "a.mdb", ""},

@@ -1,0 +1,294 @@
+#include "transfer/progress_record.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "db/target_connection.h"
+#include "db/target_statement.h"
+#include "platform/utf8_path.h"
+#include "transfer/transfer_context.h"
+
+namespace carrelo {
+
+namespace {
+
+// The text the state is written in; a state of another form is not ours.
+constexpr const char* kForm = "carrelo-progress-1";
+
+std::string hexOf(std::string_view bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text = "x";  // never empty, so that an empty text is a token too
+    for (unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+std::optional<std::string> bytesOf(std::string_view hex) {
+    if (hex.empty() || hex[0] != 'x' || hex.size() % 2 == 0) return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 1; i < hex.size(); i += 2) {
+        unsigned value = 0;
+        auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+        if (error != std::errc() || end != hex.data() + i + 2) return std::nullopt;
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+// Floating values exactly, as hexadecimal digits.
+template <typename Real>
+std::string exact(Real value) {
+    char buffer[64];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::hex);
+    if (error != std::errc()) throw std::runtime_error("a value of the progress record could not be written");
+    return std::string(buffer, end);
+}
+
+template <typename Real>
+bool readExact(const std::string& token, Real& value) {
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::hex);
+    return error == std::errc() && end == token.data() + token.size();
+}
+
+std::uint64_t fnv1a(std::istream& in, std::uint64_t& size) {
+    std::uint64_t hash = 14695981039346656037ull;
+    char buffer[1 << 16];
+    size = 0;
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        const auto got = in.gcount();
+        for (std::streamsize i = 0; i < got; ++i) {
+            hash ^= static_cast<unsigned char>(buffer[i]);
+            hash *= 1099511628211ull;
+        }
+        size += static_cast<std::uint64_t>(got);
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::string sourceFingerprint(const std::string& path) {
+    std::ifstream in(pathFromUtf8(path), std::ios::binary);
+    if (!in) throw std::runtime_error("The source file " + path + " could not be read to tell whether it is the one "
+                                      "the interrupted run read");
+    std::uint64_t size = 0;
+    const std::uint64_t hash = fnv1a(in, size);
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu:%016llx", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::string progressText(const RunPoint& point, const RowConverters& converters) {
+    std::ostringstream s;
+    s << kForm << ' ' << point.position << ' ' << point.tables.size();
+    for (const TableSummary& t : point.tables) {
+        s << ' ' << hexOf(t.table) << ' ' << t.read << ' ' << t.written << ' ' << t.failed << ' ' << t.skipped << ' '
+          << t.withoutClientCode << ' ' << t.clientNotFound << ' ' << t.withoutOrder << ' ' << t.withoutProduct << ' '
+          << exact(t.seconds);
+    }
+    s << ' ' << hexOf(converters.dtcadastro.text()) << ' ' << exact(converters.dtcadastro.value());
+    for (const CurrencyConverter* c : {&converters.maoobra, &converters.totalpagar}) {
+        s << ' ' << hexOf(c->text()) << ' ' << exact(c->heldValue()) << ' ' << (c->holdsNumber() ? 1 : 0);
+    }
+    s << ' ' << converters.ContadorCodigo;
+    return s.str();
+}
+
+std::optional<SavedPoint> readProgressText(const std::string& text) {
+    std::istringstream s(text);
+    std::string form;
+    SavedPoint saved;
+    std::size_t tables = 0;
+    if (!(s >> form >> saved.point.position >> tables) || form != kForm || tables > 64) return std::nullopt;
+    for (std::size_t i = 0; i < tables; ++i) {
+        std::string name, seconds;
+        TableSummary t;
+        if (!(s >> name >> t.read >> t.written >> t.failed >> t.skipped >> t.withoutClientCode >> t.clientNotFound >>
+              t.withoutOrder >> t.withoutProduct >> seconds))
+            return std::nullopt;
+        auto table = bytesOf(name);
+        if (!table || !readExact(seconds, t.seconds)) return std::nullopt;
+        t.table = *table;
+        saved.point.tables.push_back(std::move(t));
+    }
+    std::string rest;
+    std::getline(s, rest);
+    if (rest.empty()) return std::nullopt;
+    saved.converters = rest;
+    return saved;
+}
+
+void restoreConverters(const std::string& saved, RowConverters& converters) {
+    std::istringstream s(saved);
+    std::string dateText, dateValue;
+    double date = 0;
+    auto bad = [] { return std::runtime_error("The progress record of the interrupted run is damaged"); };
+    if (!(s >> dateText >> dateValue)) throw bad();
+    auto dateBytes = bytesOf(dateText);
+    if (!dateBytes || !readExact(dateValue, date)) throw bad();
+    converters.dtcadastro.restore(*dateBytes, date);
+    for (CurrencyConverter* c : {&converters.maoobra, &converters.totalpagar}) {
+        std::string text, value;
+        int number = 0;
+        long double held = 0;
+        if (!(s >> text >> value >> number)) throw bad();
+        auto bytes = bytesOf(text);
+        if (!bytes || !readExact(value, held)) throw bad();
+        c->restore(*bytes, held, number != 0);
+    }
+    if (!(s >> converters.ContadorCodigo)) throw bad();
+}
+
+ProgressRecord::ProgressRecord(TargetConnection& target, const RegionalSettings& settings)
+    : target_(target), settings_(settings) {}
+
+ProgressRecord::~ProgressRecord() = default;
+
+bool ProgressRecord::exists() {
+    TargetQuery query(target_, settings_, "ZConexao_Firebird");
+    query.addLine(std::string("select count(*) as FOUND from RDB$RELATIONS where RDB$RELATION_NAME = '") +
+                  kProgressTable + "'");
+    query.open();
+    return query.field("FOUND").asNumber() > 0;
+}
+
+std::optional<UnfinishedRun> ProgressRecord::read() {
+    if (!exists()) return std::nullopt;
+    TargetQuery query(target_, settings_, "ZConexao_Firebird");
+    query.addLine(std::string("select PR_SOURCE, PR_SINGLE, PR_STATE from ") + kProgressTable + " where PR_ID = 1");
+    query.open();
+    if (query.empty()) return std::nullopt;
+    UnfinishedRun run;
+    run.fingerprint = query.field("PR_SOURCE").asText();
+    run.singleTransaction = query.field("PR_SINGLE").asNumber() != 0;
+    if (!query.field("PR_STATE").isNull()) run.state = query.field("PR_STATE").asText();
+    return run;
+}
+
+void ProgressRecord::begin(const std::string& fingerprint, bool singleTransaction) {
+    update_.reset();
+    TargetCommand command(target_, settings_, "ZConexao_Firebird");
+    if (!exists()) {
+        // Its own commit: the server takes rows into a table only once the
+        // table's creation is committed. Plain types only: no BOOLEAN, no
+        // identity, which the older server lacks.
+        command.addLine(std::string("create table ") + kProgressTable +
+                        " (PR_ID integer not null primary key, PR_SOURCE varchar(100) character set NONE,"
+                        " PR_SINGLE smallint, PR_STATE varchar(16000) character set NONE)");
+        command.execute();
+        command.clearSql();
+        command.addLine(std::string("create table ") + kListedTable +
+                        " (PR_N integer not null primary key, PR_ROW blob sub_type text character set NONE)");
+        command.execute();
+        target_.commit();
+    }
+    for (const char* table : {kProgressTable, kListedTable}) {
+        command.clearSql();
+        command.addLine(std::string("delete from ") + table);
+        command.execute();
+    }
+    lastListed_ = 0;
+    command.clearSql();
+    command.addLine(std::string("insert into ") + kProgressTable +
+                    " (PR_ID, PR_SOURCE, PR_SINGLE, PR_STATE) values (1, :PR_SOURCE, :PR_SINGLE, null)");
+    command.setText("PR_SOURCE", fingerprint);
+    command.setSmallInt("PR_SINGLE", singleTransaction ? 1 : 0);
+    command.execute();
+    target_.commit();
+}
+
+void ProgressRecord::write(const std::string& state) {
+    if (!update_) {
+        update_ = std::make_unique<TargetCommand>(target_, settings_, "ZConexao_Firebird");
+        update_->addLine(std::string("update ") + kProgressTable + " set PR_STATE = :PR_STATE where PR_ID = 1");
+    }
+    update_->setText("PR_STATE", state);
+    update_->execute();
+}
+
+void ProgressRecord::list(const ReportedRow& row) {
+    if (!insertListed_) {
+        insertListed_ = std::make_unique<TargetCommand>(target_, settings_, "ZConexao_Firebird");
+        insertListed_->addLine(std::string("insert into ") + kListedTable + " (PR_N, PR_ROW) values (:PR_N, :PR_ROW)");
+    }
+    insertListed_->setFloat("PR_N", ++lastListed_);
+    insertListed_->setText("PR_ROW", listedRowText(row));
+    insertListed_->execute();
+}
+
+std::vector<ReportedRow> ProgressRecord::listed() {
+    std::vector<ReportedRow> rows;
+    TargetQuery query(target_, settings_, "ZConexao_Firebird");
+    query.addLine(std::string("select first 1 PR_N, PR_ROW from ") + kListedTable +
+                  " where PR_N > :LAST order by PR_N");
+    for (;;) {
+        query.setFloat("LAST", lastListed_);
+        query.open();
+        if (query.empty()) break;
+        lastListed_ = static_cast<int>(query.field("PR_N").asNumber());
+        std::optional<ReportedRow> row = readListedRow(query.field("PR_ROW").asText());
+        if (!row) throw std::runtime_error("The progress record of the interrupted run is damaged");
+        rows.push_back(std::move(*row));
+        query.close();
+    }
+    return rows;
+}
+
+void ProgressRecord::drop() {
+    // The statements on the tables go first: a table cannot be dropped in use.
+    update_.reset();
+    insertListed_.reset();
+    if (!exists()) return;
+    TargetCommand command(target_, settings_, "ZConexao_Firebird");
+    for (const char* table : {kListedTable, kProgressTable}) {
+        command.clearSql();
+        command.addLine(std::string("drop table ") + table);
+        command.execute();
+    }
+    target_.commit();
+}
+
+std::string listedRowText(const ReportedRow& row) {
+    std::ostringstream s;
+    s << hexOf(row.table) << ' ' << row.position << ' ' << hexOf(row.key) << ' ' << static_cast<int>(row.problem)
+      << ' ' << (row.skipped ? 1 : 0) << ' ' << hexOf(row.caption) << ' ' << hexOf(row.text) << ' '
+      << row.values.size();
+    for (const auto& [column, value] : row.values) s << ' ' << hexOf(column) << ' ' << hexOf(value);
+    return s.str();
+}
+
+std::optional<ReportedRow> readListedRow(const std::string& text) {
+    std::istringstream s(text);
+    ReportedRow row;
+    std::string table, key, caption, message;
+    int problem = 0, skipped = 0;
+    std::size_t values = 0;
+    if (!(s >> table >> row.position >> key >> problem >> skipped >> caption >> message >> values)) return std::nullopt;
+    auto t = bytesOf(table), k = bytesOf(key), c = bytesOf(caption), m = bytesOf(message);
+    if (!t || !k || !c || !m || problem < 0 || problem > static_cast<int>(RowProblem::TextNotCarried))
+        return std::nullopt;
+    row.table = *t;
+    row.key = *k;
+    row.problem = static_cast<RowProblem>(problem);
+    row.skipped = skipped != 0;
+    row.caption = *c;
+    row.text = *m;
+    for (std::size_t i = 0; i < values; ++i) {
+        std::string column, value;
+        if (!(s >> column >> value)) return std::nullopt;
+        auto name = bytesOf(column), v = bytesOf(value);
+        if (!name || !v) return std::nullopt;
+        row.values.emplace_back(*name, *v);
+    }
+    return row;
+}
+
+}  // namespace carrelo
