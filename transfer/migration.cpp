@@ -375,7 +375,9 @@ struct Migration::State {
         } else if (!goOnWithRecordsHeld()) {
             return TransferEnd::Stopped;
         }
-        if (!resumeFrom) {
+        if (!options.keepProgress) {
+            // Measured without it: nothing of ours is written.
+        } else if (!resumeFrom) {
             beginRecord(inputs, unfinished.has_value());
         } else {
             // The report covers the whole migration: first the rows the
@@ -384,7 +386,7 @@ struct Migration::State {
                 if (report) report->row(std::move(row));
             }
         }
-        if (!options.singleTransaction) {
+        if (!options.singleTransaction && options.keepProgress) {
             commits->beforeEachCommit([this] { writeProgress(); });
             commits->mayFlushWhen([this] { return pointKnown(); });
             recording = true;
@@ -587,7 +589,7 @@ struct Migration::State {
                 try {
                     commits->finish();
                     // The run has ended: nothing of ours stays in the target.
-                    if (ended && !error && record) dropRecord();
+                    if (ended && !error && record && options.keepProgress) dropRecord();
                 } catch (const std::exception& e) {
                     connectionGone = targetFailureOf(e) == TargetFailure::Connection;
                     if (!error) {

@@ -32,6 +32,9 @@ struct MigrationOptions {
     // Continue the run that did not finish into this target (the same source
     // file), from its last commit, instead of starting one.
     bool resume = false;
+    // Keep the run's progress in the target as it goes (what makes it
+    // possible to continue it); off only to measure what that costs.
+    bool keepProgress = true;
     // Client-library and driver-manager names; empty: the platform defaults.
     std::vector<std::string> clientLibraryNames;
     std::vector<std::string> driverManagerNames;

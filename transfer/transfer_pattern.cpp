@@ -136,17 +136,18 @@ RowOutcome transferRow(const TableTransfer& transfer, TransferContext& context, 
         case RowOutcome::EndChain: ++counts.failed; break;
     }
     context.rowPhase = RowPhase::Counted;
-    // What the report lists of the row is kept with its commit; the report
-    // itself hears of it once the commit went through.
-    if (outcome != RowOutcome::Written || result.warned()) {
-        keepRow(context, transfer, counts.read, result.note(), outcome == RowOutcome::Skipped);
-    }
-    if (outcome == RowOutcome::Written) keepTextsNotCarried(context, transfer, counts.read);
     try {
+        // What the report lists of the row is kept with its commit; the
+        // report itself hears of it once the commit went through.
+        if (outcome != RowOutcome::Written || result.warned()) {
+            keepRow(context, transfer, counts.read, result.note(), outcome == RowOutcome::Skipped);
+        }
+        if (outcome == RowOutcome::Written) keepTextsNotCarried(context, transfer, counts.read);
         held.released = true;
         commits.release();
     } catch (const std::exception& error) {
-        // The row's commit failed: the row ended the run, listed with its box.
+        // The row's commit (or the keeping of its listing) failed: the row
+        // ended the run, listed with its box.
         reportRow(context, transfer, counts.read, result.note(), false, error.what());
         throw;
     }
