@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "testkit/workshop.h"
 #include "tests/transfer/both_ways.h"
+#include "tests/transfer/report_reader.h"
 #include "transfer/progress_record.h"
 
 namespace carrelo::test {
@@ -44,6 +47,7 @@ protected:
 
     struct Outcome {
         bool complete = false;
+        fs::path report;
         std::vector<std::string> errors;
         std::vector<TableSummary> summary;
         int rowsDone = 0;
@@ -73,15 +77,18 @@ protected:
         options.singleTransaction = singleTransaction;
         options.resume = resume;
         options.today = [] { return kToday; };
-        options.writeReport = false;
-        Migration migration(recorder, Settings{}, RegionalSettings::brazilian(), options);
         Outcome outcome;
+        outcome.report = folder / ("run-" + std::to_string(++runs_) + ".html");
+        options.reportPath = outcome.report.string();
+        Migration migration(recorder, Settings{}, RegionalSettings::brazilian(), options);
         outcome.complete = migration.start(inputs(source, target));
         outcome.errors = recorder.generalErrors;
         outcome.summary = migration.summary();
         outcome.rowsDone = recorder.rowsDone;
         return outcome;
     }
+
+    int runs_ = 0;
 
     bool progressTableThere(const fs::path& target) {
         return reader(target).value(std::string("select count(*) as V from RDB$RELATIONS where RDB$RELATION_NAME = '") +
@@ -104,12 +111,19 @@ std::string countsOf(const std::vector<TableSummary>& summary) {
 
 TEST_F(Resume, RunsStoppedAtRandomRowsAndContinuedEndAsARunNeverStopped) {
     const fs::path source = workshop("workshop.mdb", 11);
+    // A run never stopped, in each commit mode: its rows and its report.
+    std::map<int, Outcome> plainRuns;
+    auto uninterrupted = [&](int commitEvery) -> const Outcome& {
+        if (!plainRuns.count(commitEvery)) plainRuns[commitEvery] = runOnce(source, newTarget(), commitEvery, false);
+        return plainRuns[commitEvery];
+    };
     const fs::path plain = newTarget();
-    const Outcome uninterrupted = runOnce(source, plain, 1, false);
-    ASSERT_TRUE(uninterrupted.complete) << (uninterrupted.errors.empty() ? "" : uninterrupted.errors[0]);
+    const Outcome first = runOnce(source, plain, 1, false);
+    ASSERT_TRUE(first.complete) << (first.errors.empty() ? "" : first.errors[0]);
     TargetReader plainReader = reader(plain);
     const auto expected = comparableTables(plainReader);
-    const int rows = uninterrupted.rowsDone;
+    const int rows = first.rowsDone;
+    plainRuns[1] = first;
 
     const StopCase cases[] = {
         {"row by row, connection lost", 1, Stop::LostConnection},
@@ -140,10 +154,19 @@ TEST_F(Resume, RunsStoppedAtRandomRowsAndContinuedEndAsARunNeverStopped) {
         }
         ASSERT_TRUE(last.complete) << (last.errors.empty() ? "" : last.errors[0]);
         EXPECT_GT(stops, 0) << "no stop came before the run's end: the case proves nothing";
-        EXPECT_EQ(countsOf(last.summary), countsOf(uninterrupted.summary));
+        EXPECT_EQ(countsOf(last.summary), countsOf(first.summary));
         TargetReader db = reader(target);
         EXPECT_TRUE(comparableTables(db) == expected) << "the continued run's rows differ from the plain run's";
         EXPECT_FALSE(progressTableThere(target)) << "the run ended: nothing of ours stays";
+        // One report for the whole migration: the rows listed before each
+        // stop are listed again, once, beside those of the last part.
+        const std::optional<ReadReport> report = readReport(last.report);
+        const std::optional<ReadReport> plainReport = readReport(uninterrupted(c.commitEvery).report);
+        if (report && plainReport) {
+            EXPECT_EQ(report->rows, plainReport->rows);
+            EXPECT_EQ(report->listedOnPage, plainReport->listedOnPage);
+            EXPECT_FALSE(report->rows.empty()) << "the workshop lists no row: the report proves nothing";
+        }
     }
 }
 
