@@ -24,8 +24,14 @@ constexpr const char* kPasswordVariable = "CARRELO_TARGET_PASSWORD";
 // on a terminal a one-line progress bar on standard error.
 class ConsolePort final : public OperatorPort {
 public:
-    ConsolePort(std::ostream& out, std::ostream& err, bool progress, bool append, std::function<bool()> interrupted)
-        : out_(out), err_(err), progress_(progress), append_(append), interrupted_(std::move(interrupted)) {}
+    ConsolePort(std::ostream& out, std::ostream& err, bool progress, bool append, bool check,
+                std::function<bool()> interrupted)
+        : out_(out),
+          err_(err),
+          progress_(progress),
+          append_(append),
+          check_(check),
+          interrupted_(std::move(interrupted)) {}
 
     void AdicionaStatus(const std::string& line) override {
         clearProgress();
@@ -56,14 +62,19 @@ public:
     }
 
     // The only question is whether to go on into a target that holds
-    // records: --append answers it.
+    // records: --append answers it. A check goes on either way and tells
+    // what a real run would answer.
     bool askYesNo(const std::string& text, const std::string& caption) override {
         if (append_) return true;
         clearProgress();
-        err_ << caption << '\n'
-             << text << '\n'
-             << "Não: nothing was written. Give --append to transfer into it anyway.\n"
-             << std::flush;
+        err_ << caption << '\n' << text << '\n';
+        if (check_) {
+            err_ << "Não: a real run would stop here and write nothing; give it --append to transfer into the "
+                    "target anyway. The check goes on as with --append.\n";
+        } else {
+            err_ << "Não: nothing was written. Give --append to transfer into it anyway.\n";
+        }
+        err_ << std::flush;
         return false;
     }
 
@@ -153,6 +164,7 @@ private:
     std::ostream& err_;
     bool progress_;
     bool append_;
+    bool check_;
     std::function<bool()> interrupted_;
     std::string table_;
     int maximum_ = 0, position_ = 0;
@@ -176,7 +188,7 @@ bool endsWithHtml(std::string path) {
 }  // namespace
 
 std::string usageText() {
-    return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N | --single-transaction]\n"
+    return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N | --single-transaction | --check]\n"
            "                   [--append | --resume] [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
            "\n"
            "Migrates the old workshop database SOURCE.mdb (Access) into the new\n"
@@ -190,6 +202,10 @@ std::string usageText() {
            "  --single-transaction\n"
            "                     the whole run is one transaction, committed at its end; a run\n"
            "                     that ends early (error, lost connection, Ctrl+C) keeps nothing\n"
+           "  --check            rehearse the whole run and keep nothing: every row goes to the\n"
+           "                     target as in a real run, in one transaction that is never\n"
+           "                     committed and is rolled back at the end, whatever ends it; the\n"
+           "                     report lists every row the real run would refuse or skip\n"
            "  --append           transfer into a target that already holds records (duplicating\n"
            "                     them); without it such a target is refused\n"
            "  --resume           continue a run into TARGET.fdb that did not finish (stopped,\n"
@@ -212,7 +228,8 @@ std::string usageText() {
            "\n"
            "Exit status: 0 complete; 1 the run ended early (or was refused); 2 usage error;\n"
            "3 complete, but some rows failed; 4 --single-transaction run ended early, nothing\n"
-           "kept; 130 stopped by Ctrl+C, SIGTERM or SIGHUP.\n";
+           "kept; 130 stopped by Ctrl+C, SIGTERM or SIGHUP. A check exits as the real run would:\n"
+           "0 or 3 by its rows, 1 when the target holds records and --append is not given.\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -259,9 +276,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (name == "--no-report") {
             if (hasValue) throw std::invalid_argument("--no-report takes no value");
             line.noReport = true;
-        } else if (name == "--single-transaction" || name == "--append") {
+        } else if (name == "--single-transaction" || name == "--append" || name == "--check") {
             if (hasValue) throw std::invalid_argument(name + " takes no value");
-            (name == "--append" ? line.append : line.singleTransaction) = true;
+            (name == "--append" ? line.append : name == "--check" ? line.check : line.singleTransaction) = true;
         } else if (name == "--resume") {
             if (hasValue) throw std::invalid_argument("--resume takes no value");
             line.resume = true;
@@ -284,6 +301,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (line.commitEveryGiven && line.singleTransaction) {
         throw std::invalid_argument("--commit-every and --single-transaction exclude each other");
+    }
+    // Every way of committing writes the same rows: a check has no commit to choose.
+    if (line.check && (line.commitEveryGiven || line.singleTransaction)) {
+        throw std::invalid_argument(std::string("--check is one transaction that is never committed: ") +
+                                    (line.commitEveryGiven ? "--commit-every" : "--single-transaction") +
+                                    " does not apply to it");
+    }
+    // A check keeps nothing, so it has nothing to continue: it rehearses the
+    // whole run and says what a --resume would do.
+    if (line.check && line.resume) {
+        throw std::invalid_argument("--check continues no run: it rehearses the whole run and keeps nothing; "
+                                    "--resume does not apply to it");
     }
     if (positional.size() != 2) {
         throw std::invalid_argument("expected the source .mdb file and the target .fdb database");
@@ -373,25 +402,48 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (!line.report.empty()) options.reportPath = line.report;
     options.singleTransaction = line.singleTransaction;
     options.resume = line.resume;
-    ConsolePort port(out, err, environment.progressOnTerminal, line.append, environment.interrupted);
-    bool complete = false, rolledBack = false;
+    options.check = line.check;
+    ConsolePort port(out, err, environment.progressOnTerminal, line.append, line.check, environment.interrupted);
+    bool complete = false, rolledBack = false, realRunRefused = false;
+    std::string unfinishedRun;
     std::vector<TableSummary> summary;
     {
         Migration migration(port, settings, environment.regional, options);
         complete = migration.start(inputs);
         summary = migration.summary();
         rolledBack = migration.rolledBack();
+        realRunRefused = migration.realRunRefused();
+        unfinishedRun = migration.unfinishedRun();
     }
     port.finish();
     // What is left to say goes to standard error from here on: first why.
     if (port.outputClosed()) err << "Standard output was closed: stopped as on Ctrl+C.\n";
-    port.output() << '\n' << summaryTable(summary) << std::flush;
+    std::string table = summaryTable(summary);
+    if (line.check) table += "Check: nothing was written; \"written\" counts the rows a real run would write.\n";
+    port.output() << '\n' << table << std::flush;
     if (!out && !port.outputClosed()) {
         // Closed after the last status line: the summary is not lost.
         port.outputWasClosed();
-        err << '\n' << summaryTable(summary) << std::flush;
+        err << '\n' << table << std::flush;
     }
     port.tellReport();
+
+    if (line.check) {
+        if (port.stopped() && !port.generalError()) {
+            err << "Stopped; nothing was written (a check keeps nothing).\n" << std::flush;
+            return kInterrupted;
+        }
+        if (!complete) return kRunError;
+        if (realRunRefused) {
+            // Records an unfinished run left are continued, not appended to.
+            err << "A real run would be refused: the target holds records"
+                << (unfinishedRun.empty() ? " (give it --append to transfer into it anyway).\n" : ".\n");
+        }
+        if (!unfinishedRun.empty()) err << unfinishedRun << '\n';
+        err << std::flush;
+        if (realRunRefused) return kRunError;
+        return port.rowErrors() > 0 ? kRowsFailed : kComplete;
+    }
 
     if (rolledBack) {
         err << "Nothing was kept: the run was one transaction and it was rolled back.\n" << std::flush;

@@ -258,9 +258,8 @@ struct SourceQuery::State {
         }
     }
 
-    // A text read wide, held in the query's form: in UTF-8, or in the code
-    // page with the source's own text kept aside when the code page lacks a
-    // character of it.
+    // A text read wide, held in the query's form; the source's own text kept
+    // aside when the held one does not carry it.
     void holdText(std::size_t column, const std::u16string& value) {
         if (std::all_of(value.begin(), value.end(), [](char16_t c) { return c < 0x80; })) {
             text.resize(value.size());
@@ -268,14 +267,9 @@ struct SourceQuery::State {
             rows.setText(column, text);
             return;
         }
-        text = utf16ToUtf8(value);
-        if (form == SourceTextForm::Utf8 || isUtf8CodePage(settings.codePage)) {
-            rows.setText(column, text);
-            return;
-        }
-        const std::string stored = utf8ToCodePage(text, settings.codePage);
-        rows.setText(column, stored);
-        if (codePageToUtf8(stored, settings.codePage) != text) rows.setLostText(column, text);
+        HeldText held = holdWideText(value, form, settings.codePage);
+        rows.setText(column, held.held);
+        if (held.lostSource) rows.setLostText(column, *held.lostSource);
     }
 
     template <typename T>
@@ -432,6 +426,20 @@ void SourceQuery::setTextForm(SourceTextForm form) {
     s.form = form;
     s.textSettings = s.settings;
     if (form == SourceTextForm::Utf8) s.textSettings.codePage = "UTF-8";
+}
+
+HeldText holdWideText(std::u16string_view value, SourceTextForm form, std::string_view codePage) {
+    HeldText out;
+    const std::string utf8 = utf16ToUtf8(value);
+    if (form == SourceTextForm::Utf8 || isUtf8CodePage(codePage)) {
+        out.held = utf8;
+    } else {
+        out.held = utf8ToCodePage(utf8, codePage);
+        if (codePageToUtf8(out.held, codePage) != utf8) out.lostSource = utf8;
+    }
+    // U+FFFD stands where the source held half a character: say so.
+    if (hasUnpairedSurrogate(value)) out.lostSource = utf16ToUtf8Shown(value);
+    return out;
 }
 
 SourceTextForm SourceQuery::textForm() const { return state_->form; }

@@ -5,6 +5,7 @@
 // rows of the same table with a COUNT query of their own.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,18 @@ enum class SourceTextForm {
     Utf8,
 };
 
-// A text of the current row that its code page could not carry.
+// A text read wide (UTF-16) as the query holds it in `form`: `held` is UTF-8
+// or the code page's bytes; `lostSource` is set, to the source's text in
+// UTF-8, when `held` does not carry that text as the source holds it (a
+// character the code page lacks; a surrogate without its partner, which no
+// character set carries and which is shown there as "<U+D834>").
+struct HeldText {
+    std::string held;
+    std::optional<std::string> lostSource;
+};
+HeldText holdWideText(std::u16string_view value, SourceTextForm form, std::string_view codePage);
+
+// A text of the current row that was not carried as the source holds it.
 struct LostText {
     std::string column;
     std::string source;  // as the source holds it, in UTF-8
@@ -56,7 +68,7 @@ public:
     // The settings its fields follow: the regional ones, with the code page
     // its texts are in ("UTF-8" for the Utf8 form).
     const RegionalSettings& textSettings() const;
-    // The texts of the current row that lost characters (CodePage form only).
+    // The texts of the current row that lost characters (see HeldText).
     std::vector<LostText> lostTexts() const;
     bool anyTextLost() const;
 

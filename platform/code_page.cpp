@@ -33,7 +33,9 @@ std::string utf8ToCodePage(std::string_view text, std::string_view codePage) {
     return convertFromUtf8(text, codePage);
 }
 
-std::string utf16ToUtf8(std::u16string_view text) {
+namespace {
+
+std::string utf16AsUtf8(std::u16string_view text, bool showUnpaired) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -43,6 +45,13 @@ std::string utf16ToUtf8(std::u16string_view text) {
             point = 0x10000 + ((point - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (point >= 0xD800 && point <= 0xDFFF) {
+            if (showUnpaired) {
+                static const char digits[] = "0123456789ABCDEF";
+                out += "<U+";
+                for (int shift = 12; shift >= 0; shift -= 4) out += digits[(point >> shift) & 0xF];
+                out += '>';
+                continue;
+            }
             point = 0xFFFD;
         }
         if (point < 0x80) {
@@ -62,6 +71,24 @@ std::string utf16ToUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string utf16ToUtf8(std::u16string_view text) { return utf16AsUtf8(text, false); }
+
+std::string utf16ToUtf8Shown(std::u16string_view text) { return utf16AsUtf8(text, true); }
+
+bool hasUnpairedSurrogate(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool isValidUtf8(std::string_view text) {

@@ -23,6 +23,12 @@ std::string utf8ToCodePage(std::string_view text, std::string_view codePage);
 // UTF-16 code units (a wide ODBC text) as UTF-8: pairs of surrogates become
 // the one character they encode, an unpaired surrogate U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
+// True when some surrogate of `text` has no partner: a text no character set
+// carries as it is (a pair cut in two by a length limit, for one).
+bool hasUnpairedSurrogate(std::u16string_view text);
+// As utf16ToUtf8, with an unpaired surrogate shown as "<U+D834>" instead of
+// U+FFFD, so that a reader sees what the text held.
+std::string utf16ToUtf8Shown(std::u16string_view text);
 
 // The code page of the narrow texts that the system and its libraries
 // exchange with the program: the ANSI code page on Windows; elsewhere the

@@ -10,6 +10,12 @@ CommitPolicy::CommitPolicy(TargetConnection& connection, int every, bool singleT
                            std::vector<TableSummary>& summary)
     : connection_(&connection), every_(every < 1 ? 1 : every), single_(singleTransaction), summary_(&summary) {}
 
+CommitPolicy CommitPolicy::rehearsal(TargetConnection& connection, std::vector<TableSummary>& summary) {
+    CommitPolicy policy(connection, 1, true, summary);
+    policy.rehearsal_ = true;
+    return policy;
+}
+
 void CommitPolicy::rowsDone(int written, int failed) {
     if (summary_->empty()) return;
     const std::size_t entry = summary_->size() - 1;
@@ -29,10 +35,17 @@ void CommitPolicy::release() {
     if (!single_ && holds_ == 0 && pendingRows_ >= every_) commitNow();
 }
 
-void CommitPolicy::finish() { commitNow(); }
+void CommitPolicy::finish() {
+    if (rehearsal_) {
+        rollBack();
+        return;
+    }
+    commitNow();
+}
 
 void CommitPolicy::commitNow() {
-    if (pendingRows_ == 0) return;
+    // The one call that commits: a rehearsal never reaches it.
+    if (rehearsal_ || pendingRows_ == 0) return;
     // A failed commit leaves everything pending: the rows are not counted.
     if (beforeCommit_) beforeCommit_();
     connection_->commit();
@@ -44,7 +57,8 @@ void CommitPolicy::commitNow() {
 }
 
 void CommitPolicy::rollBack() noexcept {
-    if (pendingRows_ == 0) return;
+    // A rehearsal rolls back whatever its counts say: nothing of it may stay.
+    if (pendingRows_ == 0 && !rehearsal_) return;
     try {
         if (connection_->connected()) connection_->rollBack();
     } catch (...) {
@@ -53,7 +67,19 @@ void CommitPolicy::rollBack() noexcept {
     abandon();
 }
 
+void CommitPolicy::countRehearsed() noexcept {
+    for (std::size_t i = 0; i < pendingWritten_.size() && i < summary_->size(); ++i) {
+        (*summary_)[i].written += pendingWritten_[i];
+    }
+    pendingWritten_.assign(pendingWritten_.size(), 0);
+    pendingRows_ = 0;
+}
+
 void CommitPolicy::abandon() noexcept {
+    if (rehearsal_) {
+        countRehearsed();
+        return;
+    }
     for (std::size_t i = 0; i < pendingWritten_.size() && i < summary_->size(); ++i) {
         (*summary_)[i].notCommitted += pendingWritten_[i];
     }

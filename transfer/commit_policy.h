@@ -19,6 +19,10 @@ public:
     // ends early can be undone whole.
     CommitPolicy(TargetConnection& connection, int every, bool singleTransaction,
                  std::vector<TableSummary>& summary);
+    // A rehearsal of the run: one transaction that is never committed, by
+    // any call, and is rolled back at its end however the run ends. Its rows
+    // count as written when it ends: the rows a real run would write.
+    static CommitPolicy rehearsal(TargetConnection& connection, std::vector<TableSummary>& summary);
 
     // Rows of the current table (the summary's last entry) that the transfers
     // commit: `written` of them were inserted, the others failed.
@@ -27,7 +31,7 @@ public:
     // Commits now when anything is pending; in a single transaction, nothing.
     void flush();
     // The end of a run that keeps its rows: commits everything pending, in a
-    // single transaction too.
+    // single transaction too. A rehearsal rolls them back instead.
     void finish();
     // The end of a run whose pending rows are not kept: rolls them back when
     // the connection still allows it; they count as not committed.
@@ -56,6 +60,7 @@ public:
     bool rowWritten() const { return rowWritten_; }
 
     bool singleTransaction() const { return single_; }
+    bool keepsNothing() const { return rehearsal_; }
     bool pending() const { return pendingRows_ > 0; }
     // Rows (written or failed) since the last successful commit.
     int pendingRows() const { return pendingRows_; }
@@ -64,10 +69,13 @@ public:
 
 private:
     void commitNow();
+    // A rehearsal's end: its rows are what a real run would write.
+    void countRehearsed() noexcept;
 
     TargetConnection* connection_;
     int every_;
     bool single_;
+    bool rehearsal_ = false;
     std::vector<TableSummary>* summary_;
     int pendingRows_ = 0;
     int holds_ = 0;

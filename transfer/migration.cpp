@@ -43,7 +43,7 @@ constexpr int kRowsPerBatch = 200;
 // A run that commits every row sends them one by one: each row is committed
 // on its own before the next one's outcome is shown.
 int rowsPerBatch(const MigrationOptions& options) {
-    if (options.singleTransaction) return kRowsPerBatch;
+    if (options.singleTransaction || options.check) return kRowsPerBatch;
     return options.commitEvery > 1 ? std::min(options.commitEvery, kRowsPerBatch) : 0;
 }
 
@@ -98,14 +98,17 @@ std::string inUseText(const std::string& database) {
 // The error that ended a run, as the report tells it: in the operator's
 // Portuguese, with the message of the component that raised it (the client
 // library, the driver or this program) quoted as it was given.
-std::string reportTextOf(const std::string& error, TargetFailure failure, bool rolledBack, int notCommitted) {
+std::string reportTextOf(const std::string& error, TargetFailure failure, bool rolledBack, int notCommitted,
+                         bool check) {
     std::string text;
     switch (failure) {
         case TargetFailure::Connection: text = "A conexão com o banco de dados de destino foi perdida. "; break;
         case TargetFailure::Database: text = "O banco de dados de destino não aceita mais gravações. "; break;
         case TargetFailure::Row: break;
     }
-    if (rolledBack) {
+    if (check) {
+        text += "Nada foi gravado: a verificação é uma só transação, nunca confirmada. ";
+    } else if (rolledBack) {
         text += "Nada desta transferência foi mantido: ela era uma só transação, e foi desfeita. ";
     } else if (failure == TargetFailure::Connection || notCommitted > 0) {
         text += "Os registros gravados antes da última confirmação foram mantidos; gravados depois dela, não "
@@ -161,6 +164,11 @@ struct Migration::State {
 
     std::vector<TableSummary> summary;
     bool rolledBack = false;
+    bool realRunRefused = false;
+    // A check's word on the unfinished run the target holds (empty: none).
+    std::string unfinishedRunText;
+    // A check's key generators and their values at its start ("GEN_X", "12").
+    std::vector<std::pair<std::string, std::string>> generators;
     // What ended the last run, in the report's words (empty: nothing did).
     std::string reportDetail;
     std::uint64_t preparedAtStart = 0;
@@ -199,6 +207,7 @@ struct Migration::State {
             .regional = regional,
             .version = CARRELO_VERSION,
             .started = localTimeNow(),
+            .check = options.check,
         };
         try {
             ReportFiles files = reportFiles(options.reportPath, facts.started, inputs.accessPath);
@@ -348,6 +357,9 @@ struct Migration::State {
     // transfer chain; how far the chain went.
     TransferEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
         closeLeftovers();
+        if (options.check && options.resume) {
+            throw std::runtime_error("A check keeps nothing and continues no run: it cannot be a continued run");
+        }
         port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
         if (!attachTarget(inputs)) return TransferEnd::Stopped;
         watchTargetFile(inputs);
@@ -357,7 +369,12 @@ struct Migration::State {
         const std::optional<UnfinishedRun> unfinished = record->read();
         preparedAtStart = target.statementsPrepared();
         reserveTargetTables(inputs, unfinished.has_value());
-        commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
+        if (options.check) {
+            rememberGenerators();
+            commits.emplace(CommitPolicy::rehearsal(target, summary));
+        } else {
+            commits.emplace(target, options.commitEvery, options.singleTransaction, summary);
+        }
         port.AdicionaStatus("Conectado ao Firebird 2.5");
         const std::string server = target.server().describe();
         port.targetAttached(server, inputs.host, target.server().clientLibrary);
@@ -372,11 +389,13 @@ struct Migration::State {
         if (stopRequested()) return TransferEnd::Stopped;
         if (options.resume) {
             takeUpUnfinished(inputs, unfinished);
-        } else if (!goOnWithRecordsHeld()) {
-            return TransferEnd::Stopped;
+        } else {
+            if (options.check && unfinished) tellUnfinished(inputs, unfinished);
+            if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
         }
-        if (!options.keepProgress) {
-            // Measured without it: nothing of ours is written.
+        if (!options.keepProgress || options.check) {
+            // Measured without it, or a check: nothing of ours is written
+            // (making the tables would commit).
         } else if (!resumeFrom) {
             beginRecord(inputs, unfinished.has_value());
         } else {
@@ -386,7 +405,7 @@ struct Migration::State {
                 if (report) report->row(std::move(row));
             }
         }
-        if (!options.singleTransaction && options.keepProgress) {
+        if (!options.singleTransaction && options.keepProgress && !options.check) {
             commits->beforeEachCommit([this] { writeProgress(); });
             commits->mayFlushWhen([this] { return pointKnown(); });
             recording = true;
@@ -459,6 +478,28 @@ struct Migration::State {
                               ") was not written by this version of the program; nothing was written"));
         }
         resumeFrom = std::move(saved);
+    }
+
+    // A check leaves an unfinished run the target holds as it is: it says
+    // what a continued run would do with it, and rehearses the whole run.
+    void tellUnfinished(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
+        std::string text;
+        try {
+            takeUpUnfinished(inputs, unfinished);
+            unfinishedRunText = "The target holds an unfinished run of this source: carrelo-cli --resume would "
+                                "continue it where it stopped.";
+            text = "Verificação: o banco de dados contém uma transferência interrompida desta mesma origem; uma "
+                   "transferência real com --resume a continuaria de onde parou. A verificação não a altera.";
+        } catch (const std::runtime_error& e) {
+            unfinishedRunText = std::string("The target holds an unfinished run that --resume would refuse: ") +
+                                withFullStop(e.what());
+            text = "Verificação: o banco de dados contém uma transferência interrompida que --resume não "
+                   "continuaria (outro banco antigo, o mesmo alterado depois da parada, ou uma transferência numa só "
+                   "transação). A verificação não a altera.";
+        }
+        resumeFrom.reset();
+        port.AdicionaStatus(text);
+        if (report) report->note(text);
     }
 
     // A new run: its progress record, committed before the first row (the
@@ -547,8 +588,80 @@ struct Migration::State {
         const auto held = rowsHeld();
         const bool any = std::any_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; });
         if (!any || port.askYesNo(recordsHeldText(held), kRecordsHeldCaption)) return true;
+        if (options.check) {
+            // A check changes nothing, so it goes on (as a real run the
+            // operator consented to would), and says where a real run stops.
+            realRunRefused = true;
+            port.AdicionaStatus(kRealRunRefusedText);
+            if (report) report->note(kRealRunRefusedText);
+            return true;
+        }
         port.AdicionaStatus("Transferência cancelada: o banco de dados já contém registros.");
         return false;
+    }
+
+    static constexpr const char* kRealRunRefusedText =
+        "Verificação: uma transferência real seria cancelada aqui, pois o banco de dados já contém registros; a "
+        "verificação continua como se a transferência fosse confirmada.";
+
+    // Generators are outside every transaction: what the check's inserts
+    // drew from them stays drawn after the rollback, and the real run would
+    // number its rows from further on. Their values are read at the start,
+    // with the tables reserved, and put back at the end.
+    void rememberGenerators() {
+        generators.clear();
+        // Kept only once every value is read: a name without its value
+        // would be put back to nothing.
+        std::vector<std::pair<std::string, std::string>> read;
+        const std::vector<std::string> tables = chainTargetTables();
+        TargetQuery names(target, regional, "ZConexao_Firebird");
+        names.addLine("select list(distinct trim(d.RDB$DEPENDED_ON_NAME), ',') as NAMES from RDB$DEPENDENCIES d");
+        names.addLine("join RDB$TRIGGERS t on t.RDB$TRIGGER_NAME = d.RDB$DEPENDENT_NAME");
+        std::string in;
+        for (const std::string& table : tables) in += (in.empty() ? "'" : ", '") + table + "'";
+        names.addLine("where d.RDB$DEPENDED_ON_TYPE = 14 and d.RDB$DEPENDENT_TYPE = 2 and t.RDB$RELATION_NAME in (" +
+                      in + ")");
+        names.open();
+        const std::string list = names.field("NAMES").asText();
+        for (std::size_t at = 0; at < list.size();) {
+            const std::size_t comma = std::min(list.find(',', at), list.size());
+            if (comma > at) read.emplace_back(list.substr(at, comma - at), std::string());
+            at = comma + 1;
+        }
+        if (read.empty()) return;
+        TargetQuery values(target, regional, "ZConexao_Firebird");
+        values.addLine("select");
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            values.addLine("cast(gen_id(" + quotedName(read[i].first) + ", 0) as varchar(21)) as G" +
+                           std::to_string(i) + (i + 1 < read.size() ? "," : ""));
+        }
+        values.addLine("from RDB$DATABASE");
+        values.open();
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            read[i].second = values.field("G" + std::to_string(i)).asText();
+            if (read[i].second.empty()) throw std::runtime_error("The key generator " + read[i].first + " has no value");
+        }
+        generators = std::move(read);
+    }
+
+    // Before the reservation is released: nobody else drew from them since.
+    void putGeneratorsBack() {
+        if (generators.empty()) return;
+        TargetQuery query(target, regional, "ZConexao_Firebird");
+        query.addLine("select");
+        for (std::size_t i = 0; i < generators.size(); ++i) {
+            const std::string name = quotedName(generators[i].first);
+            query.addLine("gen_id(" + name + ", " + generators[i].second + " - gen_id(" + name + ", 0)) as G" +
+                          std::to_string(i) + (i + 1 < generators.size() ? "," : ""));
+        }
+        query.addLine("from RDB$DATABASE");
+        query.open();
+    }
+
+    static std::string quotedName(const std::string& name) {
+        std::string quoted = "\"";
+        for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return quoted + '"';
     }
 
     std::vector<std::pair<std::string, std::int64_t>> rowsHeld() {
@@ -575,7 +688,23 @@ struct Migration::State {
     std::optional<std::string> endRun(std::optional<CommitPolicy>& commits, bool complete, bool ended,
                                       std::optional<std::string> error, TargetFailure failure) {
         bool connectionGone = failure == TargetFailure::Connection;
-        if (commits) {
+        if (commits && commits->keepsNothing()) {
+            if (!connectionGone) {
+                commits->rollBack();
+                try {
+                    putGeneratorsBack();
+                    generators.clear();
+                } catch (const std::exception& e) {
+                    connectionGone = targetFailureOf(e) == TargetFailure::Connection;
+                    if (!error) {
+                        error = e.what();
+                        failure = targetFailureOf(e);
+                    }
+                }
+            }
+            // Counts what was rehearsed; the server undoes the rest.
+            commits->abandon();
+        } else if (commits) {
             const bool keep = !commits->singleTransaction() || (complete && !error);
             if (connectionGone) {
                 // Nothing more is asked of a connection that is gone: the
@@ -611,12 +740,22 @@ struct Migration::State {
             }
         }
         if (!error) return std::nullopt;
-        reportDetail = reportTextOf(*error, failure, rolledBack, notCommitted(summary));
+        reportDetail = reportTextOf(*error, failure, rolledBack, notCommitted(summary), options.check);
+        if (options.check && !generators.empty()) {
+            reportDetail += " Os geradores de chaves ficaram adiantados: uma transferência real numera seus registros a "
+                            "partir de mais adiante.";
+        }
         std::string message = *error;
         if (failure == TargetFailure::Connection) {
             message = "The connection to the target database was lost (" + message + ")";
         }
-        if (rolledBack) {
+        if (options.check) {
+            message = withFullStop(message) + " Nothing was written: a check is one transaction, never committed.";
+            if (!generators.empty()) {
+                message += " The key generators keep what the check drew from them: a real run numbers its rows "
+                           "from further on.";
+            }
+        } else if (rolledBack) {
             message = withFullStop(message) +
                       " Nothing of this run was kept: it was one transaction, and it was rolled back.";
         } else if (failure == TargetFailure::Connection || notCommitted(summary) > 0) {
@@ -663,6 +802,9 @@ bool Migration::start(const RunInputs& inputs) {
     s.closeRequested = false;
     s.summary.clear();
     s.rolledBack = false;
+    s.realRunRefused = false;
+    s.unfinishedRunText.clear();
+    s.generators.clear();
     s.reportDetail.clear();
     s.prepared = 0;
     RunInputs resolved = inputs;
@@ -717,6 +859,10 @@ void Migration::disconnect() noexcept {
 const std::vector<TableSummary>& Migration::summary() const { return state_->summary; }
 
 bool Migration::rolledBack() const { return state_->rolledBack; }
+
+bool Migration::realRunRefused() const { return state_->realRunRefused; }
+
+const std::string& Migration::unfinishedRun() const { return state_->unfinishedRunText; }
 
 std::uint64_t Migration::statementsPrepared() const { return state_->prepared; }
 

@@ -35,6 +35,13 @@ struct MigrationOptions {
     // Keep the run's progress in the target as it goes (what makes it
     // possible to continue it); off only to measure what that costs.
     bool keepProgress = true;
+    // A check: the whole run rehearsed in one transaction that is never
+    // committed and is rolled back at its end, whatever ends it; the key
+    // generators its inserts advanced are put back. The counts and the report
+    // are those of a real run into the same target. It keeps no progress
+    // either (it neither makes nor writes the progress tables) and continues
+    // no run: `resume` does not go with it.
+    bool check = false;
     // Client-library and driver-manager names; empty: the platform defaults.
     std::vector<std::string> clientLibraryNames;
     std::vector<std::string> driverManagerNames;
@@ -92,6 +99,12 @@ public:
     const std::vector<TableSummary>& summary() const;
     // The last run was one transaction and ended early: nothing of it was kept.
     bool rolledBack() const;
+    // The last run was a check into a target that holds records, and the
+    // operator did not consent to transfer into it: a real run would stop there.
+    bool realRunRefused() const;
+    // After a check: what a continued run would do with the unfinished run
+    // the target holds, in the runner's words (empty: the target holds none).
+    const std::string& unfinishedRun() const;
     // Statements prepared on the target in the last run (benchmark).
     std::uint64_t statementsPrepared() const;
 

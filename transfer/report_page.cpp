@@ -78,10 +78,13 @@ void factRow(std::string& out, std::string_view label, std::string_view value) {
 // transaction, or left uncommitted when the connection was lost.
 std::string_view notKeptLabel(bool rolledBack) { return rolledBack ? "Desfeitos" : "Não confirmados"; }
 
+// A check wrote nothing: its rows are those a real run would write.
+std::string_view writtenLabel(bool check) { return check ? "Seriam gravados" : "Gravados"; }
+
 // Written, failed and skipped (and not kept, when any were) as bars on one
 // scale: the rows read.
-void barChart(std::string& out, const TableSummary& t, std::string_view title, bool rolledBack) {
-    std::vector<ChartBar> bars{{"Gravados", t.written, "#2e7d32"},
+void barChart(std::string& out, const TableSummary& t, std::string_view title, bool rolledBack, bool check) {
+    std::vector<ChartBar> bars{{writtenLabel(check), t.written, "#2e7d32"},
                                {"Com falha", t.failed, "#c62828"},
                                {"Ignorados", t.skipped, "#e08a00"}};
     if (t.notCommitted > 0) bars.push_back({notKeptLabel(rolledBack), t.notCommitted, "#6d4c41"});
@@ -90,7 +93,7 @@ void barChart(std::string& out, const TableSummary& t, std::string_view title, b
     const int total = static_cast<int>(bars.size()) * (height + gap);
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"560\" height=\"" + std::to_string(total) +
            "\" viewBox=\"0 0 560 " + std::to_string(total) + "\" role=\"img\" aria-label=\"";
-    std::string label = std::string(title) + ": " + std::to_string(t.written) + " gravados, " +
+    std::string label = std::string(title) + ": " + std::to_string(t.written) + (check ? " seriam gravados, " : " gravados, ") +
                         std::to_string(t.failed) + " com falha, " + std::to_string(t.skipped) + " ignorados";
     if (t.notCommitted > 0) label += ", " + std::to_string(t.notCommitted) + " " + std::string(notKeptLabel(rolledBack));
     out += escapeHtml(label);
@@ -125,7 +128,7 @@ void tableSection(std::ostream& html, const TableSummary& t, const ReportPage& p
     std::string out = "<h2>" + escapeHtml(title) + " <small>(" + escapeHtml(t.table);
     if (!table.target.empty()) out += " &#8594; " + escapeHtml(table.target);
     out += ")</small></h2>\n";
-    barChart(out, t, title, page.rolledBack);
+    barChart(out, t, title, page.rolledBack, page.facts.check);
     if (t.notCommitted > 0) {
         out += "<p class=\"lost\">" + std::to_string(t.notCommitted) +
                (page.rolledBack ? " registros desta tabela foram gravados e depois desfeitos com a transação: nenhum "
@@ -145,7 +148,10 @@ void tableSection(std::ostream& html, const TableSummary& t, const ReportPage& p
         html << "<h3>" << escapeHtml(problemText(static_cast<RowProblem>(p))) << " (" << group.size() << ")</h3>\n";
         rowTable(html, page, group);
     }
-    if (!any && t.notCommitted == 0) html << "<p class=\"none\">Nenhum registro desta tabela deixou de ser gravado.</p>\n";
+    if (!any && t.notCommitted == 0) {
+        html << (page.facts.check ? "<p class=\"none\">Nenhum registro desta tabela deixaria de ser gravado.</p>\n"
+                                  : "<p class=\"none\">Nenhum registro desta tabela deixou de ser gravado.</p>\n");
+    }
 }
 
 }  // namespace
@@ -194,6 +200,22 @@ std::string_view rolledBackText(RunEnd end) {
     }
 }
 
+std::string_view checkEndText(RunEnd end) {
+    switch (end) {
+        case RunEnd::InProgress:
+            return "Em andamento: a verificação ainda não tinha terminado quando esta página foi gravada (se o "
+                   "programa não está mais em execução, ele foi encerrado antes do fim); nada é gravado";
+        case RunEnd::Complete: return "Verificação completa: a transferência não recusaria nenhum registro";
+        case RunEnd::CompleteWithFailures:
+            return "Verificação completa: a transferência recusaria os registros listados abaixo";
+        case RunEnd::Stopped: return "Verificação interrompida pelo operador";
+        case RunEnd::EndedByFailedOrder:
+            return "Verificação encerrada: uma ordem de serviço não pôde ser gravada, e a transferência pararia nela";
+        case RunEnd::EndedByError: return "Verificação encerrada por um erro";
+    }
+    return "";
+}
+
 std::string renderReportRow(const ReportedRow& row) {
     std::string out = "<tr>";
     cell(out, std::to_string(row.position), true);
@@ -216,11 +238,13 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
     if (const auto slash = sourceName.find_last_of("/\\"); slash != std::string::npos) sourceName.erase(0, slash + 1);
 
     out += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\"/>\n";
-    out += "<title>" + escapeHtml("Relatório da transferência – " + sourceName + " – " + formatLocalTime(facts.started)) +
-           "</title>\n";
+    const std::string heading = facts.check ? "Verificação: nada foi gravado" : "Relatório da transferência";
+    out += "<title>" + escapeHtml(heading + " – " + sourceName + " – " + formatLocalTime(facts.started)) + "</title>\n";
     out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
-    out += "<h1>Relatório da transferência</h1>\n";
-    std::string end(page.rolledBack ? rolledBackText(page.end) : runEndText(page.end));
+    out += "<h1>" + escapeHtml(heading) + "</h1>\n";
+    std::string end(facts.check        ? checkEndText(page.end)
+                    : page.rolledBack ? rolledBackText(page.end)
+                                      : runEndText(page.end));
     // The detail is sentences of its own: what ended the run, and the message of what raised it.
     if (!page.endDetail.empty()) end += ". " + page.endDetail;
     out += "<div class=\"" + std::string(page.rolledBack ? "end end-bad" : endClass(page.end)) + "\">" +
@@ -256,7 +280,9 @@ void writeReportPage(std::ostream& html, const ReportPage& page) {
         const bool notKept = std::any_of(page.summary.begin(), page.summary.end(),
                                          [](const TableSummary& t) { return t.notCommitted > 0; });
         out += "<table class=\"summary\"><thead><tr><th>Tabela de origem</th><th>Tabela de destino</th>"
-               "<th class=\"n\">Lidos</th><th class=\"n\">Gravados</th><th class=\"n\">Com falha</th>"
+               "<th class=\"n\">Lidos</th><th class=\"n\">" +
+               std::string(writtenLabel(facts.check)) +
+               "</th><th class=\"n\">Com falha</th>"
                "<th class=\"n\">Ignorados</th>";
         if (notKept) out += "<th class=\"n\">" + std::string(notKeptLabel(page.rolledBack)) + "</th>";
         // Parts written without their order or product, when a run had any.

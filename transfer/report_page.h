@@ -38,6 +38,8 @@ std::string renderReportRow(const ReportedRow& row);
 std::string_view runEndText(RunEnd end);
 // How a run that was one transaction, undone whole, ended.
 std::string_view rolledBackText(RunEnd end);
+// How a check ended: nothing of it was kept, whatever ended it.
+std::string_view checkEndText(RunEnd end);
 
 // Text for an element or an attribute value: & < > " ' as references.
 std::string escapeHtml(std::string_view text);

@@ -87,6 +87,9 @@ struct RunFacts {
     RegionalSettings regional;
     std::string version;
     LocalTime started;
+    // A check: the whole run rehearsed, nothing of it kept; the page says so
+    // and counts the rows a real run would write.
+    bool check = false;
 };
 
 struct ReportFiles {

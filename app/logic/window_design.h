@@ -63,6 +63,11 @@ BarState barFor(int maximum, int position);
 // also while a box waits for the operator.
 inline constexpr int kInterruptPollMs = 200;
 
+// During a table's row loop, the window is drawn again at the first row
+// boundary after this many milliseconds: often enough for the bar to follow
+// the rows, seldom enough that drawing does not slow the run.
+inline constexpr int kRepaintIntervalMs = 50;
+
 // The captions were laid out for the designer's font. Where the platform's
 // font is wider, a caption's font shrinks step by step until the caption
 // fits its control's designed box, but never below this size in designed

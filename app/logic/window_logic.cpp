@@ -205,6 +205,7 @@ void WindowLogic::showRowError(const std::string& text, const std::string& capti
 void WindowLogic::processPendingMessages()
 {
     shell_.processPendingMessages();
+    lastRepaint_ = std::chrono::steady_clock::now();
 }
 
 void WindowLogic::showGeneralError(const std::string& message)
@@ -235,7 +236,13 @@ bool WindowLogic::stopRequested()
 
 void WindowLogic::rowDone()
 {
+    // The window draws again once an interval has passed since it last did
+    // (here, or at the run's last processing point).
+    if (lastRepaint_ &&
+        std::chrono::steady_clock::now() - *lastRepaint_ < std::chrono::milliseconds(environment_.repaintIntervalMs))
+        return;
     shell_.rowDone();
+    lastRepaint_ = std::chrono::steady_clock::now();
 }
 
 // The run's last status line says where its report is, or that there is none.

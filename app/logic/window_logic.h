@@ -6,6 +6,7 @@
 // line. It is the engine's operator port for both windows; each window only
 // draws (WindowShell) and forwards its events here.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,7 +56,9 @@ public:
     virtual void startRun(const RunInputs& inputs) = 0;
     // Run: lets the window handle what is waiting (repaints, clicks, a close).
     virtual void processPendingMessages() = 0;
-    // Run: a row ended; a window that runs on its own thread may repaint now and then.
+    // Run: a row ended and the window may draw what changed, once per
+    // repaint interval (WindowLogic decides when). A window that runs the
+    // run on a thread of its own repaints by itself and needs none.
     virtual void rowDone() {}
     // Run: asks the window to close; the request comes back through
     // WindowLogic::requestClose.
@@ -72,6 +75,9 @@ struct WindowEnvironment {
     std::function<bool()> interruptRequested;
     std::function<void()> endProgram;  // empty: exit at once
     std::string host = "localhost";    // empty: the embedded engine
+    // How long a run goes between two rowDone calls of the window
+    // (0: at every row boundary).
+    int repaintIntervalMs = kRepaintIntervalMs;
     MigrationOptions migrationOptions;
 };
 
@@ -148,6 +154,8 @@ private:
     // Orders the end of a run against a close: see run() and requestClose().
     std::mutex runEnd_;
     bool interruptSeen_ = false;
+    // When the run last let the window draw; only the run touches it.
+    std::optional<std::chrono::steady_clock::time_point> lastRepaint_;
     std::unique_ptr<Migration> migration_;  // after what it reports to
 };
 

@@ -8,7 +8,6 @@
 
 #include "app/qt/command_line.h"
 #include "app/qt/main_window.h"
-#include "app/qt/message_boxes.h"
 #include "platform/process_environment.h"
 #include "platform/terminal.h"
 

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,8 +15,6 @@
 #include <QTreeWidget>
 
 #include "app/qt/busy_pointer.h"
-#include "app/qt/file_chooser.h"
-#include "app/qt/message_boxes.h"
 #include "app/qt/password_edit.h"
 
 namespace carrelo {
@@ -69,11 +68,32 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
+QMessageBox::StandardButton standardButton(BoxButton button)
+{
+    switch (button) {
+    case BoxButton::Ok: return QMessageBox::Ok;
+    case BoxButton::Cancel: return QMessageBox::Cancel;
+    case BoxButton::Yes: return QMessageBox::Yes;
+    case BoxButton::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon standardIcon(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::None: return QMessageBox::NoIcon;
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
 }  // namespace
 
-TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSeams seams,
+TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowEnvironment environment,
                          QWidget* parent)
-    : QWidget(parent), seams_(std::move(seams))
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmCarrelo"));
     setWindowTitle(QString::fromUtf8(kWindowCaption));
@@ -81,15 +101,10 @@ TfrmCarrelo::TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSea
     move(kWindowLeft, kWindowTop);
     resize(kClientWidth, kClientHeight);
 
-    if (!seams_.fileChooser)
-        seams_.fileChooser = std::make_unique<QtFileChooser>(this);
-    if (!seams_.messageBoxes)
-        seams_.messageBoxes = std::make_unique<QtMessageBoxes>(this);
-
     buildControls();
 
     logic_ = std::make_unique<WindowLogic>(static_cast<WindowShell&>(*this), std::move(settings), std::move(regional),
-                                           std::move(seams_.environment));
+                                           std::move(environment));
 
     // The system's request to stop is looked for also while a box waits
     // for the operator: it closes the box and then the window.
@@ -252,16 +267,40 @@ void TfrmCarrelo::showProgress(int maximum, int position)
 BoxButton TfrmCarrelo::showBox(const OperatorBox& box)
 {
     PointerForOperator pointer;
-    return seams_.messageBoxes->show(box);
+    QMessageBox::StandardButtons buttons;
+    for (BoxButton button : box.buttons)
+        buttons |= standardButton(button);
+    QMessageBox shown(standardIcon(box.icon), fromUtf8(box.caption), fromUtf8(box.text), buttons, this);
+    shown.setWindowModality(Qt::ApplicationModal);
+    shown.setDefaultButton(standardButton(box.defaultButton));
+    // Escape and the box's close button click it.
+    shown.setEscapeButton(standardButton(box.escapeButton));
+    const int answer = shown.exec();
+    for (BoxButton button : box.buttons) {
+        if (answer == standardButton(button))
+            return button;
+    }
+    // Closed some other way: as by its close button.
+    return box.escapeButton;
 }
 
 std::optional<std::string> TfrmCarrelo::chooseFile(const FileFilter& filter)
 {
     PointerForOperator pointer;
-    const std::optional<QString> chosen = seams_.fileChooser->choose(QString::fromUtf8(filter.label));
-    if (!chosen)
+    if (!OPD_AbreArquivo) {
+        OPD_AbreArquivo = new QFileDialog(this);
+        OPD_AbreArquivo->setObjectName(QStringLiteral("OPD_AbreArquivo"));
+        OPD_AbreArquivo->setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name that does not exist is accepted: the logic reports it.
+        OPD_AbreArquivo->setFileMode(QFileDialog::AnyFile);
+    }
+    OPD_AbreArquivo->setNameFilter(QString::fromUtf8(filter.label));
+    if (OPD_AbreArquivo->exec() != QDialog::Accepted)
         return std::nullopt;
-    return chosen->toStdString();
+    const QStringList files = OPD_AbreArquivo->selectedFiles();
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.first().toStdString();
 }
 
 void TfrmCarrelo::closeOpenDialogs()
@@ -289,18 +328,14 @@ void TfrmCarrelo::startRun(const RunInputs& inputs)
 void TfrmCarrelo::processPendingMessages()
 {
     QCoreApplication::processEvents();
-    sinceRepaint_.start();
 }
 
 void TfrmCarrelo::rowDone()
 {
-    if (sinceRepaint_.isValid() && sinceRepaint_.elapsed() < seams_.repaintIntervalMs)
-        return;
     // Repaints the bar and the list; clicks and keys wait for the next
     // processing point, while a close request from the window system gets
     // through and stops the run at the next row.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    sinceRepaint_.start();
 }
 
 void TfrmCarrelo::closeWindow()

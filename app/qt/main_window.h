@@ -1,19 +1,20 @@
 #pragma once
 // frmCarrelo with Qt widgets, the window of the Linux build. It draws and
 // forwards: what a press, a browse, a close or a request from the system
-// does is decided by WindowLogic, which is also the engine's port.
+// does is decided by WindowLogic, which is also the engine's port. The boxes
+// and the open-file dialog are its own; what it needs of the system it takes
+// from the logic's WindowEnvironment.
 #include <memory>
 #include <optional>
 
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include "app/logic/window_logic.h"
-#include "app/qt/window_seams.h"
 #include "platform/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/migration.h"
 
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -26,7 +27,7 @@ namespace carrelo {
 class TfrmCarrelo final : public QWidget, private WindowShell {
     Q_OBJECT
 public:
-    TfrmCarrelo(Settings settings, RegionalSettings regional, WindowSeams seams = {},
+    TfrmCarrelo(Settings settings, RegionalSettings regional, WindowEnvironment environment = {},
                 QWidget* parent = nullptr);
     ~TfrmCarrelo() override;
 
@@ -79,10 +80,11 @@ private:
     QTreeWidget* Lv_registro = nullptr;
     QLineEdit* Ed_senha = nullptr;
     QLabel* Label3 = nullptr;
+    // One open-file dialog for both browse buttons, so that it remembers the
+    // folder and the name last confirmed through either; made at the first browse.
+    QFileDialog* OPD_AbreArquivo = nullptr;
 
-    WindowSeams seams_;
     bool shown_ = false;
-    QElapsedTimer sinceRepaint_;
     std::unique_ptr<WindowLogic> logic_;
 };
 

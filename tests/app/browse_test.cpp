@@ -1,56 +1,26 @@
-// The two browse buttons over the shared open-file dialog: what a confirmed
-// file, a confirmed missing name and a cancel do to the edit, and the
-// "Erro ao Abrir" box.
+// The two browse buttons over the window's one open-file dialog: each opens
+// it with its filter and hands the operator's answer to the logic, which
+// fills its edit; the "Erro ao Abrir" box as drawn.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
-#include "app/qt/file_chooser.h"
 #include "fakes.h"
 
 namespace carrelo::test {
 namespace {
 
-enum class Answer { ExistingFile, MissingName, Folder, Cancel };
-
-struct BrowseCase {
-    const char* button;
-    const char* edit;
-    const char* filter;
-    Answer answer;
-    bool editChanges;
-    int openErrors;
-};
-
-const BrowseCase kBrowseCases[] = {
-    {"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::ExistingFile, true, 0},
-    {"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::MissingName, true, 1},
-    {"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::Folder, true, 1},
-    {"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::Cancel, false, 0},
-    {"Bt_Firebird", "Ed_Firebird", "Banco(*.fdb)", Answer::ExistingFile, true, 0},
-    {"Bt_Firebird", "Ed_Firebird", "Banco(*.fdb)", Answer::MissingName, true, 1},
-    {"Bt_Firebird", "Ed_Firebird", "Banco(*.fdb)", Answer::Cancel, false, 0},
-};
-
-void PrintTo(const BrowseCase& c, std::ostream* out)
-{
-    const char* answers[] = {"existing_file", "missing_name", "folder", "cancel"};
-    *out << c.button << "_" << answers[static_cast<int>(c.answer)];
-}
-
-class BrowseWindow : public ::testing::Test {
+class Browse : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     Operator op;
-    TfrmCarrelo window{Settings{}, RegionalSettings::brazilian(), fakeSeams(op)};
+    TfrmCarrelo window{Settings{}, RegionalSettings::brazilian(), op.environment()};
 
     void SetUp() override
     {
@@ -64,94 +34,88 @@ protected:
         std::ofstream(path.toStdString()) << "x";
         return path;
     }
+
+    QString text(const char* edit) { return QDir::cleanPath(control<QLineEdit>(window, edit)->text()); }
 };
 
-class Browse : public BrowseWindow, public ::testing::WithParamInterface<BrowseCase> {};
-
-TEST_P(Browse, FillsTheEditAndReportsANameThatIsNoFile)
+TEST_F(Browse, EachButtonFillsItsEditFromTheDialog)
 {
-    const BrowseCase& c = GetParam();
-    std::optional<QString> answer;
-    switch (c.answer) {
-    case Answer::ExistingFile: answer = existingFile("Banco Velho.db"); break;
-    case Answer::MissingName: answer = dir.filePath("não existe.mdb"); break;
-    case Answer::Folder: answer = dir.path(); break;
-    case Answer::Cancel: break;
-    }
-    op.chooser->answers.push_back(answer);
-    auto* edit = control<QLineEdit>(window, c.edit);
-    const QString before = edit->text();
+    enum class Answer { ExistingFile, MissingName, Cancel };
+    struct Case {
+        const char* button;
+        const char* edit;
+        const char* filter;
+        Answer answer;
+    };
+    const Case cases[] = {
+        {"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::ExistingFile},
+        {"Bt_Firebird", "Ed_Firebird", "Banco(*.fdb)", Answer::MissingName},
+        {"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + std::to_string(static_cast<int>(c.answer)));
+        std::optional<QString> answer;
+        if (c.answer == Answer::ExistingFile)
+            answer = existingFile("Banco Velho.db");
+        else if (c.answer == Answer::MissingName)
+            answer = dir.filePath("não existe.mdb");
+        op.files = {answer};
+        op.filters.clear();
+        op.shown.clear();
+        const QString before = text(c.edit);
 
-    control<QToolButton>(window, c.button)->click();
+        control<QToolButton>(window, c.button)->click();
 
-    EXPECT_EQ(op.chooser->filters, std::vector<QString>{QString::fromLatin1(c.filter)});
-    EXPECT_EQ(edit->text(), c.editChanges ? *answer : before);
-    ASSERT_EQ(static_cast<int>(op.boxes->shown.size()), c.openErrors);
-    if (c.openErrors > 0) {
-        EXPECT_EQ(op.boxes->shown.front().kind, "open");
+        EXPECT_EQ(op.filters, std::vector<QString>{QString::fromLatin1(c.filter)});
+        EXPECT_EQ(text(c.edit), answer ? QDir::cleanPath(*answer) : before);
+        if (c.answer == Answer::MissingName) {
+            ASSERT_EQ(op.shown.size(), 1u);
+            EXPECT_EQ(op.shown[0].caption, "Erro ao Abrir");
+            EXPECT_EQ(op.shown[0].text, "O arquivo especificado não existe.");
+            EXPECT_EQ(op.shown[0].icon, QMessageBox::Critical);
+            EXPECT_EQ(op.shown[0].buttons, QMessageBox::Ok);
+            EXPECT_TRUE(op.shown[0].modal);
+            EXPECT_EQ(op.shown[0].textFormat, Qt::AutoText);
+        } else {
+            EXPECT_TRUE(op.shown.empty());
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, Browse, ::testing::ValuesIn(kBrowseCases));
-
-TEST_F(BrowseWindow, CancelAfterTheOtherButtonChoseAFileShowsNothing)
+// Both buttons share OPD_AbreArquivo: the second opens where the first was
+// confirmed; a name typed into it is taken as typed, and a cancel after the
+// other button chose a file leaves everything as it was.
+TEST_F(Browse, OneDialogForBothButtons)
 {
-    op.chooser->answers = {existingFile("origem.mdb"), std::nullopt};
-    auto* firebird = control<QLineEdit>(window, "Ed_Firebird");
-    const QString before = firebird->text();
+    const QString existing = existingFile("TAROVE.MDB");
+    op.files = {existing};
     control<QToolButton>(window, "Bt_Access")->click();
-    control<QToolButton>(window, "Bt_Firebird")->click();
-    EXPECT_EQ(firebird->text(), before);
-    EXPECT_TRUE(op.boxes->shown.empty());
-}
+    EXPECT_EQ(text("Ed_Access"), QDir::cleanPath(existing));
 
-// The real dialog behind the seam, answered from inside its own loop.
-class SharedDialog : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QtFileChooser chooser{nullptr};
-
-    std::optional<QString> chooseAnswering(const QString& filter, std::function<void(QFileDialog&)> answer)
-    {
-        QTimer::singleShot(0, [&] { answer(chooser.dialog()); });
-        return chooser.choose(filter);
-    }
-};
-
-TEST_F(SharedDialog, ConfirmsAnExistingOrTypedNameAndCancels)
-{
-    ASSERT_TRUE(dir.isValid());
-    EXPECT_EQ(chooser.dialog().objectName(), "OPD_AbreArquivo");
-    const QString existing = dir.filePath("TAROVE.MDB");
-    std::ofstream(existing.toStdString()) << "x";
-
-    auto confirmed = chooseAnswering("Banco(*.mdb)", [&](QFileDialog& d) {
-        d.selectFile(existing);
-        static_cast<QDialog&>(d).accept();  // as the Open button does
-    });
-    EXPECT_EQ(chooser.dialog().nameFilters(), QStringList{"Banco(*.mdb)"});
-    ASSERT_TRUE(confirmed.has_value());
-    EXPECT_EQ(QDir::cleanPath(*confirmed), QDir::cleanPath(existing));
-
-    const QString typed = dir.filePath("digitado.fdb");
-    auto typedName = chooseAnswering("Banco(*.fdb)", [&](QFileDialog& d) {
-        // The operator types a new name into the dialog's name field.
+    QString openedIn;
+    op.onDialog = [&](QFileDialog& d) {
+        openedIn = d.directory().absolutePath();
         auto* nameField = d.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(nameField, nullptr);
         nameField->clear();
         QTest::keyClicks(nameField, "digitado.fdb");
         static_cast<QDialog&>(d).accept();  // as the Open button does
-    });
-    EXPECT_EQ(chooser.dialog().nameFilters(), QStringList{"Banco(*.fdb)"});
-    ASSERT_TRUE(typedName.has_value());
-    EXPECT_EQ(QDir::cleanPath(*typedName), QDir::cleanPath(typed));
+    };
+    control<QToolButton>(window, "Bt_Firebird")->click();
+    EXPECT_EQ(QDir::cleanPath(openedIn), QDir::cleanPath(dir.path()));
+    EXPECT_EQ(text("Ed_Firebird"), QDir::cleanPath(dir.filePath("digitado.fdb")));
+    ASSERT_EQ(op.shown.size(), 1u);  // it does not exist
+    EXPECT_EQ(op.shown[0].caption, "Erro ao Abrir");
 
-    EXPECT_FALSE(chooseAnswering("Banco(*.mdb)", [](QFileDialog& d) { d.reject(); }).has_value());
-}
+    op.onDialog = nullptr;
+    op.files = {existing, std::nullopt};
+    control<QToolButton>(window, "Bt_Access")->click();
+    const QString firebird = text("Ed_Firebird");
+    control<QToolButton>(window, "Bt_Firebird")->click();
+    EXPECT_EQ(text("Ed_Firebird"), firebird);
+    EXPECT_EQ(op.shown.size(), 1u);
 
-TEST(SharedDialogOwner, BothButtonsUseTheWindowsOneDialog)
-{
-    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), WindowSeams{});
+    EXPECT_EQ(op.filters, (std::vector<QString>{"Banco(*.mdb)", "Banco(*.fdb)", "Banco(*.mdb)", "Banco(*.fdb)"}));
     EXPECT_EQ(window.findChildren<QFileDialog*>("OPD_AbreArquivo").size(), 1);
 }
 

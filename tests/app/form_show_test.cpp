@@ -1,8 +1,6 @@
-// FormShow: the status list cleared, the creation tool started by its bare
-// name with every failure ignored, and the two default paths.
+// What the window forwards around FormShow and a close before any press, and
+// the paths of the command line.
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 #include <QDir>
 #include <QLineEdit>
@@ -21,50 +19,32 @@ const QString kDefaultTarget = QStringLiteral("C:\\TAROVE\\Dados\\BancoTarove.fd
 const QString kDefaultTarget = QStringLiteral("/opt/TAROVE/Dados/BancoTarove.fdb");
 #endif
 
-enum class Launch { Starts, DoesNotStart, Throws };
-
-void PrintTo(Launch launch, std::ostream* out)
-{
-    *out << (launch == Launch::Starts ? "starts" : launch == Launch::Throws ? "throws" : "fails");
-}
-
-class FormShow : public ::testing::TestWithParam<Launch> {};
-
-TEST_P(FormShow, DefaultsFromTheProgramFolderWhateverTheToolDoes)
+// Showing the window runs the logic's FormShow, which the window draws.
+TEST(FormShow, TheFirstShowFillsTheDefaults)
 {
     Operator op;
-    WindowSeams seams = fakeSeams(op, "/srv/Migra Teste/");
-    seams.environment.launchProgram = [&op](const std::string& name) -> bool {
-        op.launched.push_back(name);
-        if (GetParam() == Launch::Throws)
-            throw std::runtime_error("não foi possível iniciar");
-        return GetParam() == Launch::Starts;
-    };
-    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), std::move(seams));
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), op.environment("/srv/Migra Teste/"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    EXPECT_EQ(op.launched, std::vector<std::string>{"Tavelin.exe"});
+    EXPECT_EQ(op.recorded.launched, std::vector<std::string>{"Tavelin.exe"});
     EXPECT_EQ(control<QLineEdit>(window, "Ed_Access")->text(), "/srv/Migra Teste/TAROVE.MDB");
     EXPECT_EQ(control<QLineEdit>(window, "Ed_Firebird")->text(), kDefaultTarget);
     EXPECT_EQ(control<QTreeWidget>(window, "Lv_registro")->topLevelItemCount(), 0);
-    EXPECT_TRUE(op.boxes->shown.empty());
+    EXPECT_TRUE(op.shown.empty());
     EXPECT_TRUE(window.isVisible());
 }
-
-INSTANTIATE_TEST_SUITE_P(Launcher, FormShow,
-                         ::testing::Values(Launch::Starts, Launch::DoesNotStart, Launch::Throws));
 
 TEST(FormShowOnce, RunsOnTheFirstShowOnlyAndClearsTheList)
 {
     Operator op;
-    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), fakeSeams(op));
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), op.environment());
     window.show();
     auto* access = control<QLineEdit>(window, "Ed_Access");
     access->setText("/outro/TAROVE.MDB");
     window.hide();
     window.show();
-    EXPECT_EQ(op.launched.size(), 1u);
+    EXPECT_EQ(op.recorded.launched.size(), 1u);
     EXPECT_EQ(access->text(), "/outro/TAROVE.MDB");
 
     auto* list = control<QTreeWidget>(window, "Lv_registro");
@@ -73,32 +53,15 @@ TEST(FormShowOnce, RunsOnTheFirstShowOnlyAndClearsTheList)
     EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
-TEST(FormShowDefaults, TheRunningProgramsOwnFolder)
-{
-    // The real platform: this test program's folder, and no creation tool
-    // anywhere, which must go unnoticed.
-    Operator op;
-    WindowSeams seams = fakeSeams(op);
-    seams.environment.launchProgram = nullptr;
-    seams.environment.programFolder = nullptr;
-    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), std::move(seams));
-    window.show();
-    const QString expected = QCoreApplication::applicationDirPath() + "/TAROVE.MDB";
-    EXPECT_EQ(QDir::cleanPath(control<QLineEdit>(window, "Ed_Access")->text()),
-              QDir::cleanPath(expected));
-    EXPECT_TRUE(control<QLineEdit>(window, "Ed_Access")->text().endsWith("/TAROVE.MDB"));
-    EXPECT_TRUE(op.boxes->shown.empty());
-}
-
 TEST(FormClose, BeforeAnyPressClosesQuietly)
 {
     Operator op;
-    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), fakeSeams(op));
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), op.environment());
     window.show();
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(op.boxes->shown.empty());
-    EXPECT_EQ(op.endProgramCalls, 0);
+    EXPECT_TRUE(op.shown.empty());
+    EXPECT_EQ(op.recorded.endProgramCalls, 0);
 }
 
 // Program start with both paths on the command line (the demo's way).
@@ -112,7 +75,7 @@ TEST(WindowCommandLine, PathsReplaceTheDefaults)
         parseWindowOptions({"carrelo", "--access", "/var/tmp/d/TAROVE.MDB", "--firebird=/var/tmp/d/B.fdb"});
     EXPECT_TRUE(both.ignored.isEmpty());
     Operator op;
-    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), fakeSeams(op));
+    TfrmCarrelo window(Settings{}, RegionalSettings::brazilian(), op.environment());
     window.show();
     window.setPaths(both.accessPath, both.firebirdPath);
     EXPECT_EQ(control<QLineEdit>(window, "Ed_Access")->text(), "/var/tmp/d/TAROVE.MDB");
@@ -122,9 +85,10 @@ TEST(WindowCommandLine, PathsReplaceTheDefaults)
     EXPECT_EQ(control<QLineEdit>(window, "Ed_Access")->text(), "/var/tmp/d/TAROVE.MDB");
 }
 
-// A file dropped on the icon arrives as the only argument; whatever the window
-// does not know is set aside with a note, and the window opens all the same.
-TEST(WindowCommandLine, ASingleAccessFileIsTheAccessPathAndTheRestIsIgnored)
+// The Qt program's arguments handed to the logic's rules whole: the
+// program's name left out, accented names kept, every note of what was set
+// aside carried back.
+TEST(WindowCommandLine, TheArgumentsGoToTheLogicsRules)
 {
     struct Case {
         QStringList arguments;
@@ -135,12 +99,6 @@ TEST(WindowCommandLine, ASingleAccessFileIsTheAccessPathAndTheRestIsIgnored)
         {{"carrelo", "/home/Jo\u00e3o/Usu\u00e1rios/TAROVE.MDB"}, QString("/home/Jo\u00e3o/Usu\u00e1rios/TAROVE.MDB"), {}, 0},
         {{"carrelo", "C:\\Dados Velhos\\oficina.mdb"}, QString("C:\\Dados Velhos\\oficina.mdb"), {}, 0},
         {{"carrelo", "a.mdb", "b.mdb"}, {}, {}, 2},
-        {{"carrelo", "notas.txt"}, {}, {}, 1},
-        {{"carrelo", "notas.txt", "oficina.MDB"}, QString("oficina.MDB"), {}, 1},
-        {{"carrelo", "--access", "x.mdb", "y.mdb"}, QString("x.mdb"), {}, 1},
-        {{"carrelo", "--senha", "x"}, {}, {}, 2},
-        {{"carrelo", "--access"}, {}, {}, 1},
-        {{"carrelo", "--access=", "--firebird", "/b.fdb"}, {}, QString("/b.fdb"), 1},
         {{"carrelo", "--access", "--firebird", "/b.fdb", "-style", "fusion"}, {}, QString("/b.fdb"), 3},
     };
     for (const Case& c : cases) {
@@ -149,6 +107,8 @@ TEST(WindowCommandLine, ASingleAccessFileIsTheAccessPathAndTheRestIsIgnored)
         EXPECT_EQ(options.accessPath, c.access) << where;
         EXPECT_EQ(options.firebirdPath, c.firebird) << where;
         EXPECT_EQ(options.ignored.size(), c.ignored) << where << ": " << options.ignored.join("; ").toStdString();
+        for (const QString& note : options.ignored)
+            EXPECT_FALSE(note.isEmpty()) << where;
     }
 }
 

@@ -54,7 +54,7 @@ const ControlCase kControls[] = {
 class WindowLayout : public ::testing::Test {
 protected:
     Operator op;
-    TfrmCarrelo window{Settings{}, RegionalSettings::brazilian(), fakeSeams(op)};
+    TfrmCarrelo window{Settings{}, RegionalSettings::brazilian(), op.environment()};
 
     void SetUp() override
     {
@@ -168,7 +168,7 @@ TEST_P(PasswordEcho, EveryCharacterShowsAsHash)
     Operator op;
     Settings settings;
     settings.defaultTargetPassword = GetParam().password;
-    TfrmCarrelo window(settings, RegionalSettings::brazilian(), fakeSeams(op));
+    TfrmCarrelo window(settings, RegionalSettings::brazilian(), op.environment());
     window.show();
     auto* edit = control<QLineEdit>(window, "Ed_senha");
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);

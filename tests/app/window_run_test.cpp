@@ -95,11 +95,11 @@ protected:
     }
 
     // The window over the workshop and `target`, shown and ready for a press.
-    TfrmCarrelo& open(WindowSeams seams, const TemporaryTargetDatabase& target, Settings settings = {})
+    TfrmCarrelo& open(WindowEnvironment environment, const TemporaryTargetDatabase& target, Settings settings = {})
     {
-        seams.environment.host = "";  // the embedded engine
+        environment.host = "";  // the embedded engine
         window_ = std::make_unique<TfrmCarrelo>(std::move(settings), RegionalSettings::brazilian(),
-                                                std::move(seams));
+                                                std::move(environment));
         window_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
         setTarget(target);
@@ -132,11 +132,11 @@ protected:
 
 TEST_F(WindowRun, CompleteRunShowsTheEnginesLogAndTheFullBar)
 {
-    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    TfrmCarrelo& window = open(op_.environment(), target_);
     press();
 
     EXPECT_EQ(statusLines(window), kTinyLog + kReportLine);
-    EXPECT_TRUE(op_.boxes->shown.empty()) << op_.boxes->shown.front().text.toStdString();
+    EXPECT_TRUE(op_.shown.empty()) << op_.shown.front().text.toStdString();
     // The report is in the documents folder, named by the run's start and the source.
     auto* list = control<QTreeWidget>(window, "Lv_registro");
     const fs::path page =
@@ -160,9 +160,9 @@ TEST_F(WindowRun, CompleteRunShowsTheEnginesLogAndTheFullBar)
 
 TEST_F(WindowRun, BarIsRepaintedAsTheRowsGo)
 {
-    WindowSeams seams = fakeSeams(op_);
-    seams.repaintIntervalMs = 0;  // every row boundary
-    TfrmCarrelo& window = open(std::move(seams), target_);
+    WindowEnvironment environment = op_.environment();
+    environment.repaintIntervalMs = 0;  // every row boundary
+    TfrmCarrelo& window = open(std::move(environment), target_);
     PaintedValues painted;
     control<QProgressBar>(window, "Bar")->installEventFilter(&painted);
     press();
@@ -176,38 +176,18 @@ TEST_F(WindowRun, BarIsRepaintedAsTheRowsGo)
 TEST_F(WindowRun, RefusedRowShowsItsBoxAndTheRunGoesOnAfterOk)
 {
     refuseClient(2);
-    WindowSeams seams = fakeSeams(op_);
-    seams.messageBoxes = nullptr;  // the real boxes, answered below
-    TfrmCarrelo& window = open(std::move(seams), target_);
-
-    struct Seen {
-        QString caption, text;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-        bool modal;
-    };
-    std::vector<Seen> seen;
-    QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                        box->isModal()});
-        box->button(QMessageBox::Ok)->click();
-    });
-    answerer.start(10);
+    TfrmCarrelo& window = open(op_.environment(), target_);
     press();
-    answerer.stop();
 
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].caption, "Impossível INCLUIR cliente ");
-    EXPECT_TRUE(seen[0].text.startsWith("ERRO  : \"")) << seen[0].text.toStdString();
-    EXPECT_TRUE(seen[0].text.endsWith("CODCLI:2\" ;")) << seen[0].text.toStdString();
-    EXPECT_TRUE(seen[0].text.contains("CK_RECUSADO")) << seen[0].text.toStdString();
-    EXPECT_EQ(seen[0].icon, QMessageBox::NoIcon);
-    EXPECT_EQ(seen[0].buttons, QMessageBox::Ok);
-    EXPECT_TRUE(seen[0].modal);
+    ASSERT_EQ(op_.shown.size(), 1u);
+    const ShownBox& seen = op_.shown[0];
+    EXPECT_EQ(seen.caption, "Impossível INCLUIR cliente ");
+    EXPECT_TRUE(seen.text.startsWith("ERRO  : \"")) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.endsWith("CODCLI:2\" ;")) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains("CK_RECUSADO")) << seen.text.toStdString();
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(seen.modal);
 
     // The other clients and every later table went through.
     const QStringList lines = statusLines(window);
@@ -218,7 +198,7 @@ TEST_F(WindowRun, RefusedRowShowsItsBoxAndTheRunGoesOnAfterOk)
 
 TEST_F(WindowRun, PressDuringTheRunIsIgnored)
 {
-    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    TfrmCarrelo& window = open(op_.environment(), target_);
     bool pressedWhileBusy = false;
     // Handled at the run's first processing point, as a click would be.
     QTimer::singleShot(0, [&] {
@@ -230,25 +210,25 @@ TEST_F(WindowRun, PressDuringTheRunIsIgnored)
 
     EXPECT_TRUE(pressedWhileBusy);
     EXPECT_EQ(statusLines(window), kTinyLog + kReportLine);
-    EXPECT_TRUE(op_.boxes->shown.empty());
+    EXPECT_TRUE(op_.shown.empty());
     EXPECT_EQ(clients(target_), 4);
 }
 
 TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
 {
     refuseClient(3);
-    WindowSeams seams = fakeSeams(op_);
-    seams.repaintIntervalMs = 0;
-    TfrmCarrelo& window = open(std::move(seams), target_);
+    WindowEnvironment environment = op_.environment();
+    environment.repaintIntervalMs = 0;
+    TfrmCarrelo& window = open(std::move(environment), target_);
     // While the third client's box is up, the window system asks the window
-    // to close; the request waits for the next repaint at the row boundary.
-    op_.boxes->onShow = [&](const ShownBox&) { QCoreApplication::postEvent(&window, new QCloseEvent); };
+    // to close; the run hears it at the next row boundary.
+    op_.onShow = [&](const ShownBox&) { QCoreApplication::postEvent(&window, new QCloseEvent); };
     press();
 
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(window.migration().running());
-    ASSERT_EQ(op_.boxes->shown.size(), 1u);
-    EXPECT_EQ(op_.boxes->shown[0].kind, "row");
+    ASSERT_EQ(op_.shown.size(), 1u);
+    EXPECT_EQ(op_.shown[0].caption, "Impossível INCLUIR cliente ");
     // The clients table stopped in its row loop: no closing lines, no later table.
     EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7) + kReportLine);
     // The two clients before it are committed; the fourth was never read.
@@ -262,16 +242,16 @@ TEST_F(WindowRun, CloseDuringTheRunStopsAfterACommittedRowAndCloses)
 TEST_F(WindowRun, TheSettingsCommitIntervalSendsTheRowsInBatches)
 {
     refuseClient(3);
-    WindowSeams seams = fakeSeams(op_);
-    seams.repaintIntervalMs = 0;
+    WindowEnvironment environment = op_.environment();
+    environment.repaintIntervalMs = 0;
     Settings settings;
     settings.commitEvery = 1000;
-    TfrmCarrelo& window = open(std::move(seams), target_, settings);
-    op_.boxes->onShow = [&](const ShownBox&) { QCoreApplication::postEvent(&window, new QCloseEvent); };
+    TfrmCarrelo& window = open(std::move(environment), target_, settings);
+    op_.onShow = [&](const ShownBox&) { QCoreApplication::postEvent(&window, new QCloseEvent); };
     press();
 
     EXPECT_FALSE(window.isVisible());
-    ASSERT_EQ(op_.boxes->shown.size(), 1u);
+    ASSERT_EQ(op_.shown.size(), 1u);
     EXPECT_EQ(statusLines(window), kTinyLog.mid(0, 7) + kReportLine);
     EXPECT_EQ(TargetReader(target_.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
               (Rows{{"1"}, {"2"}, {"5"}}));
@@ -288,7 +268,7 @@ TEST_F(WindowRun, ATableWhoseBlockDoesNotPrepareIsOneStatusLine)
     }
     Settings settings;
     settings.commitEvery = 1000;
-    open(fakeSeams(op_), target_, settings);
+    open(op_.environment(), target_, settings);
     press();
 
     const QStringList lines = statusLines(*window_);
@@ -297,18 +277,15 @@ TEST_F(WindowRun, ATableWhoseBlockDoesNotPrepareIsOneStatusLine)
     ASSERT_GT(lines.size(), 7);
     EXPECT_TRUE(lines[7].startsWith(said)) << lines[7].toStdString();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(said); }), 1);
-    EXPECT_EQ(op_.boxes->shown.size(), 4u);
+    EXPECT_EQ(op_.shown.size(), 4u);
 }
 
 TEST_F(WindowRun, InterruptFromTheSystemDuringTheRunIsAClose)
 {
     refuseClient(3);
-    WindowSeams seams = fakeSeams(op_);
-    bool interrupted = false;
-    seams.environment.interruptRequested = [&] { return interrupted; };
-    TfrmCarrelo& window = open(std::move(seams), target_);
+    TfrmCarrelo& window = open(op_.environment(), target_);
     // SIGTERM, SIGHUP or the console's close while the third client's box is up.
-    op_.boxes->onShow = [&](const ShownBox&) { interrupted = true; };
+    op_.onShow = [&](const ShownBox&) { op_.recorded.interrupt = true; };
     press();
 
     EXPECT_FALSE(window.isVisible());
@@ -322,15 +299,16 @@ TEST_F(WindowRun, SecondPressIntoTheSameDatabaseAsksFirst)
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
         TemporaryTargetDatabase target;
-        TfrmCarrelo& window = open(fakeSeams(op_), target);
+        op_.shown.clear();
+        TfrmCarrelo& window = open(op_.environment(), target);
         press();
-        ASSERT_TRUE(op_.boxes->shown.empty());
-        op_.boxes->questionAnswer = yes;
+        ASSERT_TRUE(op_.shown.empty());
+        op_.questionAnswer = yes;
         press();
 
-        ASSERT_EQ(op_.boxes->shown.size(), 1u);
-        const ShownBox& box = op_.boxes->shown[0];
-        EXPECT_EQ(box.kind, "question");
+        ASSERT_EQ(op_.shown.size(), 1u);
+        const ShownBox& box = op_.shown[0];
+        EXPECT_EQ(box.icon, QMessageBox::Question);
         EXPECT_EQ(box.caption, "Banco de dados já contém registros");
         EXPECT_TRUE(box.text.contains("CLIENTES: 4\n")) << box.text.toStdString();
         EXPECT_TRUE(box.text.endsWith("Deseja continuar mesmo assim?")) << box.text.toStdString();
@@ -352,30 +330,30 @@ TEST_F(WindowRun, SecondPressIntoTheSameDatabaseAsksFirst)
 TEST_F(WindowRun, SecondPressAfterChangingTheTargetWritesIntoTheNewDatabase)
 {
     TemporaryTargetDatabase second;
-    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    TfrmCarrelo& window = open(op_.environment(), target_);
     press();
     setTarget(second);
     press();
 
     EXPECT_EQ(statusLines(window), kTinyLog + kReportLine + kTinyLog + kReportLine);
-    EXPECT_TRUE(op_.boxes->shown.empty());
+    EXPECT_TRUE(op_.shown.empty());
     EXPECT_EQ(clients(target_), 4);
     EXPECT_EQ(clients(second), 4);
 }
 
 TEST_F(WindowRun, FailedConnectShowsTheGeneralErrorBoxAndOkReturnsToTheWindow)
 {
-    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    TfrmCarrelo& window = open(op_.environment(), target_);
     const QString missing = QString::fromStdString(folder_) + "/nao-existe.fdb";
     control<QLineEdit>(window, "Ed_Firebird")->setText(missing);
-    op_.boxes->generalAnswer = true;  // OK
+    op_.generalAnswer = true;  // OK
     press();
 
-    ASSERT_EQ(op_.boxes->shown.size(), 1u);
-    EXPECT_EQ(op_.boxes->shown[0].kind, "general");
-    EXPECT_FALSE(op_.boxes->shown[0].text.isEmpty());
-    EXPECT_FALSE(op_.boxes->shown[0].busyPointer);
-    EXPECT_EQ(op_.endProgramCalls, 0);
+    ASSERT_EQ(op_.shown.size(), 1u);
+    EXPECT_EQ(op_.shown[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_FALSE(op_.shown[0].text.isEmpty());
+    EXPECT_FALSE(op_.shown[0].busyPointer);
+    EXPECT_EQ(op_.recorded.endProgramCalls, 0);
     EXPECT_EQ(statusLines(window), QStringList{"Conectando ao banco de dados Firebird 2.5"} + kReportLine);
     EXPECT_TRUE(window.isVisible());
 
@@ -392,7 +370,7 @@ TEST_F(WindowRun, AReportFolderThatCannotBeWrittenIsOneLineAtTheEndAndTheRunGoes
     const fs::path blocker = fs::path(folder_) / "blocker";
     std::ofstream(blocker) << "a file where the documents folder should be";
     qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString(blocker.string()));
-    TfrmCarrelo& window = open(fakeSeams(op_), target_);
+    TfrmCarrelo& window = open(op_.environment(), target_);
     press();
 
     const QStringList lines = statusLines(window);
@@ -402,7 +380,7 @@ TEST_F(WindowRun, AReportFolderThatCannotBeWrittenIsOneLineAtTheEndAndTheRunGoes
         QString::fromStdString("Não foi possível gravar o relatório da transferência em " +
                                (blocker / "Carrelo").string())))
         << lines.last().toStdString();
-    EXPECT_TRUE(op_.boxes->shown.empty());
+    EXPECT_TRUE(op_.shown.empty());
     EXPECT_EQ(TargetReader(target_.embedded()).count("ORDEMSERVICO"), 4);
 }
 

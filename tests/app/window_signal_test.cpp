@@ -21,9 +21,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "fakes.h"
+#include "app/qt/main_window.h"
 #include "platform/terminal.h"
 #include "testkit/workshop.h"
+#include "tests/app_logic/fake_shell.h"
 #include "tests/support/target_database.h"
 #include "tests/transfer/target_reader.h"
 #include "tests/transfer/tiny_workshop_log.h"
@@ -45,12 +46,12 @@ TEST(WindowSignal, SigtermWhileARowBoxWaitsClosesTheBoxStopsTheRunAndClosesTheWi
     TargetReader(target.embedded())
         .execute("alter table CLIENTES add constraint CK_RECUSADO check (CLI_COD <> 3)");
 
-    Operator op;
-    WindowSeams seams = fakeSeams(op);
-    seams.messageBoxes = nullptr;        // the real box, which nobody answers
-    seams.environment.interruptRequested = nullptr;  // the platform's flag, which the signal sets
-    seams.environment.host = "";
-    auto window = std::make_unique<TfrmCarrelo>(Settings{}, RegionalSettings::brazilian(), std::move(seams));
+    // The real box, which nobody answers.
+    Recorded recorded;
+    WindowEnvironment environment = recordingEnvironment(recorded, "/srv/Migra/");
+    environment.interruptRequested = nullptr;  // the platform's flag, which the signal sets
+    environment.host = "";
+    auto window = std::make_unique<TfrmCarrelo>(Settings{}, RegionalSettings::brazilian(), std::move(environment));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->findChild<QLineEdit*>("Ed_Access")->setText(QString::fromStdString(source.string()));
@@ -99,7 +100,7 @@ TEST(WindowSignal, SigtermWhileARowBoxWaitsClosesTheBoxStopsTheRunAndClosesTheWi
     window.reset();
     EXPECT_EQ(TargetReader(target.embedded()).rows("CLIENTES", {"cast(CLI_COD as integer)"}, "CLI_ID"),
               (Rows{{"1"}, {"2"}}));
-    EXPECT_EQ(op.endProgramCalls, 0);
+    EXPECT_EQ(recorded.endProgramCalls, 0);
     fs::remove_all(folder);
 }
 

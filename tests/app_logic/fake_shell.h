@@ -1,10 +1,13 @@
 #pragma once
 // A window without a toolkit for the window logic: it records what it was
-// asked to draw and show, and answers boxes and the file dialog from a script.
+// asked to draw and show, and answers boxes and the file dialog from a script;
+// and the logic's environment with the system replaced, which the windows'
+// own tests use as well.
 // A box "stays open" the way a real one does: while it waits, the window's
 // timer keeps running (onWait), and only an answer or closeOpenDialogs ends
 // the wait.
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,6 +17,29 @@
 #include "app/logic/window_logic.h"
 
 namespace carrelo::test {
+
+// What a window asked of the system through the logic's environment.
+struct Recorded {
+    std::vector<std::string> launched;
+    int endProgramCalls = 0;
+    bool interrupt = false;  // the system's request to stop, as the test sets it
+};
+
+// The logic's environment with the system replaced: programs launched and the
+// program's end are recorded, the request to stop is `recorded.interrupt`,
+// and the program's folder is `folder`.
+inline WindowEnvironment recordingEnvironment(Recorded& recorded, std::filesystem::path folder)
+{
+    WindowEnvironment environment;
+    environment.launchProgram = [&recorded](const std::string& name) {
+        recorded.launched.push_back(name);
+        return true;
+    };
+    environment.programFolder = [folder] { return folder; };
+    environment.interruptRequested = [&recorded] { return recorded.interrupt; };
+    environment.endProgram = [&recorded] { ++recorded.endProgramCalls; };
+    return environment;
+}
 
 class FakeShell final : public WindowShell {
 public:
@@ -29,6 +55,7 @@ public:
     int closeOpenDialogsCalls = 0;
     int closeWindowCalls = 0;
     int clearCalls = 0;
+    int rowDoneCalls = 0;
     // While a box waits for an answer: the window's timer ticking.
     std::function<void()> onWait;
     // How many ticks a waiting box lasts before the test gives up on it.
@@ -83,6 +110,7 @@ public:
     // the run to go (or never, to keep it "in progress").
     void startRun(const RunInputs& inputs) override { runsStarted.push_back(inputs); }
     void processPendingMessages() override {}
+    void rowDone() override { ++rowDoneCalls; }
     void closeWindow() override { ++closeWindowCalls; }
 
 private:

@@ -37,6 +37,44 @@ TEST(WindowDesign, EveryControlOnceAndTheKeyboardOrder)
     EXPECT_THROW(controlDesign("dtcadastro"), std::out_of_range);
 }
 
+// What the operator reads on the designed window, as each window draws it
+// from this table: the window's caption and place, each control's kind and
+// caption, and the list's heading.
+TEST(WindowDesign, TheCaptionsKindsAndPlaceTheWindowsDraw)
+{
+    EXPECT_STREQ(kWindowCaption, "Transfe base de dados MS Access para Firebird");
+    EXPECT_EQ((DesignRect{kWindowLeft, kWindowTop, kClientWidth, kClientHeight}), (DesignRect{341, 129, 393, 393}));
+    EXPECT_STREQ(kListHeading, "Status da tranferência:");
+    EXPECT_EQ(kListColumnWidth, 330);
+    EXPECT_EQ(kBarMaximum, 100);
+
+    struct Case {
+        const char* name;
+        ControlKind kind;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"Ed_Access", ControlKind::Edit, ""},
+        {"Ed_Firebird", ControlKind::Edit, ""},
+        {"Bt_Access", ControlKind::SpeedButton, "Pesquisa."},
+        {"Bt_Firebird", ControlKind::SpeedButton, "Pesquisa."},
+        {"Label1", ControlKind::Label, "Banco de dados TAROVE 3.0.1"},
+        {"Label2", ControlKind::Label, "Banco de dados TAROVE 4.0"},
+        {"Button1", ControlKind::PushButton, "Iniciar transferência de registro para o novo banco de dados."},
+        {"Bar", ControlKind::ProgressBar, ""},
+        {"Lv_registro", ControlKind::ReportList, ""},
+        {"Ed_senha", ControlKind::PasswordEdit, ""},
+        {"Label3", ControlKind::Label, "Senha:"},
+    };
+    ASSERT_EQ(std::size(cases), frmCarreloControls().size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ControlDesign& design = controlDesign(c.name);
+        EXPECT_EQ(design.kind, c.kind);
+        EXPECT_EQ(design.caption, c.caption);
+    }
+}
+
 // Both windows make their controls in this order and chain the Tab key by it.
 TEST(WindowDesign, KeyboardOrderPutsTheOrderedFirstAndKeepsTheLayoutForTheRest)
 {
@@ -144,12 +182,23 @@ TEST(WindowArguments, PathsAFileDroppedOnTheIconAndWhatIsSetAside)
         {{"a.mdb", "b.mdb"}, {}, {}, 2},
         {{"notas.txt", "--senha", "x"}, {}, {}, 3},
         {{"--access", "--firebird", "/b.fdb"}, {}, "/b.fdb", 1},
+        {{"notas.txt"}, {}, {}, 1},
+        {{"notas.txt", "oficina.MDB"}, "oficina.MDB", {}, 1},
+        {{"--access", "x.mdb", "y.mdb"}, "x.mdb", {}, 1},
+        {{"--senha", "x"}, {}, {}, 2},
+        {{"--access"}, {}, {}, 1},
+        {{"--access=", "--firebird", "/b.fdb"}, {}, "/b.fdb", 1},
+        {{"--access", "--firebird", "/b.fdb", "-style", "fusion"}, {}, "/b.fdb", 3},
     };
     for (const Case& c : cases) {
+        std::string where;
+        for (const std::string& argument : c.arguments)
+            where += argument + ' ';
+        SCOPED_TRACE(where);
         const WindowArguments parsed = parseWindowArguments(c.arguments);
-        EXPECT_EQ(parsed.accessPath, c.access) << c.arguments.size();
-        EXPECT_EQ(parsed.firebirdPath, c.firebird) << c.arguments.size();
-        EXPECT_EQ(parsed.ignored.size(), c.ignored) << c.arguments.size();
+        EXPECT_EQ(parsed.accessPath, c.access);
+        EXPECT_EQ(parsed.firebirdPath, c.firebird);
+        EXPECT_EQ(parsed.ignored.size(), c.ignored);
     }
 }
 

@@ -22,22 +22,10 @@ namespace fs = std::filesystem;
 
 const std::string kNoClient = "carrelo-no-such-client-library";
 
-struct Recorded {
-    std::vector<std::string> launched;
-    int endProgramCalls = 0;
-    bool interrupt = false;
-};
-
+// A run's target fails at once; the report is written only where a test names it.
 WindowEnvironment environment(Recorded& recorded, const fs::path& reportPage = {})
 {
-    WindowEnvironment environment;
-    environment.launchProgram = [&recorded](const std::string& name) {
-        recorded.launched.push_back(name);
-        return true;
-    };
-    environment.programFolder = [] { return pathFromUtf8("/srv/Migração/"); };
-    environment.interruptRequested = [&recorded] { return recorded.interrupt; };
-    environment.endProgram = [&recorded] { ++recorded.endProgramCalls; };
+    WindowEnvironment environment = recordingEnvironment(recorded, pathFromUtf8("/srv/Migração/"));
     environment.migrationOptions.clientLibraryNames = {kNoClient};
     environment.migrationOptions.writeReport = !reportPage.empty();
     environment.migrationOptions.reportPath = utf8FromPath(reportPage);
@@ -90,6 +78,51 @@ TEST_F(Logic, FormShowEmptiesTheListStartsTheToolAndFillsBothPaths)
     EXPECT_EQ(shell.edits[Edit::Ed_Access], "/srv/Migração/TAROVE.MDB");
     EXPECT_EQ(shell.edits[Edit::Ed_Firebird], defaultTargetPath());
     EXPECT_TRUE(shell.shown.empty());
+}
+
+// The creation tool's fate is not the operator's concern: started, not
+// started or failing, the paths get their defaults and nothing is shown.
+TEST(LogicFormShow, TheDefaultsWhetherTheToolStartsOrNot)
+{
+    enum class Launch { Starts, DoesNotStart, Throws };
+    for (const Launch launch : {Launch::Starts, Launch::DoesNotStart, Launch::Throws}) {
+        SCOPED_TRACE(static_cast<int>(launch));
+        FakeShell shell;
+        Recorded recorded;
+        WindowEnvironment env = environment(recorded);
+        env.launchProgram = [&](const std::string& name) -> bool {
+            recorded.launched.push_back(name);
+            if (launch == Launch::Throws)
+                throw std::runtime_error("não foi possível iniciar");
+            return launch == Launch::Starts;
+        };
+        env.programFolder = [] { return pathFromUtf8("/srv/Migra Teste/"); };
+        WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), env);
+        logic.FormShow();
+        EXPECT_EQ(recorded.launched, std::vector<std::string>{"Tavelin.exe"});
+        EXPECT_EQ(shell.edits[Edit::Ed_Access], "/srv/Migra Teste/TAROVE.MDB");
+        EXPECT_EQ(shell.edits[Edit::Ed_Firebird], defaultTargetPath());
+        EXPECT_TRUE(shell.shown.empty());
+    }
+}
+
+// Without a folder of its own, the Access path is in the running program's
+// folder, and the creation tool that is nowhere to be found goes unnoticed.
+TEST(LogicFormShow, TheRealPlatformGivesTheRunningProgramsFolder)
+{
+    FakeShell shell;
+    Recorded recorded;
+    WindowEnvironment env = environment(recorded);
+    env.launchProgram = nullptr;
+    env.programFolder = nullptr;
+    WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), env);
+    logic.FormShow();
+    EXPECT_TRUE(shell.shown.empty());
+    const fs::path access = pathFromUtf8(shell.edits[Edit::Ed_Access]);
+    EXPECT_EQ(access.filename(), "TAROVE.MDB");
+    EXPECT_TRUE(fs::exists(access.parent_path() / "window_logic_tests") ||
+                fs::exists(access.parent_path() / "window_logic_tests.exe"))
+        << shell.edits[Edit::Ed_Access];
 }
 
 TEST(LogicFormShow, WhateverTheToolDoesAndAFolderThatCannotBeTold)
@@ -176,6 +209,11 @@ TEST(LogicBoxes, CaptionTextIconButtonsDefaultAndEscape)
          {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
         {generalErrorBox("I/O error for file \"x.fdb\"."), "Carrelo", "I/O error for file \"x.fdb\"." + instructions,
          BoxIcon::Error, {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
+        // A full stop only where the message's last line lacks one.
+        {generalErrorBox("Aguarde..."), "Carrelo", "Aguarde..." + instructions, BoxIcon::Error,
+         {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
+        {generalErrorBox("linha 1\nlinha 2"), "Carrelo", "linha 1\nlinha 2." + instructions, BoxIcon::Error,
+         {BoxButton::Ok, BoxButton::Cancel}, BoxButton::Ok, BoxButton::Ok},
         {questionBox("CLIENTES: 4\nDeseja continuar mesmo assim?", "Banco de dados já contém registros"),
          "Banco de dados já contém registros", "CLIENTES: 4\nDeseja continuar mesmo assim?", BoxIcon::Question,
          {BoxButton::Yes, BoxButton::No}, BoxButton::No, BoxButton::No},
@@ -315,6 +353,30 @@ TEST_F(Logic, TheSystemsRequestToStopOutsideARunClosesTheWindowOnce)
     EXPECT_TRUE(logic.requestClose());
 }
 
+// During a run the window draws at a row boundary once the repaint interval
+// has passed since it last drew, at a row boundary or a processing point.
+TEST(LogicRun, TheWindowDrawsAtARowBoundaryOncePerRepaintInterval)
+{
+    struct Case {
+        int intervalMs;
+        int drawn;
+    };
+    const Case cases[] = {{0, 3}, {3'600'000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intervalMs);
+        FakeShell shell;
+        Recorded recorded;
+        WindowEnvironment env = environment(recorded);
+        env.repaintIntervalMs = c.intervalMs;
+        WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), env);
+        logic.rowDone();
+        logic.rowDone();
+        logic.processPendingMessages();
+        logic.rowDone();
+        EXPECT_EQ(shell.rowDoneCalls, c.drawn);
+    }
+}
+
 TEST_F(Logic, TheRunsLastStatusLineNamesItsReportOrWhyThereIsNone)
 {
     logic.reportWritten("/home/João/Documentos/Carrelo/2026-12-17_07-16-40_TAROVE.html");
@@ -325,19 +387,28 @@ TEST_F(Logic, TheRunsLastStatusLineNamesItsReportOrWhyThereIsNone)
                                "Permission denied"}));
 }
 
+// Whichever answer the run's general error gets, the run's status lines end
+// with the line of its report; Cancel also ends the program.
 TEST(LogicRun, AWholeRunEndsWithTheLineOfItsReport)
 {
-    FakeShell shell;
-    Recorded recorded;
-    TempFolder folder;
-    const fs::path page = folder.path() / "relatorio.html";
-    WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), environment(recorded, page));
-    shell.answers = {BoxButton::Ok};
-    logic.Button1Click();
-    logic.run(shell.runsStarted.at(0));
-    ASSERT_EQ(shell.lines.size(), 2u);
-    EXPECT_EQ(shell.lines[1], "Relatório da transferência: " + utf8FromPath(page));
-    EXPECT_TRUE(fs::exists(page));
+    for (const BoxButton answer : {BoxButton::Ok, BoxButton::Cancel}) {
+        SCOPED_TRACE(answer == BoxButton::Ok ? "OK" : "Cancel");
+        FakeShell shell;
+        Recorded recorded;
+        TempFolder folder;
+        const fs::path page = folder.path() / "relatorio.html";
+        WindowLogic logic(shell, Settings{}, RegionalSettings::brazilian(), environment(recorded, page));
+        shell.answers = {answer};
+        logic.Button1Click();
+        logic.run(shell.runsStarted.at(0));
+        ASSERT_EQ(shell.shown.size(), 1u);
+        EXPECT_EQ(shell.shown[0].kind, BoxKind::GeneralError);
+        EXPECT_EQ(shell.lines, (std::vector<std::string>{"Conectando ao banco de dados Firebird 2.5",
+                                                         "Relatório da transferência: " + utf8FromPath(page)}));
+        EXPECT_TRUE(fs::exists(page));
+        EXPECT_EQ(recorded.endProgramCalls, answer == BoxButton::Cancel ? 1 : 0);
+        EXPECT_FALSE(logic.running());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <commctrl.h>
 #include <dlgs.h>
 
+#include <cstring>
+#include <map>
+#include <stdexcept>
 #include <thread>
 
 namespace carrelo::test {
@@ -143,33 +146,95 @@ void pressKey(HWND dialog, WPARAM key)
     PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
 }
 
+namespace {
+
+// NtMapViewOfSection, which ntdll exports and the MinGW-w64 headers do not
+// declare.
+using MapViewOfSection = LONG(NTAPI*)(HANDLE section, HANDLE process, PVOID* base, ULONG_PTR zeroBits,
+                                      SIZE_T commitSize, PLARGE_INTEGER offset, PSIZE_T viewSize,
+                                      DWORD inheritDisposition, ULONG allocationType, ULONG protection);
+constexpr DWORD kViewUnmap = 2;
+
+template <typename Function>
+Function ntdllFunction(const char* name)
+{
+    const FARPROC found = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name);
+    if (!found)
+        throw std::runtime_error(std::string("ntdll.dll exports no ") + name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+// A section mapped into this process and into the list's: what is written
+// through the local view the list reads at the remote address.
+struct SharedView {
+    std::uint8_t* local = nullptr;
+    std::uint8_t* remote = nullptr;
+};
+
+constexpr std::size_t kItemChars = 4096;
+constexpr DWORD kViewSize = sizeof(LVITEMW) + kItemChars * sizeof(wchar_t);
+
+// Mapped once for each process and kept until this program ends: under the
+// emulated 32-bit Wine a mapping into another process is done by that
+// process's threads, and one made while its run goes on was seen to stop it.
+SharedView viewInto(DWORD processId)
+{
+    static std::map<DWORD, SharedView> views;
+    if (const auto found = views.find(processId); found != views.end())
+        return found->second;
+    static const auto mapView = ntdllFunction<MapViewOfSection>("NtMapViewOfSection");
+    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION, FALSE, processId);
+    const HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kViewSize, nullptr);
+    SharedView view;
+    if (section)
+        view.local = static_cast<std::uint8_t*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, kViewSize));
+    PVOID remote = nullptr;
+    SIZE_T size = 0;
+    const LONG status =
+        process && view.local
+            ? mapView(section, process, &remote, 0, 0, nullptr, &size, kViewUnmap, 0, PAGE_READWRITE)
+            : -1;
+    const DWORD error = GetLastError();
+    // The views keep the section; the handles are no longer needed.
+    if (section)
+        CloseHandle(section);
+    if (process)
+        CloseHandle(process);
+    if (status != 0 || !remote) {
+        if (view.local)
+            UnmapViewOfFile(view.local);
+        throw std::runtime_error("the list's process memory cannot be shared (error " + std::to_string(error) +
+                                 ", status " + std::to_string(status) + ")");
+    }
+    view.remote = static_cast<std::uint8_t*>(remote);
+    views.emplace(processId, view);
+    return view;
+}
+
+}  // namespace
+
 std::vector<std::string> listLines(HWND list)
 {
-    // The items' texts are read into memory of the list's own process.
+    // The list answers into memory of its own process, shared with this one.
+    // Not VirtualAllocEx with Write/ReadProcessMemory: under the emulated
+    // 32-bit Wine those two are refused (error 5) for another process.
     DWORD processId = 0;
     GetWindowThreadProcessId(list, &processId);
-    const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    const SharedView view = viewInto(processId);
     std::vector<std::string> lines;
-    if (!process)
-        return lines;
-    constexpr std::size_t kChars = 4096;
-    const std::size_t size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
-    auto* remote = static_cast<std::uint8_t*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
     const auto count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
-    for (LRESULT i = 0; remote && i < count; ++i) {
+    for (LRESULT i = 0; i < count; ++i) {
         LVITEMW item{};
         item.iSubItem = 0;
-        item.cchTextMax = static_cast<int>(kChars);
-        item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
-        WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-        const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
+        item.cchTextMax = static_cast<int>(kItemChars);
+        item.pszText = reinterpret_cast<LPWSTR>(view.remote + sizeof(LVITEMW));
+        std::memcpy(view.local, &item, sizeof item);
+        const auto length =
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(view.remote));
         std::wstring text(static_cast<std::size_t>(length), L'\0');
-        ReadProcessMemory(process, remote + sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t), nullptr);
+        std::memcpy(text.data(), view.local + sizeof(LVITEMW), text.size() * sizeof(wchar_t));
         lines.push_back(utf8(text));
     }
-    if (remote)
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
     return lines;
 }
 

@@ -47,6 +47,7 @@ void pressButton(HWND dialog, int id);
 void pressKey(HWND dialog, WPARAM key);
 
 // Every line of a report-style list view, in order (from any process).
+// Throws std::runtime_error when the list's process cannot be reached.
 std::vector<std::string> listLines(HWND list);
 
 // The open-file dialog: its filter as shown, and a name typed into it.

@@ -78,9 +78,13 @@ start=$(date +%s)
 # As on the users' Windows, the driver hands the texts over in the ANSI code
 # page: under Latin-1 the Linux driver gives Latin-1, which the Windows build
 # reads as Windows-1252 (see tests/db_source/compare_source_read.sh).
+# Into a file, not a pipe: a Wine process the session starts (the desktop
+# process, with the first window of a Wine server) inherits the output and
+# keeps a pipe open long after the driver has ended.
 LC_ALL=pt_BR LANG=pt_BR wine_side_run "$driver" "$(wine_side_windows_path "$work/programa/carrelo.exe")" \
-  --access "$(wine_side_unix_path "$source")" --firebird "$work/windows.fdb" | sed 's/\r$//' >"$work/windows.out"
-driven=${PIPESTATUS[0]}
+  --access "$(wine_side_unix_path "$source")" --firebird "$work/windows.fdb" >"$work/windows.crlf" </dev/null
+driven=$?
+sed 's/\r$//' "$work/windows.crlf" >"$work/windows.out"
 echo "carrelo.exe under Wine: driver status $driven, $(( $(date +%s) - start )) s"
 cat "$work/windows.out"
 

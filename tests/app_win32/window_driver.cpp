@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,10 +99,21 @@ int main()
     const HWND list = childOfClass(main, "SysListView32", 0);
     std::printf("Ed_Access: %s\nEd_Firebird: %s\n", windowText(access).c_str(), windowText(firebird).c_str());
 
+    std::vector<std::string> lines;
+    bool unreadable = false;
+    // Read once before the run, which also shares the memory the list is
+    // read through while the program waits for a press.
+    try {
+        lines = listLines(list);
+    } catch (const std::exception& e) {
+        std::printf("the status list cannot be read: %s\n", e.what());
+        TerminateProcess(program.hProcess, 1);
+        return 1;
+    }
+
     PostMessageW(start, BM_CLICK, 0, 0);
     std::map<std::string, int> rowBoxes;
     int otherBoxes = 0;
-    std::vector<std::string> lines;
     const auto ended = [&] {
         if (const HWND box = openDialog(main)) {
             const SeenBox seen = readBox(box);
@@ -116,7 +128,14 @@ int main()
             waitFor([&] { return !IsWindow(box); }, 10s);
             return false;
         }
-        lines = listLines(list);
+        try {
+            lines = listLines(list);
+        } catch (const std::exception& e) {
+            // Said and ended at once, rather than waiting out the limit.
+            std::printf("the status list cannot be read: %s\n", e.what());
+            unreadable = true;
+            return true;
+        }
         return !lines.empty() && (lines.back().starts_with("Relatório da transferência: ") ||
                                   lines.back().starts_with("Não foi possível gravar o relatório"));
     };
@@ -137,5 +156,5 @@ int main()
     CloseHandle(program.hThread);
     CloseHandle(program.hProcess);
     LocalFree(arguments);
-    return reported && otherBoxes == 0 && status == 0 ? 0 : 1;
+    return reported && !unreadable && otherBoxes == 0 && status == 0 ? 0 : 1;
 }

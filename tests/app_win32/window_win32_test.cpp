@@ -1,7 +1,9 @@
 // The Win32 window as shown on a display: its caption, place and client area,
-// every control read back from the system (kind, place, size, text, hint,
-// keyboard order), the browse buttons over the real open-file dialog, the
-// message boxes answered by an operator, and a press whose run fails at once.
+// every control read back from the system and compared with the design table
+// (kind, place, size, caption, hint, keyboard order), the browse buttons over
+// the real open-file dialog, each box drawn as the window logic made it and
+// its answer given back, and a press whose run fails at once. Which box, text
+// or answer each case gets is the window logic's, tested in its own tests.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -11,6 +13,7 @@
 #include <map>
 #include <thread>
 
+#include "app/logic/operator_box.h"
 #include "app/logic/window_design.h"
 #include "platform/defaults.h"
 #include "platform/utf8_path.h"
@@ -54,17 +57,46 @@ DesignRect placeOf(HWND shown)
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+int idOf(BoxButton button)
+{
+    switch (button) {
+    case BoxButton::Ok: return IDOK;
+    case BoxButton::Cancel: return IDCANCEL;
+    case BoxButton::Yes: return IDYES;
+    case BoxButton::No: return IDNO;
+    }
+    return 0;
+}
+
+// The system's box shows what the logic's box says and offers.
+void expectDrawnAsMade(const SeenBox& seen, const OperatorBox& made)
+{
+    EXPECT_EQ(seen.caption, made.caption);
+    EXPECT_EQ(seen.text, made.text);
+    EXPECT_EQ(seen.icon, made.icon != BoxIcon::None);
+    // readBox lists the buttons in the order OK, Cancel, Yes, No.
+    std::vector<int> buttons;
+    for (const int id : {IDOK, IDCANCEL, IDYES, IDNO}) {
+        for (const BoxButton button : made.buttons) {
+            if (idOf(button) == id)
+                buttons.push_back(id);
+        }
+    }
+    EXPECT_EQ(seen.buttons, buttons);
+    EXPECT_EQ(seen.defaultButton, idOf(made.defaultButton));
+}
+
 TEST_F(Win32Window, CaptionPlaceAndClientArea)
 {
-    EXPECT_EQ(windowText(main()), "Transfe base de dados MS Access para Firebird");
+    EXPECT_EQ(windowText(main()), kWindowCaption);
     RECT frame;
     GetWindowRect(main(), &frame);
-    EXPECT_EQ(frame.left, scaledPixels(341, window->dpi()));
-    EXPECT_EQ(frame.top, scaledPixels(129, window->dpi()));
+    EXPECT_EQ(frame.left, scaledPixels(kWindowLeft, window->dpi()));
+    EXPECT_EQ(frame.top, scaledPixels(kWindowTop, window->dpi()));
     RECT client;
     GetClientRect(main(), &client);
-    EXPECT_EQ(client.right, scaledPixels(393, window->dpi()));
-    EXPECT_EQ(client.bottom, scaledPixels(393, window->dpi()));
+    EXPECT_EQ(client.right, scaledPixels(kClientWidth, window->dpi()));
+    EXPECT_EQ(client.bottom, scaledPixels(kClientHeight, window->dpi()));
     // An ordinary sizeable frame.
     const LONG style = GetWindowLongW(main(), GWL_STYLE);
     EXPECT_TRUE(style & WS_THICKFRAME);
@@ -135,33 +167,25 @@ TEST_F(Win32Window, EveryControlAsDesignedAndInPlaceAfterAResize)
     for (HWND child = GetWindow(main(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         ++children;
 
-    struct Expected {
-        const char* className;
-        std::string text;
+    // The system's control for each kind of the design.
+    const std::map<ControlKind, std::string> classOf = {
+        {ControlKind::Edit, "Edit"},          {ControlKind::PasswordEdit, "Edit"},
+        {ControlKind::SpeedButton, "Button"}, {ControlKind::Label, "Static"},
+        {ControlKind::PushButton, "Button"},  {ControlKind::ProgressBar, "msctls_progress32"},
+        {ControlKind::ReportList, "SysListView32"},
     };
-    const std::map<std::string, Expected> expected = {
-        {"Ed_Access", {"Edit", "C:\\Migração\\TAROVE.MDB"}},
-        {"Ed_Firebird", {"Edit", defaultTargetPath()}},
-        {"Bt_Access", {"Button", "Pesquisa."}},
-        {"Bt_Firebird", {"Button", "Pesquisa."}},
-        {"Label1", {"Static", "Banco de dados TAROVE 3.0.1"}},
-        {"Label2", {"Static", "Banco de dados TAROVE 4.0"}},
-        {"Button1", {"Button", "Iniciar transferência de registro para o novo banco de dados."}},
-        {"Bar", {"msctls_progress32", ""}},
-        {"Lv_registro", {"SysListView32", ""}},
-        {"Ed_senha", {"Edit", "plumtrees"}},
-        {"Label3", {"Static", "Senha:"}},
-    };
-    ASSERT_EQ(expected.size(), frmCarreloControls().size());
     for (const ControlDesign& design : frmCarreloControls()) {
         SCOPED_TRACE(design.name);
         const HWND shown = control(design.name);
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(GetParent(shown), main());
-        EXPECT_EQ(className(shown), expected.at(design.name).className);
+        EXPECT_EQ(className(shown), classOf.at(design.kind));
         EXPECT_EQ(placeOf(shown), designed(design.name));
         EXPECT_TRUE(IsWindowVisible(shown));
-        EXPECT_EQ(windowText(shown), expected.at(design.name).text);
+        // The edits show what the logic put there (below); the rest their caption.
+        if (design.kind != ControlKind::Edit && design.kind != ControlKind::PasswordEdit) {
+            EXPECT_EQ(windowText(shown), design.caption);
+        }
         EXPECT_EQ(hintOf(shown), design.hint);
         EXPECT_EQ((GetWindowLongW(shown, GWL_STYLE) & WS_TABSTOP) != 0, design.takesFocus);
         // A caption is shown whole in its designed box, whatever the font.
@@ -180,10 +204,17 @@ TEST_F(Win32Window, EveryControlAsDesignedAndInPlaceAfterAResize)
     EXPECT_EQ(children, static_cast<int>(frmCarreloControls().size()));
 }
 
+// Tab visits the controls that take focus in the design's keyboard order,
+// and comes round to the first again.
 TEST_F(Win32Window, KeyboardOrder)
 {
-    const std::vector<std::string> order = {"Ed_Access", "Ed_Firebird", "Button1", "Lv_registro", "Ed_senha",
-                                            "Ed_Access"};
+    std::vector<std::string> order;
+    for (const ControlDesign* design : keyboardOrder()) {
+        if (design->takesFocus)
+            order.push_back(design->name);
+    }
+    ASSERT_FALSE(order.empty());
+    order.push_back(order.front());
     const auto nameOf = [&](HWND shown) {
         for (const ControlDesign& design : frmCarreloControls()) {
             if (control(design.name) == shown)
@@ -218,7 +249,7 @@ TEST_F(Win32Window, BarListAndPassword)
     PBRANGE range{};
     SendMessageW(bar, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
     EXPECT_EQ(range.iLow, 0);
-    EXPECT_EQ(range.iHigh, 100);
+    EXPECT_EQ(range.iHigh, kBarMaximum);
     EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 0);
     EXPECT_EQ(SendMessageW(bar, PBM_GETSTEP, 0, 0), 1);
     EXPECT_FALSE(GetWindowLongW(bar, GWL_STYLE) & PBS_VERTICAL);
@@ -234,16 +265,18 @@ TEST_F(Win32Window, BarListAndPassword)
     column.pszText = heading;
     column.cchTextMax = 64;
     ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)));
-    EXPECT_EQ(utf8(heading), "Status da tranferência:");
-    EXPECT_EQ(column.cx, scaledPixels(330, window->dpi()));
+    EXPECT_EQ(utf8(heading), kListHeading);
+    EXPECT_EQ(column.cx, scaledPixels(kListColumnWidth, window->dpi()));
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
 
     const HWND senha = control("Ed_senha");
     EXPECT_TRUE(GetWindowLongW(senha, GWL_STYLE) & ES_PASSWORD);
     EXPECT_EQ(SendMessageW(senha, EM_GETPASSWORDCHAR, 0, 0), L'#');
-    EXPECT_EQ(windowText(senha), "plumtrees");
+    EXPECT_EQ(windowText(senha), Settings{}.defaultTargetPassword);
 }
 
+// FormShow runs on the first show only, and the paths it fills reach the
+// edits (which paths they are is the logic's).
 TEST_F(Win32Window, FormShowStartsTheToolOnceAndFillsThePaths)
 {
     EXPECT_EQ(recorded.launched, std::vector<std::string>{"Tavelin.exe"});
@@ -251,12 +284,12 @@ TEST_F(Win32Window, FormShowStartsTheToolOnceAndFillsThePaths)
     ShowWindow(main(), SW_SHOW);
     EXPECT_EQ(recorded.launched.size(), 1u);
     EXPECT_EQ(windowText(control("Ed_Access")), "C:\\Migração\\TAROVE.MDB");
-    EXPECT_EQ(windowText(control("Ed_Firebird")), "C:\\TAROVE\\Dados\\BancoTarove.fdb");
+    EXPECT_EQ(windowText(control("Ed_Firebird")), defaultTargetPath());
 
     // Paths from the command line replace the defaults.
     window->setPaths(std::string("D:\\Oficina São João\\TAROVE.MDB"), std::nullopt);
     EXPECT_EQ(windowText(control("Ed_Access")), "D:\\Oficina São João\\TAROVE.MDB");
-    EXPECT_EQ(windowText(control("Ed_Firebird")), "C:\\TAROVE\\Dados\\BancoTarove.fdb");
+    EXPECT_EQ(windowText(control("Ed_Firebird")), defaultTargetPath());
 }
 
 enum class Answer { ExistingFile, MissingName, Cancel };
@@ -276,7 +309,11 @@ void PrintTo(const BrowseCase& c, std::ostream* out)
 
 class Browse : public Win32Window, public ::testing::WithParamInterface<BrowseCase> {};
 
-TEST_P(Browse, TheOpenDialogFillsTheEditAndAMissingFileIsReported)
+// Each button opens the real dialog with its filter and hands the operator's
+// answer to the logic: a name is taken as typed (the dialog itself refuses
+// none), a cancel hands nothing, and the box the logic then makes is drawn.
+// Which answers make that box is the logic's.
+TEST_P(Browse, TheOpenDialogHandsItsAnswerToTheLogic)
 {
     const BrowseCase& c = GetParam();
     TempFolder folder("carrelo-browse");
@@ -316,10 +353,7 @@ TEST_P(Browse, TheOpenDialogFillsTheEditAndAMissingFileIsReported)
     EXPECT_EQ(windowText(edit), c.answer == Answer::Cancel ? before : answer);
     if (c.answer == Answer::MissingName) {
         ASSERT_TRUE(openError.has_value());
-        EXPECT_EQ(openError->caption, "Erro ao Abrir");
-        EXPECT_EQ(openError->text, "O arquivo especificado não existe.");
-        EXPECT_TRUE(openError->icon);
-        EXPECT_EQ(openError->buttons, std::vector<int>{IDOK});
+        expectDrawnAsMade(*openError, openErrorBox());
     } else {
         EXPECT_FALSE(openError.has_value());
     }
@@ -328,28 +362,26 @@ TEST_P(Browse, TheOpenDialogFillsTheEditAndAMissingFileIsReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, Browse,
-                         ::testing::Values(BrowseCase{"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::ExistingFile},
-                                           BrowseCase{"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::MissingName},
-                                           BrowseCase{"Bt_Access", "Ed_Access", "Banco(*.mdb)", Answer::Cancel},
-                                           BrowseCase{"Bt_Firebird", "Ed_Firebird", "Banco(*.fdb)", Answer::ExistingFile},
-                                           BrowseCase{"Bt_Firebird", "Ed_Firebird", "Banco(*.fdb)", Answer::MissingName},
-                                           BrowseCase{"Bt_Firebird", "Ed_Firebird", "Banco(*.fdb)", Answer::Cancel}));
+                         ::testing::Values(BrowseCase{"Bt_Access", "Ed_Access", kAccessFilter.label, Answer::ExistingFile},
+                                           BrowseCase{"Bt_Firebird", "Ed_Firebird", kFirebirdFilter.label, Answer::MissingName},
+                                           BrowseCase{"Bt_Access", "Ed_Access", kAccessFilter.label, Answer::Cancel}));
 
-// The boxes as the system shows them: caption, text, icon, buttons and the
-// default, and what each answer does. Escape never ends the program nor says Yes.
-TEST_F(Win32Window, MessageBoxesAnsweredByTheOperator)
+// Each box drawn as the logic made it (caption, text, icon, buttons, the
+// default), and the operator's button or key handed back to the logic:
+// Escape gives the box's escape answer, never the general error's Cancel,
+// which would end the program; Enter gives its default.
+TEST_F(Win32Window, EachBoxDrawnAsMadeAndItsAnswerGivenBack)
 {
-    const std::string instructions =
-        "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
     struct Case {
         const char* name;
+        OperatorBox made;                        // as the logic's call below makes it
         std::function<int(WindowLogic&)> show;  // what the box's answer led to
-        std::string caption, text;
-        bool icon;
-        std::vector<int> buttons;
-        int defaultButton;
-        int answer;  // a button, or a key: VK_ESCAPE, VK_RETURN
+        int answer;                             // a button, or a key: VK_ESCAPE, VK_RETURN
         int result;
+    };
+    const auto rowError = [](WindowLogic& logic) {
+        logic.showRowError("ERRO  : \"violação CODCLI:7\" ;", "Impossível INCLUIR cliente ");
+        return 0;
     };
     const auto general = [this](WindowLogic& logic) {
         const int before = recorded.endProgramCalls;
@@ -359,25 +391,20 @@ TEST_F(Win32Window, MessageBoxesAnsweredByTheOperator)
     const auto question = [](WindowLogic& logic) {
         return logic.askYesNo("CLIENTES: 4\n\nDeseja continuar mesmo assim?", "Banco de dados já contém registros") ? 1 : 0;
     };
+    const OperatorBox rowBox = rowErrorBox("ERRO  : \"violação CODCLI:7\" ;", "Impossível INCLUIR cliente ");
+    const OperatorBox generalBox = generalErrorBox("Falha de conexão");
+    const OperatorBox questionMade =
+        questionBox("CLIENTES: 4\n\nDeseja continuar mesmo assim?", "Banco de dados já contém registros");
     const Case cases[] = {
-        {"row error",
-         [](WindowLogic& logic) {
-             logic.showRowError("ERRO  : \"violação CODCLI:7\" ;", "Impossível INCLUIR cliente ");
-             return 0;
-         },
-         "Impossível INCLUIR cliente ", "ERRO  : \"violação CODCLI:7\" ;", false, {IDOK}, IDOK, IDOK, 0},
-        {"general error, OK", general, "Carrelo", "Falha de conexão." + instructions, true, {IDOK, IDCANCEL}, IDOK, IDOK, 0},
-        {"general error, Escape", general, "Carrelo", "Falha de conexão." + instructions, true, {IDOK, IDCANCEL}, IDOK, VK_ESCAPE, 0},
-        {"general error, Enter", general, "Carrelo", "Falha de conexão." + instructions, true, {IDOK, IDCANCEL}, IDOK, VK_RETURN, 0},
-        {"general error, Cancel", general, "Carrelo", "Falha de conexão." + instructions, true, {IDOK, IDCANCEL}, IDOK, IDCANCEL, 1},
-        {"question, Yes", question, "Banco de dados já contém registros", "CLIENTES: 4\n\nDeseja continuar mesmo assim?",
-         true, {IDYES, IDNO}, IDNO, IDYES, 1},
-        {"question, No", question, "Banco de dados já contém registros", "CLIENTES: 4\n\nDeseja continuar mesmo assim?",
-         true, {IDYES, IDNO}, IDNO, IDNO, 0},
-        {"question, Escape", question, "Banco de dados já contém registros", "CLIENTES: 4\n\nDeseja continuar mesmo assim?",
-         true, {IDYES, IDNO}, IDNO, VK_ESCAPE, 0},
-        {"question, Enter", question, "Banco de dados já contém registros", "CLIENTES: 4\n\nDeseja continuar mesmo assim?",
-         true, {IDYES, IDNO}, IDNO, VK_RETURN, 0},
+        {"row error", rowBox, rowError, IDOK, 0},
+        {"general error, OK", generalBox, general, IDOK, 0},
+        {"general error, Escape", generalBox, general, VK_ESCAPE, 0},
+        {"general error, Enter", generalBox, general, VK_RETURN, 0},
+        {"general error, Cancel", generalBox, general, IDCANCEL, 1},
+        {"question, Yes", questionMade, question, IDYES, 1},
+        {"question, No", questionMade, question, IDNO, 0},
+        {"question, Escape", questionMade, question, VK_ESCAPE, 0},
+        {"question, Enter", questionMade, question, VK_RETURN, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,11 +424,7 @@ TEST_F(Win32Window, MessageBoxesAnsweredByTheOperator)
         const int result = c.show(window->logic());
         operatorThread.join();
         ASSERT_TRUE(shown);
-        EXPECT_EQ(seen.caption, c.caption);
-        EXPECT_EQ(seen.text, c.text);
-        EXPECT_EQ(seen.icon, c.icon);
-        EXPECT_EQ(seen.buttons, c.buttons);
-        EXPECT_EQ(seen.defaultButton, c.defaultButton);
+        expectDrawnAsMade(seen, c.made);
         EXPECT_EQ(result, c.result);
         EXPECT_TRUE(IsWindow(main()));
     }
@@ -432,7 +455,7 @@ TEST(Win32WindowPress, WithoutAClientLibraryTheGeneralErrorBoxAndTheReportLine)
         ASSERT_TRUE(pumpUntil(&window, [&] { return !window.logic().running(); }));
         pumpUntil(&window, [] { return false; }, 100ms);
 
-        EXPECT_EQ(seen.caption, "Carrelo");
+        EXPECT_EQ(seen.caption, kApplicationTitle);
         EXPECT_NE(seen.text.find("carrelo-sem-cliente.dll"), std::string::npos) << seen.text;
         EXPECT_EQ(listLines(window.control("Lv_registro")),
                   (std::vector<std::string>{"Conectando ao banco de dados Firebird 2.5",

@@ -194,6 +194,42 @@ TEST_F(Latin1Locale, TextsOutsideTheCodePageReachAUtf8TargetAndAreReportedFromAN
     }
 }
 
+// A check under each locale, into each character set, lists what the real
+// run that follows lists: the texts a NONE target cannot carry under
+// Latin-1 included, found by the check without writing them.
+TEST_F(Latin1Locale, ACheckListsTheRowsTheRealRunThatFollowsLists) {
+    const auto source = folder / "textos.mdb";
+    unicodeTexts().write(source);
+    int n = 0;
+    for (const char* locale : {kLatin1, kUtf8}) {
+        for (const char* characterSet : {"UTF8", "NONE"}) {
+            SCOPED_TRACE(std::string(locale) + " into " + characterSet);
+            const auto target = newTarget({.characterSet = characterSet});
+            auto run = [&](const std::string& option, std::filesystem::path& report) {
+                report = folder / ("report" + std::to_string(++n) + ".html");
+                return runProgram(folder, locale, CARRELO_CLI_PROGRAM,
+                                  "--embedded " + option + "--report " + quoted(report.string()) + " " +
+                                      quoted(source.string()) + " " + quoted(target.string()));
+            };
+            std::filesystem::path checkReport, realReport;
+            const ProcessResult check = run("--check ", checkReport);
+            EXPECT_EQ(reader(target).count("CLIENTES"), 0);
+            const ProcessResult real = run("", realReport);
+            EXPECT_EQ(check.exitCode, real.exitCode) << check.err;
+            EXPECT_EQ(check.err, real.err);
+            EXPECT_EQ(statusLines(check.out), statusLines(real.out));
+            const auto checked = readReport(checkReport);
+            const auto written = readReport(realReport);
+            if (!checked || !written) GTEST_SKIP() << "python3 is needed to read the reports back";
+            EXPECT_EQ(checked->rows, written->rows);
+            EXPECT_EQ(checked->listedOnPage, written->listedOnPage);
+            if (std::string(locale) == kLatin1 && std::string(characterSet) == "NONE") {
+                EXPECT_EQ(checked->listedOnPage, 3);
+            }
+        }
+    }
+}
+
 // Folders and files named under Latin-1 (as that user's shell names them):
 // the creation tool makes the target there, the runner reads the source and
 // writes its report there, and the paths they print are the user's own.

@@ -369,6 +369,59 @@ TEST_F(Runner, ATargetThatHoldsRecordsIsRefusedUnlessAppendIsGiven) {
     EXPECT_EQ(reader(target).count("CLIENTES"), 8);
 }
 
+// A check exits as the real run would and keeps nothing: 0 for the tiny
+// workshop (its skipped rows are the rules', as in a real run), 1 into a
+// target that holds records, told with the real run's own refusal, 0 again
+// when --append is given.
+TEST_F(Runner, ACheckExitsAsTheRealRunWouldAndWritesNothing) {
+    const auto target = newTarget();
+    ASSERT_EQ(runCli({targetOption(), "--check", tiny().string(), target.string()}, environment()), cli::kComplete)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    const std::string checkOut = out.str();
+    EXPECT_NE(checkOut.find("\nCheck: nothing was written; \"written\" counts the rows a real run would write.\n"),
+              std::string::npos)
+        << checkOut;
+    EXPECT_EQ(reader(target).count("CLIENTES"), 0);
+
+    ASSERT_EQ(runCli({targetOption(), tiny().string(), target.string()}, environment()), cli::kComplete) << err.str();
+    // The same status lines and counts (the seconds aside).
+    auto withoutSeconds = [](const std::string& text) {
+        std::string kept;
+        for (const std::string& line : linesOf(text)) {
+            if (line.starts_with("Check:") || line.starts_with("Report:")) continue;
+            kept += line.substr(0, line.rfind(' ')) + "\n";
+        }
+        return kept;
+    };
+    EXPECT_EQ(withoutSeconds(checkOut), withoutSeconds(out.str()));
+    EXPECT_EQ(writtenIn(checkOut, "total"), writtenIn(out.str(), "total"));
+
+    EXPECT_EQ(runCli({targetOption(), "--check", tiny().string(), target.string()}, environment()), cli::kRunError);
+    EXPECT_TRUE(err.str().starts_with("Banco de dados já contém registros\n")) << err.str();
+    EXPECT_NE(err.str().find("CLIENTES: 4\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("A real run would be refused: the target holds records"), std::string::npos) << err.str();
+    EXPECT_EQ(writtenIn(out.str(), "total"), writtenIn(checkOut, "total")) << "the check went on as an append";
+
+    EXPECT_EQ(runCli({targetOption(), "--check", "--append", tiny().string(), target.string()}, environment()),
+              cli::kComplete)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(reader(target).count("CLIENTES"), 4);
+}
+
+TEST_F(Runner, ACheckStoppedByCtrlCSaysThatNothingWasWritten) {
+    const auto target = newTarget();
+    cli::CliEnvironment e = environment();
+    int polls = 0;
+    e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
+    EXPECT_EQ(runCli({"--embedded", "--check", tiny().string(), target.string()}, e), cli::kInterrupted);
+    EXPECT_NE(err.str().find("Stopped; nothing was written (a check keeps nothing).\n"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(out.str().find("not committed"), std::string::npos) << out.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), 0);
+}
+
 TEST_F(Runner, ASingleTransactionStoppedByCtrlCKeepsNothingAndSaysSo) {
     const auto target = newTarget();
     cli::CliEnvironment e = environment();

@@ -372,6 +372,36 @@ TEST_F(SourceFiles, TextsKeepEveryCharacterInUtf8AndTellWhatACodePageLost) {
     }
 }
 
+// A surrogate without its partner (a pair cut in two by a length limit) is
+// no character: it is held as U+FFFD in any form, and the row says so, with
+// the half character shown in the source's text.
+TEST(WideTexts, AreHeldInTheirFormAndWhatWasNotCarriedIsKeptAside) {
+    const std::u16string cut = u"Cabe\u00E7ote " + std::u16string(1, u'\xD834');
+    const std::u16string lowAlone = std::u16string(1, u'\xDD1E') + u"x";
+    struct Case {
+        std::u16string value;
+        SourceTextForm form;
+        std::string codePage;
+        std::string held;
+        std::optional<std::string> lost;
+    } cases[] = {
+        {u"Pe\u00E7a \u20AC", SourceTextForm::Utf8, "ISO-8859-1", "Pe\xC3\xA7" "a \xE2\x82\xAC", std::nullopt},
+        {u"\U0001D11E", SourceTextForm::Utf8, "windows-1252", "\xF0\x9D\x84\x9E", std::nullopt},
+        {u"Pe\u00E7a \u20AC", SourceTextForm::CodePage, "windows-1252", "Pe\xE7" "a \x80", std::nullopt},
+        {u"Pe\u00E7a \u20AC", SourceTextForm::CodePage, "ISO-8859-1", "Pe\xE7" "a ?", "Pe\xC3\xA7" "a \xE2\x82\xAC"},
+        {cut, SourceTextForm::Utf8, "ISO-8859-1", "Cabe\xC3\xA7ote \xEF\xBF\xBD", "Cabe\xC3\xA7ote <U+D834>"},
+        {cut, SourceTextForm::CodePage, "UTF-8", "Cabe\xC3\xA7ote \xEF\xBF\xBD", "Cabe\xC3\xA7ote <U+D834>"},
+        {cut, SourceTextForm::CodePage, "windows-1252", "Cabe\xE7ote ?", "Cabe\xC3\xA7ote <U+D834>"},
+        {lowAlone, SourceTextForm::Utf8, "windows-1252", "\xEF\xBF\xBDx", "<U+DD1E>x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held);
+        const HeldText held = holdWideText(c.value, c.form, c.codePage);
+        EXPECT_EQ(held.held, c.held);
+        EXPECT_EQ(held.lostSource, c.lost);
+    }
+}
+
 TEST_F(SourceFiles, DecimalPointSettingsChangeOnlyTheFormOfNumbersAndDates) {
     const fs::path path = writeEveryKind();
     SourceConnection connection;
