@@ -1,6 +1,8 @@
 #include "transfer/progress_record.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -17,7 +19,7 @@ namespace carrelo {
 namespace {
 
 // The text the state is written in; a state of another form is not ours.
-constexpr const char* kForm = "carrelo-progress-1";
+constexpr const char* kForm = "carrelo-progress-2";
 
 std::string hexOf(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -41,19 +43,33 @@ std::optional<std::string> bytesOf(std::string_view hex) {
     return bytes;
 }
 
-// Floating values exactly, as hexadecimal digits.
+// Floating values exactly, as a sign, a whole mantissa and a power of two
+// ("-12345p-60"): built from frexp and ldexp alone, since the Windows
+// runtime's long double to_chars and from_chars go through double and lose
+// the last bits. 64 bits hold the widest mantissa (the x87 long double's).
 template <typename Real>
 std::string exact(Real value) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::hex);
-    if (error != std::errc()) throw std::runtime_error("a value of the progress record could not be written");
-    return std::string(buffer, end);
+    if (!std::isfinite(value)) throw std::runtime_error("a value of the progress record could not be written");
+    int exponent = 0;
+    const Real fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1), or 0
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    return (std::signbit(value) ? "-" : "") + std::to_string(mantissa) + "p" + std::to_string(exponent - 64);
 }
 
 template <typename Real>
 bool readExact(const std::string& token, Real& value) {
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value, std::chars_format::hex);
-    return error == std::errc() && end == token.data() + token.size();
+    const bool negative = !token.empty() && token[0] == '-';
+    const char* at = token.data() + (negative ? 1 : 0);
+    const char* end = token.data() + token.size();
+    std::uint64_t mantissa = 0;
+    int exponent = 0;
+    auto read = std::from_chars(at, end, mantissa);
+    if (read.ec != std::errc() || read.ptr == end || *read.ptr != 'p') return false;
+    read = std::from_chars(read.ptr + 1, end, exponent);
+    if (read.ec != std::errc() || read.ptr != end) return false;
+    value = std::ldexp(static_cast<Real>(mantissa), exponent);
+    if (negative) value = -value;
+    return true;
 }
 
 std::uint64_t fnv1a(std::istream& in, std::uint64_t& size) {
