@@ -4,12 +4,14 @@
 // cannot be exact is refused before it writes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "testkit/workshop.h"
 #include "tests/transfer/both_ways.h"
@@ -51,13 +53,18 @@ protected:
         std::vector<std::string> errors;
         std::vector<TableSummary> summary;
         int rowsDone = 0;
+        std::vector<std::string> status;
+        bool realRunRefused = false;
+        std::string unfinishedRun;
     };
 
     // One run (a continuation when `resume`), stopped after `stopAt` rows
     // (0: never) by `stop`.
     Outcome runOnce(const fs::path& source, const fs::path& target, int commitEvery, bool resume, Stop stop = {},
-                    int stopAt = 0, bool singleTransaction = false) {
+                    int stopAt = 0, bool singleTransaction = false, bool check = false) {
         RecorderPort recorder;
+        // As the runner without --append: a target holding records is not consented to.
+        recorder.answerYes = !check;
         if (stopAt > 0) {
             switch (stop) {
                 case Stop::StopRequest: recorder.stopAfterRows = stopAt; break;
@@ -76,6 +83,7 @@ protected:
         options.commitEvery = commitEvery;
         options.singleTransaction = singleTransaction;
         options.resume = resume;
+        options.check = check;
         options.today = [] { return kToday; };
         Outcome outcome;
         outcome.report = folder / ("run-" + std::to_string(++runs_) + ".html");
@@ -85,6 +93,9 @@ protected:
         outcome.errors = recorder.generalErrors;
         outcome.summary = migration.summary();
         outcome.rowsDone = recorder.rowsDone;
+        outcome.status = recorder.status;
+        outcome.realRunRefused = migration.realRunRefused();
+        outcome.unfinishedRun = migration.unfinishedRun();
         return outcome;
     }
 
@@ -167,6 +178,59 @@ TEST_F(Resume, RunsStoppedAtRandomRowsAndContinuedEndAsARunNeverStopped) {
             EXPECT_EQ(report->listedOnPage, plainReport->listedOnPage);
             EXPECT_FALSE(report->rows.empty()) << "the workshop lists no row: the report proves nothing";
         }
+    }
+}
+
+// A check keeps nothing: into a target an interrupted run left, it neither
+// writes nor drops the progress, says what --resume would do, and the
+// continuation after it ends as a run never stopped.
+TEST_F(Resume, ACheckLeavesAnInterruptedRunAsItWasAndItsContinuationExact) {
+    const fs::path source = workshop("workshop.mdb", 11);
+    const fs::path other = workshop("other.mdb", 12);
+    const fs::path plainTarget = newTarget();
+    const Outcome plain = runOnce(source, plainTarget, 1, false);
+    ASSERT_TRUE(plain.complete) << (plain.errors.empty() ? "" : plain.errors[0]);
+    TargetReader plainReader = reader(plainTarget);
+    const auto expected = comparableTables(plainReader);
+    for (const int commitEvery : {1, 1000}) {
+        SCOPED_TRACE("commit every " + std::to_string(commitEvery));
+        const fs::path target = newTarget();
+        ASSERT_FALSE(runOnce(source, target, commitEvery, false, Stop::StopRequest, plain.rowsDone / 2).complete);
+        auto leftBehind = [&] {
+            TargetReader db = reader(target);
+            return std::make_tuple(comparableTables(db), db.everyRow(kProgressTable, "PR_ID"),
+                                   db.everyRow(kListedTable, "PR_N"));
+        };
+        const auto before = leftBehind();
+        ASSERT_FALSE(std::get<1>(before).empty());
+        EXPECT_FALSE(std::get<2>(before).empty()) << "no listed row before the stop: the case proves less";
+
+        struct CheckCase {
+            const char* name;
+            fs::path source;
+            std::string says;  // what the runner is told about the unfinished run
+        };
+        const CheckCase checks[] = {
+            {"the same source", source, "--resume would continue it"},
+            {"another source", other, "--resume would refuse: The run into"},
+        };
+        for (const CheckCase& c : checks) {
+            SCOPED_TRACE(c.name);
+            const Outcome check = runOnce(c.source, target, 1, false, {}, 0, false, true);
+            EXPECT_TRUE(check.complete) << (check.errors.empty() ? "" : check.errors[0]);
+            EXPECT_TRUE(check.realRunRefused) << "the target holds the first part's records";
+            EXPECT_TRUE(contains(check.unfinishedRun, c.says)) << check.unfinishedRun;
+            EXPECT_TRUE(std::any_of(check.status.begin(), check.status.end(),
+                                    [](const std::string& line) { return contains(line, "transferência interrompida"); }));
+            EXPECT_TRUE(leftBehind() == before) << "the check changed the rows or the progress it found";
+        }
+
+        const Outcome resumed = runOnce(source, target, commitEvery, true);
+        ASSERT_TRUE(resumed.complete) << (resumed.errors.empty() ? "" : resumed.errors[0]);
+        EXPECT_EQ(countsOf(resumed.summary), countsOf(plain.summary));
+        TargetReader db = reader(target);
+        EXPECT_TRUE(comparableTables(db) == expected) << "the continuation after a check differs from a plain run";
+        EXPECT_FALSE(progressTableThere(target));
     }
 }
 
