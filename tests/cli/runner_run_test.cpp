@@ -890,7 +890,11 @@ TEST_F(Runner, KilledAtRandomInstantsAndContinuedItEndsAsARunNeverKilled) {
             if (rc != 137) break;
             ++kills;
         }
-        EXPECT_EQ(rc, cli::kRowsFailed) << "see " << f << "run.err";
+        // The folder goes with the test: the end of what the runners said is shown here.
+        std::stringstream said;
+        said << std::ifstream(folder / "run.err").rdbuf();
+        const std::string runnerSaid = said.str();
+        EXPECT_EQ(rc, cli::kRowsFailed) << runnerSaid.substr(runnerSaid.size() > 3000 ? runnerSaid.size() - 3000 : 0);
         EXPECT_GT(kills, 0) << "never killed before its end: the case proves nothing";
         EXPECT_TRUE(rowsOf(target) == expected) << "the continued run's rows differ from the plain run's";
     }
