@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "accessdriver/driver_error.h"
-#include "platform/sql_name.h"
+#include "common/sql_name.h"
 
 namespace carrelo::accessdriver {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/civil_date.h"
+#include "common/civil_date.h"
 
 namespace carrelo::accessdriver {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/regional_settings.h"
 #include "platform/settings.h"
+#include "platform/user_locale.h"
 #include "transfer/migration.h"
 #include "transfer/operator_port.h"
 
@@ -66,7 +66,7 @@ int run(int argc, char** argv) {
     if (const char* password = std::getenv("CARRELO_TARGET_PASSWORD")) inputs.password = password;
 
     QuietPort port;
-    carrelo::Migration migration(port, carrelo::Settings::load(), carrelo::RegionalSettings::fromUserLocale(),
+    carrelo::Migration migration(port, carrelo::Settings::load(), carrelo::userRegionalSettings(),
                                  options);
     const auto started = std::chrono::steady_clock::now();
     const bool complete = migration.start(inputs);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "bench/limit_source.h"
-#include "platform/civil_date.h"
+#include "common/civil_date.h"
 
 namespace carrelo::bench {
 

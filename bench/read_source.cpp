@@ -18,8 +18,8 @@
 
 #include "db/source_connection.h"
 #include "db/source_query.h"
-#include "platform/regional_settings.h"
 #include "platform/settings.h"
+#include "platform/user_locale.h"
 #include "transfer/table_transfer.h"
 
 namespace {
@@ -56,7 +56,7 @@ int run(int argc, char** argv) {
     if (argc != 2) throw std::runtime_error("usage: carrelo-bench-read SOURCE.mdb");
     const char* env = std::getenv("CARRELO_SOURCE_PASSWORD");
     const std::string password = env ? env : carrelo::Settings::load().sourceDatabasePassword;
-    const carrelo::RegionalSettings regional = carrelo::RegionalSettings::fromUserLocale();
+    const carrelo::RegionalSettings regional = carrelo::userRegionalSettings();
 
     std::ostringstream tables;
     tables.precision(6);

@@ -11,6 +11,7 @@
 #include "platform/process_environment.h"
 #include "platform/settings.h"
 #include "platform/terminal.h"
+#include "platform/user_locale.h"
 #include "transfer/operator_port.h"
 
 namespace carrelo::cli {
@@ -463,7 +464,7 @@ CliEnvironment CliEnvironment::fromSystem() {
     CliEnvironment e;
     e.environment = environmentVariable;
     e.loadSettings = [] { return Settings::load(); };
-    e.regional = RegionalSettings::fromUserLocale();
+    e.regional = userRegionalSettings();
     e.progressOnTerminal = isTerminal(StandardStream::Error);
     catchInterrupt();
     e.interrupted = [] { return interruptRequested(); };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/migration.h"
 

@@ -4,7 +4,7 @@
 # the include paths of third-party headers are given only to the targets that
 # use them.
 
-set(CARRELO_FOLDERS platform db transfer app cli tools testkit accessdriver bench tests)
+set(CARRELO_FOLDERS common platform db transfer app cli tools testkit accessdriver bench tests)
 
 # carrelo_layer(<target> MAY_INCLUDE <folder>...)
 #   Checks every source and header of <target> before it is compiled.

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "platform/sql_name.h"
+#include "common/sql_name.h"
 
 namespace carrelo {
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/code_page.h"
+
 namespace carrelo {
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/civil_date.h"
-#include "platform/regional_format.h"  // the formats the reads below follow
-#include "platform/regional_settings.h"
+#include "common/civil_date.h"
+#include "common/regional_format.h"  // the formats the reads below follow
+#include "common/regional_settings.h"
 
 namespace carrelo {
 

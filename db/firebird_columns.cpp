@@ -4,8 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/civil_date.h"
-#include "platform/sql_name.h"
+#include "common/civil_date.h"
+#include "common/sql_name.h"
 
 namespace carrelo {
 

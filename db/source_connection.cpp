@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "common/sql_name.h"
 #include "db/odbc_api.h"
 #include "platform/code_page.h"
-#include "platform/sql_name.h"
 
 #include "db/odbc_headers.h"
 

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/sql_name.h"
 #include "db/decimal_text.h"
 #include "db/odbc_api.h"
 #include "db/source_connection.h"
 #include "db/source_rows.h"
 #include "platform/code_page.h"
-#include "platform/sql_name.h"
 
 #include "db/odbc_headers.h"
 
@@ -155,7 +155,7 @@ struct SourceQuery::State {
     std::optional<std::size_t> hold;  // the oldest row held for a caller
     std::size_t columnsFetched = 0;   // of the row being fetched
     std::vector<char> piece;  // the buffer that long texts arrive through
-    std::vector<SQLWCHAR> widePiece;  // the same for wide texts
+    std::vector<char16_t> widePiece;  // the same for wide texts
     std::string text;         // one text value on its way into the row
     std::u16string wide;      // one wide text on its way into the row
 
@@ -199,63 +199,46 @@ struct SourceQuery::State {
         throw OdbcError(queryName + " : " + what + ": " + details, state);
     }
 
-    // Reads the whole of a column as text, in pieces when it is long. Returns
-    // false for NULL.
-    bool readText(const std::string& queryName, SQLUSMALLINT number, std::string& out) {
+    // Reads the whole of a column as text of `cType` (SQL_C_CHAR into a
+    // string, SQL_C_WCHAR, UTF-16, into a u16string), in pieces of `buffer`
+    // when it is long. Returns false for NULL.
+    template <typename Text>
+    bool readInPieces(const std::string& queryName, SQLUSMALLINT number, SQLSMALLINT cType,
+                      std::vector<typename Text::value_type>& buffer, Text& out) {
+        using Unit = typename Text::value_type;
         out.clear();
-        if (piece.empty()) piece.resize(8192);
         for (;;) {
             SQLLEN indicator = 0;
-            const SQLRETURN rc = api->getData(statement, number, SQL_C_CHAR, piece.data(),
-                                              static_cast<SQLLEN>(piece.size()), &indicator);
+            const SQLRETURN rc = api->getData(statement, number, cType, buffer.data(),
+                                              static_cast<SQLLEN>(buffer.size() * sizeof(Unit)), &indicator);
             if (rc == SQL_NO_DATA) return true;  // every piece has been read
             if (!OdbcApi::succeeded(rc)) {
                 fail(queryName, "Could not read the column " + columns[number - 1].name + " of " + rowBeingFetched(),
                      SQL_HANDLE_STMT, statement);
             }
             if (indicator == SQL_NULL_DATA) return false;
-            const std::size_t room = piece.size() - 1;  // the driver ends every piece with a NUL
-            // Truncated (01004): this piece is full and more follows.
+            const std::size_t room = buffer.size() - 1;  // the driver ends every piece with a NUL of its kind
+            // Truncated (01004): this piece is full and more follows. The
+            // indicator counts bytes.
             if (rc == SQL_SUCCESS_WITH_INFO &&
-                (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room))) {
-                out.append(piece.data(), room);
+                (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room * sizeof(Unit)))) {
+                out.append(buffer.data(), room);
                 continue;
             }
-            out.append(piece.data(),
-                       std::min<std::size_t>(static_cast<std::size_t>(indicator), room));
+            out.append(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(indicator) / sizeof(Unit), room));
             return true;
         }
     }
 
-    // Reads the whole of a text column as UTF-16, in pieces when it is long.
-    // Returns false for NULL.
+    bool readText(const std::string& queryName, SQLUSMALLINT number, std::string& out) {
+        if (piece.empty()) piece.resize(8192);
+        return readInPieces(queryName, number, SQL_C_CHAR, piece, out);
+    }
+
     bool readWideText(const std::string& queryName, SQLUSMALLINT number, std::u16string& out) {
-        out.clear();
-        if (widePiece.empty()) widePiece.resize(4096);
-        const std::size_t unitSize = sizeof(SQLWCHAR);
         static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC's wide texts are UTF-16");
-        for (;;) {
-            SQLLEN indicator = 0;
-            const SQLRETURN rc = api->getData(statement, number, SQL_C_WCHAR, widePiece.data(),
-                                              static_cast<SQLLEN>(widePiece.size() * unitSize), &indicator);
-            if (rc == SQL_NO_DATA) return true;  // every piece has been read
-            if (!OdbcApi::succeeded(rc)) {
-                fail(queryName, "Could not read the column " + columns[number - 1].name + " of " + rowBeingFetched(),
-                     SQL_HANDLE_STMT, statement);
-            }
-            if (indicator == SQL_NULL_DATA) return false;
-            const std::size_t room = widePiece.size() - 1;  // every piece ends with a wide NUL
-            const auto* units = reinterpret_cast<const char16_t*>(widePiece.data());
-            // Truncated (01004): this piece is full and more follows. The
-            // indicator counts bytes.
-            if (rc == SQL_SUCCESS_WITH_INFO &&
-                (indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room * unitSize))) {
-                out.append(units, room);
-                continue;
-            }
-            out.append(units, std::min<std::size_t>(static_cast<std::size_t>(indicator) / unitSize, room));
-            return true;
-        }
+        if (widePiece.empty()) widePiece.resize(4096);
+        return readInPieces(queryName, number, SQL_C_WCHAR, widePiece, out);
     }
 
     // A text read wide, held in the query's form; the source's own text kept

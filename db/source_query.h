@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/regional_settings.h"
 #include "db/field.h"
-#include "platform/regional_settings.h"
 
 namespace carrelo {
 

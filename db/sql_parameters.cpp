@@ -1,6 +1,6 @@
 #include "db/sql_parameters.h"
 
-#include "platform/sql_name.h"
+#include "common/sql_name.h"
 
 namespace carrelo {
 

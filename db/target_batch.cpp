@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/sql_name.h"
 #include "db/execute_block.h"
 #include "db/firebird_attachment.h"
 #include "db/firebird_statement.h"
@@ -17,7 +18,6 @@
 #include "db/target_failure.h"
 #include "db/target_statement.h"
 #include "platform/code_page.h"
-#include "platform/sql_name.h"
 
 namespace carrelo {
 

@@ -129,6 +129,31 @@ const ParameterValue* TargetStatement::valueOf(std::string_view param) const {
     return index < st.values.size() ? &st.values[index] : nullptr;
 }
 
+std::string TargetStatement::valueAsSent(std::string_view param) const {
+    const ParameterValue* v = valueOf(param);
+    if (!v) return {};
+    std::string bytes(1, static_cast<char>(v->kind));
+    auto put = [&bytes](const auto& value) {
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    switch (v->kind) {
+        case ParameterValue::Kind::Null: break;
+        case ParameterValue::Kind::Text: {
+            // The bytes after the two of its length, which binding fills in;
+            // their count first, so that values one after another stay apart.
+            const std::string_view text = std::string_view(v->text).substr(2);
+            put(text.size());
+            bytes += text;
+            break;
+        }
+        case ParameterValue::Kind::Float: put(v->floating); break;
+        case ParameterValue::Kind::SmallInt: put(v->smallInt); break;
+        case ParameterValue::Kind::Date: put(v->date); break;
+        case ParameterValue::Kind::Currency: put(v->currency); break;
+    }
+    return bytes;
+}
+
 void TargetStatement::setNull(std::string_view param) {
     state_->parameter(param, name_) = ParameterValue{};
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/regional_settings.h"
 #include "db/field.h"
-#include "platform/regional_settings.h"
 
 namespace carrelo {
 
@@ -46,6 +46,10 @@ public:
     // The value set for a parameter of the current text (null when the text
     // has no such parameter): the batched path sends it as it stands.
     const ParameterValue* valueOf(std::string_view param) const;
+    // The same as bytes, its kind first: two values that differ in these
+    // bytes are sent differently (the empty text for a parameter the
+    // current text does not have).
+    std::string valueAsSent(std::string_view param) const;
 
 protected:
     struct State;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/regional_format.h"
 #include "platform/code_page_converter.h"
 
 namespace carrelo {
@@ -112,6 +113,10 @@ bool isValidUtf8(std::string_view text) {
         i += extra + 1;
     }
     return true;
+}
+
+void throwInvalidFloat(std::string_view text, const RegionalSettings& settings) {
+    throwInvalidFloat(codePageToUtf8(text, settings.codePage));
 }
 
 }  // namespace carrelo

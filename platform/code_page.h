@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/regional_settings.h"
+
 namespace carrelo {
 
 // Whether the bytes are well-formed UTF-8.
@@ -39,5 +41,10 @@ std::string utf16ToUtf8Shown(std::u16string_view text);
 // the ANSI code page, ours by the same rule), file names and program
 // arguments come in it, and a terminal shows it.
 std::string systemCodePage();
+
+// The "is an invalid float" error (common/regional_format.h) of a text of the
+// source, which is in the code page of `settings`: the message is the
+// program's UTF-8.
+[[noreturn]] void throwInvalidFloat(std::string_view text, const RegionalSettings& settings);
 
 }  // namespace carrelo

@@ -2,39 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "platform/console_output_text.h"
 #include "platform/wide_text_windows.h"
 
 namespace carrelo {
-
-// One standard stream that is a console: its text goes through the wide
-// console call, which shows every character whatever the console's code page.
-struct ConsoleOutput::Stream {
-    Stream(std::ostream& stream, HANDLE console)
-        : stream_(stream),
-          original_(stream.rdbuf()),
-          buffer_([this, console](std::string_view text) {
-              original_->pubsync();
-              const std::wstring wide = windows::wideFromUtf8(text);
-              DWORD written = 0;
-              for (std::size_t at = 0; at < wide.size(); at += written) {
-                  const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
-                  if (!WriteConsoleW(console, wide.data() + at, chunk, &written, nullptr) || written == 0) break;
-              }
-          }) {
-        stream_.rdbuf(&buffer_);
-    }
-    ~Stream() {
-        stream_.flush();
-        stream_.rdbuf(original_);
-    }
-
-    std::ostream& stream_;
-    std::streambuf* original_;
-    ConsoleTextBuffer buffer_;
-};
 
 namespace {
 
@@ -46,11 +21,25 @@ HANDLE consoleOf(DWORD which) {
     return handle;
 }
 
+// A console's text goes through the wide console call, which shows every
+// character whatever the console's code page.
+ConsoleOutput::Stream::Write toConsole(HANDLE console) {
+    return [console](std::streambuf& original, std::string_view text) {
+        original.pubsync();
+        const std::wstring wide = windows::wideFromUtf8(text);
+        DWORD written = 0;
+        for (std::size_t at = 0; at < wide.size(); at += written) {
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
+            if (!WriteConsoleW(console, wide.data() + at, chunk, &written, nullptr) || written == 0) break;
+        }
+    };
+}
+
 }  // namespace
 
 ConsoleOutput::ConsoleOutput() {
-    if (HANDLE console = consoleOf(STD_OUTPUT_HANDLE)) output_ = std::make_unique<Stream>(std::cout, console);
-    if (HANDLE console = consoleOf(STD_ERROR_HANDLE)) error_ = std::make_unique<Stream>(std::cerr, console);
+    if (HANDLE console = consoleOf(STD_OUTPUT_HANDLE)) output_ = std::make_unique<Stream>(std::cout, toConsole(console));
+    if (HANDLE console = consoleOf(STD_ERROR_HANDLE)) error_ = std::make_unique<Stream>(std::cerr, toConsole(console));
 }
 
 ConsoleOutput::~ConsoleOutput() = default;

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace carrelo {
@@ -15,6 +16,9 @@ bool launchProgram(const std::string& bareName);
 
 // The same, from `folder` alone.
 bool launchProgramFrom(const std::filesystem::path& folder, const std::string& bareName);
+
+// The running program's own file; none when the system does not say.
+std::optional<std::filesystem::path> programFile();
 
 // The folder of the running program's own file, with a trailing separator.
 std::filesystem::path programFolder();

@@ -13,6 +13,20 @@ namespace carrelo {
 
 namespace fs = std::filesystem;
 
+std::optional<fs::path> programFile() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::nullopt;
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return fs::path(buffer);
+}
+
 namespace {
 
 bool isFile(const fs::path& candidate) {

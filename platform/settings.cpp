@@ -1,6 +1,5 @@
 #include "platform/settings.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -69,29 +68,6 @@ std::optional<int> rowsPerCommitIn(std::string_view text) {
     }
     if (whole.empty() || used != whole.size() || rows < 1 || rows > kMostRowsPerCommit) return std::nullopt;
     return static_cast<int>(rows);
-}
-
-fs::path Settings::defaultPath() {
-#ifdef _WIN32
-    // The wide environment: a user folder such as C:\Users\João must not
-    // pass through the narrow code page.
-    if (const wchar_t* explicitPath = _wgetenv(L"CARRELO_SETTINGS"); explicitPath && *explicitPath) {
-        return fs::path(explicitPath);
-    }
-    if (const wchar_t* appData = _wgetenv(L"APPDATA"); appData && *appData) {
-        return fs::path(appData) / L"Carrelo" / L"carrelo.ini";
-    }
-    return fs::path(L"carrelo.ini");
-#else
-    if (const char* explicitPath = std::getenv("CARRELO_SETTINGS"); explicitPath && *explicitPath) {
-        return fs::path(explicitPath);
-    }
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
-        return fs::path(config) / "carrelo" / "carrelo.ini";
-    }
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".config" / "carrelo" / "carrelo.ini";
-#endif
 }
 
 Settings Settings::load(const fs::path& path) {

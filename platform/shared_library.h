@@ -4,14 +4,10 @@
 #include <string>
 #include <vector>
 
-// The calling convention of the entry points that system libraries export
-// (WINAPI, SQL_API): __stdcall on Windows, the default elsewhere. A pointer to
-// such an entry point is declared with it.
-#ifdef _WIN32
-#define CARRELO_LIBRARY_CALL __stdcall
-#else
-#define CARRELO_LIBRARY_CALL
-#endif
+// CARRELO_LIBRARY_CALL, the calling convention of the entry points that
+// system libraries export (WINAPI, SQL_API), is defined by the build for every
+// user of this library (platform/CMakeLists.txt): __stdcall on Windows, the
+// default elsewhere. A pointer to such an entry point is declared with it.
 
 namespace carrelo {
 
@@ -46,6 +42,14 @@ public:
     void* findSymbol(const char* entryPoint) const;
 
 private:
+    // The system's half (shared_library_windows.cpp, shared_library_posix.cpp).
+    // The library `name` in `folder` (empty: the system's folder or search),
+    // with the file loaded; null when it does not load.
+    static void* openLibrary(const std::filesystem::path& folder, const std::string& name, std::string& file);
+    static void closeLibrary(void* handle);
+    // Where a bare name is looked for after the given folders, for the error.
+    static const char* systemPlaces();
+
     void* handle_ = nullptr;
     std::string name_;
 };

@@ -1,10 +1,19 @@
 #include "platform/terminal.h"
 
+#include <io.h>
+#include <stdio.h>
 #include <windows.h>
 
 #include <atomic>
 
 namespace carrelo {
+
+bool isTerminal(StandardStream stream) {
+    return _isatty(stream == StandardStream::Output ? _fileno(stdout) : _fileno(stderr)) != 0;
+}
+
+// A write to a closed pipe already fails as a write error here.
+void failWritesToClosedPipes() {}
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/regional_settings.h"
 #include "db/target_location.h"
 #include "db/target_statement.h"
-#include "platform/regional_settings.h"
 #include "platform/utf8_path.h"
 
 namespace carrelo {

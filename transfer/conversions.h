@@ -1,6 +1,6 @@
 #pragma once
 // The value conversions the table transfers share, over the regional formats
-// (platform/regional_format.h): the day count of a date, the text cleaners,
+// (common/regional_format.h): the day count of a date, the text cleaners,
 // the re-encoding of lookup keys, the flag of a yes/no column and the
 // non-empty guard.
 #include <cstdint>
@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/civil_date.h"
+#include "common/regional_format.h"
+#include "common/regional_settings.h"
 #include "db/field.h"
-#include "platform/civil_date.h"
 #include "platform/code_page.h"
-#include "platform/regional_format.h"
-#include "platform/regional_settings.h"
 
 namespace carrelo {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/code_page.h"
+
 namespace carrelo {
 
 DateConverter::DateConverter(const RegionalSettings& settings, TodayFunction today)

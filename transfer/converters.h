@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "transfer/conversions.h"
 
 namespace carrelo {

@@ -4,7 +4,9 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "db/source_connection.h"
 #include "db/source_query.h"
@@ -41,8 +43,10 @@ namespace {
 constexpr int kRowsPerBatch = 200;
 
 // A run that commits every row sends them one by one: each row is committed
-// on its own before the next one's outcome is shown.
-int rowsPerBatch(const MigrationOptions& options) {
+// on its own before the next one's outcome is shown. So does one through the
+// embedded engine (see MigrationOptions::batchesWhenEmbedded).
+int rowsPerBatch(const MigrationOptions& options, bool embedded) {
+    if (embedded && !options.batchesWhenEmbedded) return 0;
     if (options.singleTransaction || options.check) return kRowsPerBatch;
     return options.commitEvery > 1 ? std::min(options.commitEvery, kRowsPerBatch) : 0;
 }
@@ -93,6 +97,15 @@ std::string inUseText(const std::string& database) {
     return "The database " + database +
            " is being written by another run (or another program) right now; nothing was written. Start again "
            "when it has ended";
+}
+
+// "select" with each of `expressions` as a column, "from RDB$DATABASE": one
+// row of answers in one round trip.
+void selectOneRow(TargetQuery& query, const std::vector<std::string>& expressions) {
+    query.addLine("select");
+    for (std::size_t i = 0; i < expressions.size(); ++i)
+        query.addLine(expressions[i] + (i + 1 < expressions.size() ? "," : ""));
+    query.addLine("from RDB$DATABASE");
 }
 
 // The error that ended a run, as the report tells it: in the operator's
@@ -424,7 +437,7 @@ struct Migration::State {
             .TotalRegistros = TotalRegistros,
             .today = today,
             .stopRequested = [this] { return stopRequested(); },
-            .rowsPerBatch = rowsPerBatch(options),
+            .rowsPerBatch = rowsPerBatch(options, inputs.host.empty()),
             .summary = summary,
             .report = report ? &*report : nullptr,
             .checkTarget = [this, database = inputs.firebirdPath] { checkTargetFile(database); },
@@ -630,12 +643,10 @@ struct Migration::State {
         }
         if (read.empty()) return;
         TargetQuery values(target, regional, "ZConexao_Firebird");
-        values.addLine("select");
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            values.addLine("cast(gen_id(" + quotedName(read[i].first) + ", 0) as varchar(21)) as G" +
-                           std::to_string(i) + (i + 1 < read.size() ? "," : ""));
-        }
-        values.addLine("from RDB$DATABASE");
+        std::vector<std::string> columns;
+        for (std::size_t i = 0; i < read.size(); ++i)
+            columns.push_back("cast(gen_id(" + quotedName(read[i].first) + ", 0) as varchar(21)) as G" + std::to_string(i));
+        selectOneRow(values, columns);
         values.open();
         for (std::size_t i = 0; i < read.size(); ++i) {
             read[i].second = values.field("G" + std::to_string(i)).asText();
@@ -648,13 +659,13 @@ struct Migration::State {
     void putGeneratorsBack() {
         if (generators.empty()) return;
         TargetQuery query(target, regional, "ZConexao_Firebird");
-        query.addLine("select");
+        std::vector<std::string> columns;
         for (std::size_t i = 0; i < generators.size(); ++i) {
             const std::string name = quotedName(generators[i].first);
-            query.addLine("gen_id(" + name + ", " + generators[i].second + " - gen_id(" + name + ", 0)) as G" +
-                          std::to_string(i) + (i + 1 < generators.size() ? "," : ""));
+            columns.push_back("gen_id(" + name + ", " + generators[i].second + " - gen_id(" + name + ", 0)) as G" +
+                              std::to_string(i));
         }
-        query.addLine("from RDB$DATABASE");
+        selectOneRow(query, columns);
         query.open();
     }
 
@@ -667,12 +678,9 @@ struct Migration::State {
     std::vector<std::pair<std::string, std::int64_t>> rowsHeld() {
         const std::vector<std::string> tables = chainTargetTables();
         TargetQuery query(target, regional, "ZConexao_Firebird");
-        query.addLine("select");
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            query.addLine("(select count(*) from " + tables[i] + ") as " + tables[i] +
-                          (i + 1 < tables.size() ? "," : ""));
-        }
-        query.addLine("from RDB$DATABASE");
+        std::vector<std::string> columns;
+        for (const std::string& table : tables) columns.push_back("(select count(*) from " + table + ") as " + table);
+        selectOneRow(query, columns);
         query.open();
         std::vector<std::pair<std::string, std::int64_t>> held;
         for (const std::string& table : tables) {
@@ -688,6 +696,15 @@ struct Migration::State {
     std::optional<std::string> endRun(std::optional<CommitPolicy>& commits, bool complete, bool ended,
                                       std::optional<std::string> error, TargetFailure failure) {
         bool connectionGone = failure == TargetFailure::Connection;
+        // A failure while ending: the connection may be gone with it, and
+        // the first error is the one told.
+        auto failedWhileEnding = [&](const std::exception& e) {
+            connectionGone = targetFailureOf(e) == TargetFailure::Connection;
+            if (!error) {
+                error = e.what();
+                failure = targetFailureOf(e);
+            }
+        };
         if (commits && commits->keepsNothing()) {
             if (!connectionGone) {
                 commits->rollBack();
@@ -695,11 +712,7 @@ struct Migration::State {
                     putGeneratorsBack();
                     generators.clear();
                 } catch (const std::exception& e) {
-                    connectionGone = targetFailureOf(e) == TargetFailure::Connection;
-                    if (!error) {
-                        error = e.what();
-                        failure = targetFailureOf(e);
-                    }
+                    failedWhileEnding(e);
                 }
             }
             // Counts what was rehearsed; the server undoes the rest.
@@ -720,11 +733,7 @@ struct Migration::State {
                     // The run has ended: nothing of ours stays in the target.
                     if (ended && !error && record && options.keepProgress) dropRecord();
                 } catch (const std::exception& e) {
-                    connectionGone = targetFailureOf(e) == TargetFailure::Connection;
-                    if (!error) {
-                        error = e.what();
-                        failure = targetFailureOf(e);
-                    }
+                    failedWhileEnding(e);
                     commits->abandon();
                 }
             }

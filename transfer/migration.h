@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/regional_format.h"  // TodayFunction
-#include "platform/regional_settings.h"
+#include "common/regional_format.h"  // TodayFunction
+#include "common/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/operator_port.h"
 #include "transfer/table_counts.h"
@@ -55,6 +55,13 @@ struct MigrationOptions {
     std::string reportPath;
     // How long the attachment waits for a server that does not answer.
     int connectTimeoutSeconds = 30;
+    // False sends the rows one by one through the embedded engine however
+    // often the run commits: with no round trip to save, a prepared INSERT
+    // per row measured faster there than blocks for every table (the
+    // benchmark's L1_embedded against L_embedded). Not yet the default: the
+    // window's and the runner's runs through the embedded engine still
+    // send batches as the settings' commit interval asks.
+    bool batchesWhenEmbedded = true;
 };
 
 // A table's counts in the run's summary: written counts rows whose commit

@@ -5,6 +5,7 @@
 #include "db/source_query.h"
 #include "db/target_statement.h"
 #include "transfer/conversions.h"
+#include "transfer/lookup_memory.h"
 #include "transfer/transfer_context.h"
 
 namespace carrelo {
@@ -42,13 +43,19 @@ void setUpLookup(const RowLookup& lookup, TransferContext& context) {
     lookup.setUp(context, lookupNumberOrThrow(number, context.regional));
 }
 
-std::optional<std::string> runLookup(const RowLookup& lookup, TransferContext& context) {
+std::optional<std::string> runLookup(const RowLookup& lookup, TransferContext& context, FoundRow& found) {
     try {
         setUpLookup(lookup, context);
     } catch (const std::exception& e) {
         return e.what();
     }
+    if (std::optional<FoundRow> known = context.lookups.recall(lookup, context.ZQryBusca)) {
+        found = std::move(*known);
+        return std::nullopt;
+    }
     context.ZQryBusca.open();
+    found = FoundRow::of(context.ZQryBusca, lookup.columns);
+    context.lookups.learn(lookup, context.ZQryBusca, found);
     return std::nullopt;
 }
 
@@ -57,7 +64,7 @@ RowProblem leaveOut(const RowLookup& lookup, TableCounts& counts) {
     return lookup.leftOutAs;
 }
 
-RowResult markedWhenWritten(const RowLookup& lookup, const TargetQuery& found, int kind, TableCounts& counts,
+RowResult markedWhenWritten(const RowLookup& lookup, const FoundRow& found, int kind, TableCounts& counts,
                             RowResult result) {
     if (result.outcome() != RowOutcome::Written || !lookup.markOf) return result;
     const int mark = lookup.markOf(found, kind);

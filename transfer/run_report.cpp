@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/civil_date.h"
+#include "common/civil_date.h"
 #include "platform/private_files.h"
 #include "platform/user_folders.h"
 #include "platform/utf8_path.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "transfer/migration.h"
 
 namespace carrelo {

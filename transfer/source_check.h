@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "transfer/table_transfer.h"
 
 namespace carrelo {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "transfer/commit_policy.h"
 #include "transfer/converters.h"
+#include "transfer/lookup_memory.h"
 #include "transfer/migration.h"
 #include "transfer/operator_port.h"
 #include "transfer/progress_bar.h"
@@ -96,6 +97,8 @@ struct TransferContext {
     // The row-by-row path's row in hand: its phase, and the point before it.
     RowPhase rowPhase = RowPhase::Between;
     std::optional<TablePoint> beforeRow;
+    // What the lookups of the table in hand found, part by part.
+    LookupMemory lookups{};
 
     void AdicionaStatus(const std::string& line) { port.AdicionaStatus(line); }
 };

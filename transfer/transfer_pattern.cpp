@@ -271,6 +271,8 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
         context.AdicionaStatus("Continuando a transferência interrompida: " + std::to_string(passed) +
                                " registros já lidos.");
     }
+    // What the lookups found is kept for one table's rows.
+    context.lookups.forget();
     context.port.processPendingMessages();
     if (stopNow(context)) return TransferEnd::Stopped;
 
@@ -290,6 +292,7 @@ TransferEnd runTransfer(const TableTransfer& transfer, TransferContext& context)
 
     source.close();
     if (transfer.lookup) context.ZQryBusca.close();
+    context.lookups.forget();
     context.commits.flush();
     if (context.checkTarget) context.checkTarget();
     // The table changed between its count and its reading (another program

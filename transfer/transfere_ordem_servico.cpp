@@ -12,6 +12,7 @@
 #include "db/target_connection.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
+#include "transfer/lookup_memory.h"
 #include "transfer/parameters.h"
 #include "transfer/row_guard.h"
 #include "transfer/row_lookup.h"
@@ -114,6 +115,12 @@ constexpr std::string_view kLookupFrom[] = {
     "order by iif(M.MA_NOME = :MA_PREFERIDA, 0, 1), iif(T.TP_DESCRICAO = :TP_PREFERIDA, 0, 1)",
 };
 
+// The client by its code; brand and type each by their own texts.
+constexpr std::string_view kClientParameters[] = {"CLI_COD"};
+constexpr std::string_view kBrandParameters[] = {"MA_CHAVE", "MA_TEXTO", "MA_PREFERIDA"};
+constexpr std::string_view kTypeParameters[] = {"TP_CHAVE", "TP_TEXTO", "TP_PREFERIDA"};
+constexpr LookupPart kParts[] = {{"C", kClientParameters}, {"M", kBrandParameters}, {"T", kTypeParameters}};
+
 // In the block: the keys the INSERT takes (the first row found goes into
 // the FOUND_ locals).
 constexpr std::string_view kKeyLocals[] = {
@@ -145,9 +152,9 @@ void putLookup(TransferContext& context, double code) {
     lookup.setText("TP_PREFERIDA", typeKey);
 }
 
-bool clientFound(const TargetQuery& found) { return nonEmptyText(found.field("CLI_ID")).has_value(); }
+bool clientFound(const FoundRow& found) { return nonEmptyText(found.field("CLI_ID")).has_value(); }
 
-void takeKeys(const TargetQuery& found, TargetCommand& command, int) {
+void takeKeys(const FoundRow& found, TargetCommand& command, int) {
     command.setFloat("OS_IDCLI", found.field("CLI_ID").asNumber());
     const Field type = found.field("TP_ID");
     if (nonEmptyText(type)) command.setFloat("OS_IDTIPO", type.asNumber());
@@ -160,6 +167,7 @@ void takeKeys(const TargetQuery& found, TargetCommand& command, int) {
 constexpr RowLookup kLookup{
     .columns = kFound,
     .from = kLookupFrom,
+    .parts = kParts,
     .numberColumn = "codcliente",
     .setUp = putLookup,
     .keyLocals = kKeyLocals,
@@ -206,9 +214,9 @@ void setOwnParameters(TransferContext& context, TargetCommand& command) {
     setParameters(context, command, kFlagsAfterAmounts);
 }
 
-void setParametersOfOrder(TransferContext& context, TargetCommand& command) {
+void setParametersOfOrder(TransferContext& context, TargetCommand& command, const FoundRow& found) {
     setOwnParameters(context, command);
-    kLookup.takeKeys(context.ZQryBusca, command, 0);
+    kLookup.takeKeys(found, command, 0);
 }
 
 // An order without a client code is counted and left out; any other is
@@ -224,16 +232,17 @@ RowDecision decideOrder(const TransferContext& context, TableCounts& counts) {
 RowResult orderRow(TransferContext& context, TableCounts& counts) {
     if (const RowDecision decision = decideOrder(context, counts); decision.leftOut)
         return RowResult::skipped(*decision.leftOut);
-    if (const auto error = runLookup(kLookup, context)) {
+    FoundRow found;
+    if (const auto error = runLookup(kLookup, context, found)) {
         // Like a failed order: its box, and the chain ends.
         return RowResult::endsChain(
             reportRowError(context, kCaption, *error, rowPart(context), RowProblem::LookupFailed));
     }
-    if (!kLookup.found(context.ZQryBusca)) return RowResult::skipped(leaveOut(kLookup, counts));
+    if (!kLookup.found(found)) return RowResult::skipped(leaveOut(kLookup, counts));
     std::optional<RowNote> box = guardedInsert(
         context, {.caption = kCaption,
                   .insertLines = kInsert,
-                  .setParameters = [&](TargetCommand& command) { setParametersOfOrder(context, command); },
+                  .setParameters = [&](TargetCommand& command) { setParametersOfOrder(context, command, found); },
                   .rowPart = [&] { return rowPart(context); }});
     if (box) return RowResult::endsChain(std::move(*box));
     context.commits.rowDone(true);

@@ -11,6 +11,7 @@
 #include "db/target_connection.h"
 #include "db/target_statement.h"
 #include "transfer/batched_rows.h"
+#include "transfer/lookup_memory.h"
 #include "transfer/parameters.h"
 #include "transfer/row_guard.h"
 #include "transfer/row_lookup.h"
@@ -112,6 +113,11 @@ constexpr std::string_view kLookupFrom[] = {
     "order by iif(P.PRO_DESCRICAO = :PRO_PREFERIDA, 0, 1)",
 };
 
+// The order by its number; the product by its own texts.
+constexpr std::string_view kOrderParameters[] = {"OS_CODORDEM"};
+constexpr std::string_view kProductParameters[] = {"PRO_CHAVE", "PRO_TEXTO", "PRO_PREFERIDA"};
+constexpr LookupPart kParts[] = {{"O", kOrderParameters}, {"P", kProductParameters}};
+
 // In the block: the keys the INSERTs take (the first row found goes into
 // the FOUND_ locals).
 constexpr std::string_view kKeyLocals[] = {
@@ -138,7 +144,7 @@ void putLookup(TransferContext& context, double order) {
     lookup.setText("PRO_PREFERIDA", key);
 }
 
-void takeKeys(const TargetQuery& found, TargetCommand& command, int kind) {
+void takeKeys(const FoundRow& found, TargetCommand& command, int kind) {
     if (kind == kManual) {
         command.setFloat("PEM_IDOS", found.field("OS_ID").asNumber());
         return;
@@ -156,7 +162,7 @@ void takeKeys(const TargetQuery& found, TargetCommand& command, int kind) {
 constexpr int kWithoutOrder = 1;
 constexpr int kWithoutProduct = 2;
 
-int markOf(const TargetQuery& found, int kind) {
+int markOf(const FoundRow& found, int kind) {
     int mark = nonEmptyText(found.field("OS_ID")) ? 0 : kWithoutOrder;
     if (kind == kStock && !nonEmptyText(found.field("PRO_ID"))) mark |= kWithoutProduct;
     return mark;
@@ -176,6 +182,7 @@ RowProblem warningOf(int mark, TableCounts& counts) {
 constexpr RowLookup kLookup{
     .columns = kFound,
     .from = kLookupFrom,
+    .parts = kParts,
     .numberColumn = "codos",
     .setUp = putLookup,
     .keyLocals = kKeyLocals,
@@ -212,7 +219,8 @@ RowResult partRow(TransferContext& context, TableCounts& counts) {
     const int kind = decision.kind;
     const std::string_view caption = kind == kManual ? kManualCaption : kStockCaption;
 
-    if (const auto error = runLookup(kLookup, context)) {
+    FoundRow found;
+    if (const auto error = runLookup(kLookup, context, found)) {
         // A failure of this row only: its box, then the next row.
         return RowResult::failed(reportRowError(context, caption, *error, {}, RowProblem::LookupFailed));
     }
@@ -220,9 +228,9 @@ RowResult partRow(TransferContext& context, TableCounts& counts) {
                                                  .insertLines = kInserts[kind],
                                                  .setParameters = [&](TargetCommand& command) {
                                                      setOwnParameters(context, command, kind);
-                                                     kLookup.takeKeys(context.ZQryBusca, command, kind);
+                                                     kLookup.takeKeys(found, command, kind);
                                                  }});
-    return markedWhenWritten(kLookup, context.ZQryBusca, kind, counts, std::move(result));
+    return markedWhenWritten(kLookup, found, kind, counts, std::move(result));
 }
 
 // In a batch, the block runs the lookup (kLookup) and takes the keys itself.

@@ -16,7 +16,7 @@
 
 #include "app/logic/operator_box.h"
 #include "app/logic/window_design.h"
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/migration.h"
 #include "transfer/operator_port.h"

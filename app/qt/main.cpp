@@ -10,6 +10,7 @@
 #include "app/qt/main_window.h"
 #include "platform/process_environment.h"
 #include "platform/terminal.h"
+#include "platform/user_locale.h"
 
 int main(int argc, char* argv[])
 {
@@ -25,7 +26,7 @@ int main(int argc, char* argv[])
         for (const QString& note : options.ignored)
             std::cerr << "carrelo: ignored: " << note.toLocal8Bit().constData() << '\n';
         carrelo::TfrmCarrelo frmCarrelo(carrelo::Settings::load(),
-                                        carrelo::RegionalSettings::fromUserLocale());
+                                        carrelo::userRegionalSettings());
         // Showing runs FormShow, which fills in the defaults first.
         frmCarrelo.show();
         frmCarrelo.setPaths(options.accessPath, options.firebirdPath);

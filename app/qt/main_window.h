@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "app/logic/window_logic.h"
-#include "platform/regional_settings.h"
+#include "common/regional_settings.h"
 #include "platform/settings.h"
 #include "transfer/migration.h"
 

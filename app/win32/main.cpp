@@ -13,6 +13,7 @@
 #include "platform/process_environment.h"
 #include "platform/program_arguments.h"
 #include "platform/terminal.h"
+#include "platform/user_locale.h"
 #include "platform/wide_text_windows.h"
 
 int main(int argc, char** argv)
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
         for (const std::string& note : arguments.ignored)
             std::cerr << "carrelo: ignored: " << note << '\n';
         carrelo::win32::TfrmCarrelo frmCarrelo(carrelo::Settings::load(),
-                                               carrelo::RegionalSettings::fromUserLocale());
+                                               carrelo::userRegionalSettings());
         // Showing runs FormShow, which fills in the defaults first.
         frmCarrelo.show(SW_SHOWDEFAULT);
         frmCarrelo.setPaths(arguments.accessPath, arguments.firebirdPath);

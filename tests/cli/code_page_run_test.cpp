@@ -13,8 +13,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "common/regional_format.h"
 #include "platform/code_page.h"
-#include "platform/regional_format.h"
 #include "testkit/workshop.h"
 #include "tests/support/environment_skip.h"
 #include "tests/transfer/engine_fixture.h"

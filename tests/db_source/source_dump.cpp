@@ -15,8 +15,8 @@
 #include "db/source_query.h"
 #include "platform/code_page.h"
 #include "platform/program_arguments.h"
-#include "platform/regional_settings.h"
 #include "platform/settings.h"
+#include "platform/user_locale.h"
 #include "transfer/table_transfer.h"
 
 namespace {
@@ -46,7 +46,7 @@ int run(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) throw std::runtime_error("usage: carrelo-source-dump SOURCE.mdb");
     const char* env = std::getenv("CARRELO_SOURCE_PASSWORD");
     const std::string password = env ? env : carrelo::Settings::load().sourceDatabasePassword;
-    const carrelo::RegionalSettings regional = carrelo::RegionalSettings::fromUserLocale();
+    const carrelo::RegionalSettings regional = carrelo::userRegionalSettings();
 
     carrelo::SourceConnection connection;
     connection.params = {"DBQ=" + arguments[0], "pwd=" + password};

@@ -123,11 +123,40 @@ TEST_F(BatchedRows, BlocksArePreparedOncePerNumberOfRowsWhateverTheRows) {
         RecorderPort recorder;
         MigrationOptions options;
         options.commitEvery = 3;
+        options.batchesWhenEmbedded = true;
         Migration m(recorder, Settings{}, RegionalSettings::brazilian(), options);
         ASSERT_TRUE(m.start(inputs(path, target)));
         prepared.push_back(m.statementsPrepared());
     }
     EXPECT_EQ(prepared[0], prepared[1]);
+}
+
+// Through the embedded engine, asked to, a run that commits every few rows
+// sends them one by one, as a run that commits every row does: the same
+// statements prepared and the same rows; otherwise blocks.
+TEST_F(BatchedRows, ThroughTheEmbeddedEngineRowsGoOneByOneHoweverOftenTheRunCommits) {
+    if (!targetHost().empty()) GTEST_SKIP() << "through a server the rows go in batches";
+    const auto path = write(clients(7, 0), "clients.mdb");
+    struct Way {
+        int commitEvery;
+        bool batches;
+    };
+    std::vector<std::uint64_t> prepared;
+    std::vector<int> written;
+    for (const Way way : {Way{1, false}, Way{3, false}, Way{3, true}}) {
+        const auto target = newTarget();
+        RecorderPort recorder;
+        MigrationOptions options;
+        options.commitEvery = way.commitEvery;
+        options.batchesWhenEmbedded = way.batches;
+        Migration m(recorder, Settings{}, RegionalSettings::brazilian(), options);
+        ASSERT_TRUE(m.start(inputs(path, target)));
+        prepared.push_back(m.statementsPrepared());
+        written.push_back(reader(target).count("CLIENTES"));
+    }
+    EXPECT_EQ(written, (std::vector<int>{7, 7, 7}));
+    EXPECT_EQ(prepared[1], prepared[0]);
+    EXPECT_NE(prepared[2], prepared[0]) << "blocks, when asked for, prepare other statements";
 }
 
 TEST_F(BatchedRows, AStopIsHeardBetweenBatchesWithEverythingBeforeCommitted) {

@@ -78,6 +78,7 @@ RunResult BothWays::runWith(const std::filesystem::path& source, int commitEvery
     MigrationOptions options;
     options.commitEvery = std::max(commitEvery, 1);
     options.singleTransaction = commitEvery == 0;
+    options.batchesWhenEmbedded = true;
     options.today = [] { return kToday; };
     const auto page = folder / ("report-" + std::to_string(++runs_) + ".html");
     options.reportPath = page.string();

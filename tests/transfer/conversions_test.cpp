@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_locale.h"
 #include "transfer/conversions.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
@@ -20,7 +21,7 @@ namespace {
 #ifdef _WIN32
 // On Windows the cases run under the settings that the locale of a Brazilian
 // user gives (the tests run under one), as the program reads them.
-const RegionalSettings kBrazil = RegionalSettings::fromUserLocale();
+const RegionalSettings kBrazil = userRegionalSettings();
 #else
 const RegionalSettings kBrazil = RegionalSettings::brazilian();
 #endif

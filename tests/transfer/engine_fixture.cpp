@@ -97,6 +97,8 @@ Migration& EngineTest::migration(RegionalSettings regional, MigrationOptions opt
         if (!options.today) options.today = [] { return kToday; };
         // Each test's report stays in its own folder.
         if (options.reportPath.empty()) options.reportPath = (folder / "report.html").string();
+        // Batches through the embedded engine too, where the engine tests run.
+        options.batchesWhenEmbedded = true;
         // The suite runs a second time with the rows sent in batches.
         if (options.commitEvery == 1) {
             tookSuiteInterval = true;

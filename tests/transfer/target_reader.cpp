@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/regional_settings.h"
 #include "db/target_statement.h"
-#include "platform/regional_settings.h"
 
 namespace carrelo::test {
 

@@ -1,8 +1,10 @@
 #pragma once
-// The user's regional settings, read once at program start. Everything that
-// formats or reads numbers and dates takes them from here, so that the tests
-// can inject Brazilian or decimal-point settings whatever the machine runs.
+// The user's regional settings as values. The programs read them once at
+// start from the system (platform/user_locale.h); everything that formats or
+// reads numbers and dates takes them from here, so that the tests can inject
+// Brazilian or decimal-point settings whatever the machine runs.
 #include <string>
+#include <string_view>
 
 namespace carrelo {
 
@@ -29,8 +31,11 @@ struct RegionalSettings {
     static RegionalSettings brazilian();
     // A decimal-point user (United States style: m/d/y, thousands comma).
     static RegionalSettings decimalPoint();
-    // The running user's settings, from the operating system's locale.
-    static RegionalSettings fromUserLocale();
 };
+
+// A separator as the settings keep it: one ASCII byte. A multi-byte one (a
+// non-breaking space, say) or none at all gives `fallback`, chosen by the
+// caller from what the decimal separator leaves free.
+char separatorByte(std::string_view text, char fallback);
 
 }  // namespace carrelo

@@ -1,4 +1,4 @@
-#include "platform/civil_date.h"
+#include "common/civil_date.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,7 @@
 #include "platform/utf8_path.h"
 
-#ifndef _WIN32
-#include "platform/code_page.h"
-#endif
-
 namespace carrelo {
 
-#ifdef _WIN32
 // Through char8_t the standard library converts UTF-8 to the native wide form.
 std::filesystem::path pathFromUtf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
@@ -16,14 +11,5 @@ std::string utf8FromPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
-#else
-std::filesystem::path pathFromUtf8(std::string_view text) {
-    return std::filesystem::path(utf8ToCodePage(text, systemCodePage()));
-}
-
-std::string utf8FromPath(const std::filesystem::path& path) {
-    return codePageToUtf8(path.native(), systemCodePage());
-}
-#endif
 
 }  // namespace carrelo

@@ -1,4 +1,4 @@
-#include "platform/sql_name.h"
+#include "common/sql_name.h"
 
 #include <gtest/gtest.h>
 

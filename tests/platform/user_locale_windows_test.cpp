@@ -1,6 +1,6 @@
 // The regional settings as the Windows locale gives them. The tests run under
 // a Brazilian user (LC_ALL and LANG pt_BR.UTF-8 under Wine).
-#include "platform/regional_settings.h"
+#include "platform/user_locale.h"
 #include "tests/support/environment_skip.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <windows.h>
 
 using carrelo::RegionalSettings;
+using carrelo::userRegionalSettings;
 
 TEST(RegionalSettingsWindows, ABrazilianUserHasTheBrazilianSettings) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
@@ -15,7 +16,7 @@ TEST(RegionalSettingsWindows, ABrazilianUserHasTheBrazilianSettings) {
     if (std::wstring(name) != L"pt-BR")
         CARRELO_SKIP_WITHOUT(OnTheMachine) << "the user's locale is not pt-BR";
 
-    const RegionalSettings s = RegionalSettings::fromUserLocale();
+    const RegionalSettings s = userRegionalSettings();
     const RegionalSettings brazil = RegionalSettings::brazilian();
     EXPECT_EQ(s.decimalSeparator, brazil.decimalSeparator);
     EXPECT_EQ(s.thousandsSeparator, brazil.thousandsSeparator);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/civil_date.h"
-#include "platform/regional_settings.h"
+#include "common/civil_date.h"
+#include "common/regional_settings.h"
 
 namespace carrelo {
 
@@ -30,9 +30,8 @@ std::int64_t roundHalfEven(long double value);
 // The "\"%s\" is an invalid float" error of a text that is no number: the one
 // wording the operator sees, whichever reading refused the text.
 [[noreturn]] void throwInvalidFloat(std::string_view text);
-// The same for a text of the source, in the code page of `settings`: the
-// message is the program's UTF-8.
-[[noreturn]] void throwInvalidFloat(std::string_view text, const RegionalSettings& settings);
+// (For a text of the source, in the code page of the settings, see
+// platform/code_page.h.)
 
 // Today's date. Injectable so that the current-year readings of dates can be
 // tested on any day.

@@ -1,39 +1,21 @@
 #include "platform/terminal.h"
 
-#include <csignal>
-#include <initializer_list>
-
-#ifdef _WIN32
-#include <io.h>
-#include <stdio.h>
-#include <windows.h>
-#else
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
-#endif
 
 namespace carrelo {
 
 bool isTerminal(StandardStream stream) {
-#ifdef _WIN32
-    return _isatty(stream == StandardStream::Output ? _fileno(stdout) : _fileno(stderr)) != 0;
-#else
     return isatty(stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO) != 0;
-#endif
 }
 
-void failWritesToClosedPipes() {
-#ifndef _WIN32
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-#ifndef _WIN32
-// The console's control events on Windows: terminal_windows.cpp.
+void failWritesToClosedPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 namespace {
 
@@ -76,6 +58,5 @@ void catchInterrupt() {
 }
 
 bool interruptRequested() { return interrupted; }
-#endif
 
 }  // namespace carrelo

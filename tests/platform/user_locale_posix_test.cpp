@@ -1,4 +1,4 @@
-#include "platform/regional_settings.h"
+#include "platform/user_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,13 @@
 #include <string>
 
 using carrelo::RegionalSettings;
+using carrelo::userRegionalSettings;
 
 namespace {
 
 RegionalSettings underLocale(const char* name) {
     ::setenv("LC_ALL", name, 1);
-    return RegionalSettings::fromUserLocale();
+    return userRegionalSettings();
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ TEST(RegionalSettings, TellsTheCLocaleFromAUsersLocale) {
         set("LC_ALL", c.lcAll);
         set("LC_NUMERIC", c.lcNumeric);
         set("LANG", c.lang);
-        EXPECT_EQ(RegionalSettings::fromUserLocale().cLocale, c.cLocale)
+        EXPECT_EQ(userRegionalSettings().cLocale, c.cLocale)
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcNumeric ? c.lcNumeric : "-") << " " << (c.lang ? c.lang : "-");
     }
     set("LC_NUMERIC", lcNumericBefore ? numericBefore.c_str() : nullptr);
@@ -93,7 +94,7 @@ TEST(RegionalSettings, CLocaleStillHasDistinctSeparators) {
 TEST(RegionalSettings, TheCodePageIsTheOneTheProgramRunsUnder) {
     ::setenv("LC_ALL", "pt_BR", 1);
     ASSERT_NE(std::setlocale(LC_CTYPE, "pt_BR.UTF-8"), nullptr);
-    const std::string codePage = RegionalSettings::fromUserLocale().codePage;
+    const std::string codePage = userRegionalSettings().codePage;
     std::setlocale(LC_CTYPE, "C");
     ::setenv("LC_ALL", "pt_BR.UTF-8", 1);
     EXPECT_EQ(codePage, "UTF-8");

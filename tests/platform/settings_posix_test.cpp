@@ -6,9 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef _WIN32
 #include <sys/stat.h>
-#endif
 
 namespace fs = std::filesystem;
 using carrelo::Settings;
@@ -33,24 +31,18 @@ std::string contents(const fs::path& path) {
 TEST(Settings, AbsentFileIsCreatedPrivateWithTheShippedDefaults) {
     fs::path top = freshFolder("absent");
     fs::path path = top / "sub" / "carrelo.ini";
-#ifndef _WIN32
     // A umask that keeps nothing private must not matter.
     mode_t umaskBefore = ::umask(0);
     Settings s = Settings::load(path);
     ::umask(umaskBefore);
-#else
-    Settings s = Settings::load(path);
-#endif
     EXPECT_EQ(s.defaultTargetPassword, "plumtrees");
     EXPECT_EQ(s.sourceDatabasePassword, "KDX4630");
     ASSERT_TRUE(fs::exists(path));
     auto perms = fs::status(path).permissions();
     EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
-#ifndef _WIN32
     for (const fs::path& folder : {top, top / "sub"}) {
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << folder;
     }
-#endif
     // A second load reads what the first wrote.
     Settings again = Settings::load(path);
     EXPECT_EQ(again.defaultTargetPassword, "plumtrees");

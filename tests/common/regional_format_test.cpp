@@ -3,7 +3,7 @@
 // the parts of the patterns that the column reads meet less often: quoted
 // text, the day-half markers in either case, minutes after an hour and
 // characters that are no format letter), and the readings of numbers.
-#include "platform/regional_format.h"
+#include "common/regional_format.h"
 #include "tests/support/environment_skip.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "platform/user_folders.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +11,8 @@
 #include <optional>
 #include <string>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
-#ifndef _WIN32
 namespace {
 
 struct Case {
@@ -62,10 +58,3 @@ TEST(DocumentsFolder, FollowsTheVariableThenTheUserDirsFileThenHomeDocuments) {
     }
     fs::remove_all(home);
 }
-#else
-TEST(DocumentsFolder, IsTheUsersDocumentsKnownFolder) {
-    const fs::path documents = carrelo::documentsFolder();
-    EXPECT_FALSE(documents.empty());
-    EXPECT_TRUE(documents.is_absolute()) << documents;
-}
-#endif

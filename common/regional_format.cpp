@@ -1,4 +1,4 @@
-#include "platform/regional_format.h"
+#include "common/regional_format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
-
-#include "platform/code_page.h"
 
 namespace carrelo {
 
@@ -408,10 +406,6 @@ std::int64_t roundHalfEven(long double value) {
 
 void throwInvalidFloat(std::string_view text) {
     throw std::runtime_error("\"" + std::string(text) + "\" is an invalid float");
-}
-
-void throwInvalidFloat(std::string_view text, const RegionalSettings& settings) {
-    throwInvalidFloat(codePageToUtf8(text, settings.codePage));
 }
 
 std::optional<DateTime> readDate(std::string_view text, const RegionalSettings& settings,
