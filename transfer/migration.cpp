@@ -84,6 +84,19 @@ std::string recordsHeldText(const std::vector<std::pair<std::string, std::int64_
     return text;
 }
 
+constexpr const char* kContinueCaption = "Transferência interrompida";
+
+std::string continueText(const std::string& source, const std::vector<std::pair<std::string, std::int64_t>>& held) {
+    std::string text = "O banco de dados de destino contém uma transferência interrompida deste mesmo arquivo:\n" +
+                       source + "\n\nEla já gravou:\n";
+    for (const auto& [table, rows] : held) {
+        if (rows > 0) text += table + ": " + std::to_string(rows) + "\n";
+    }
+    text += "\nContinuar grava somente os registros que faltam, nenhum duas vezes.\n\nDeseja continuá-la de onde "
+            "parou?";
+    return text;
+}
+
 std::string resumeRefused(const std::string& database, const std::string& why) {
     return "The run into " + database + " cannot be continued: " + why;
 }
@@ -180,6 +193,9 @@ struct Migration::State {
     bool realRunRefused = false;
     // A check's word on the unfinished run the target holds (empty: none).
     std::string unfinishedRunText;
+    // Why the run refused an unfinished run it met, in the operator's
+    // Portuguese (empty: it did not).
+    std::string refusalText;
     // A check's key generators and their values at its start ("GEN_X", "12").
     std::vector<std::pair<std::string, std::string>> generators;
     // What ended the last run, in the report's words (empty: nothing did).
@@ -402,9 +418,13 @@ struct Migration::State {
         if (stopRequested()) return TransferEnd::Stopped;
         if (options.resume) {
             takeUpUnfinished(inputs, unfinished);
-        } else {
-            if (options.check && unfinished) tellUnfinished(inputs, unfinished);
+        } else if (options.check) {
+            if (unfinished) tellUnfinished(inputs, unfinished);
             if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
+        } else {
+            const Unfinished answer = offerToContinue(inputs, unfinished);
+            if (answer == Unfinished::Declined) return TransferEnd::Stopped;
+            if (answer == Unfinished::NotThere && !goOnWithRecordsHeld()) return TransferEnd::Stopped;
         }
         if (!options.keepProgress || options.check) {
             // Measured without it, or a check: nothing of ours is written
@@ -491,6 +511,52 @@ struct Migration::State {
                               ") was not written by this version of the program; nothing was written"));
         }
         resumeFrom = std::move(saved);
+    }
+
+    enum class Unfinished { NotThere, Continued, Declined };
+
+    // A run started without --resume into a target that holds records an
+    // unfinished run of ours wrote: the operator is offered to continue it
+    // when it is of this very source, instead of the records-held question
+    // (whose Yes would write its first part twice). One that cannot be
+    // continued is refused, as --resume refuses it, before a row is written.
+    // NotThere: nothing of such a run is in the target, and the records-held
+    // question decides as for any target.
+    Unfinished offerToContinue(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
+        if (!unfinished) return Unfinished::NotThere;
+        const auto held = rowsHeld();
+        if (std::none_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; })) {
+            return Unfinished::NotThere;  // it committed no row: a new run goes over it
+        }
+        if (unfinished->singleTransaction) {
+            // Nothing of it was kept: the records are older than it.
+            port.AdicionaStatus(
+                "O banco de dados contém uma transferência interrompida feita numa só transação; nada dela foi "
+                "mantido.");
+            return Unfinished::NotThere;
+        }
+        try {
+            takeUpUnfinished(inputs, unfinished);
+        } catch (const std::runtime_error&) {
+            refusalText =
+                sourceFingerprint(inputs.accessPath) != unfinished->fingerprint
+                    ? "O banco de dados de destino contém uma transferência interrompida de outro banco antigo, ou "
+                      "deste mesmo arquivo alterado depois da parada (" +
+                          inputs.accessPath +
+                          "): ela só pode ser continuada com o arquivo que lia, sem alterações. Nada foi gravado."
+                    : std::string("O banco de dados de destino contém uma transferência interrompida gravada por "
+                                  "outra versão deste programa: ela não pode ser continuada. Nada foi gravado.");
+            throw;
+        }
+        // It committed no row: the records held are older than it.
+        if (!resumeFrom) return Unfinished::NotThere;
+        if (port.askToContinue(continueText(inputs.accessPath, held), kContinueCaption)) {
+            port.AdicionaStatus("Continuando a transferência interrompida de onde parou.");
+            return Unfinished::Continued;
+        }
+        resumeFrom.reset();
+        port.AdicionaStatus("Transferência cancelada: o banco de dados contém uma transferência interrompida.");
+        return Unfinished::Declined;
     }
 
     // A check leaves an unfinished run the target holds as it is: it says
@@ -813,6 +879,7 @@ bool Migration::start(const RunInputs& inputs) {
     s.rolledBack = false;
     s.realRunRefused = false;
     s.unfinishedRunText.clear();
+    s.refusalText.clear();
     s.generators.clear();
     s.reportDetail.clear();
     s.prepared = 0;
@@ -837,6 +904,7 @@ bool Migration::start(const RunInputs& inputs) {
     }
     if (s.target.connected()) s.prepared = s.target.statementsPrepared() - s.preparedAtStart;
     error = s.endRun(commits, end == TransferEnd::Done, end != TransferEnd::Stopped, std::move(error), failure);
+    if (error && !s.refusalText.empty()) s.reportDetail = s.refusalText;
     s.record.reset();
     s.recording = false;
     s.resumeFrom.reset();
