@@ -79,6 +79,17 @@ public:
         return false;
     }
 
+    // The runner continues a run only when told to: --resume, with which
+    // this is not asked. --append does not write over such a run either (it
+    // would write its first part twice).
+    bool askToContinue(const std::string& text, const std::string& caption) override {
+        clearProgress();
+        err_ << caption << '\n' << text << '\n'
+             << "Não: nothing was written. Give --resume to continue that run where it stopped.\n"
+             << std::flush;
+        return false;
+    }
+
     bool stopRequested() override {
         if (!stopped_ && ((interrupted_ && interrupted_()) || outputClosed_)) stopped_ = true;
         return stopped_;
@@ -209,6 +220,8 @@ std::string usageText() {
            "                     report lists every row the real run would refuse or skip\n"
            "  --append           transfer into a target that already holds records (duplicating\n"
            "                     them); without it such a target is refused\n"
+           "                     (the records of a run that did not finish are continued\n"
+           "                     with --resume instead)\n"
            "  --resume           continue a run into TARGET.fdb that did not finish (stopped,\n"
            "                     killed, power lost, server lost): every row it did not commit\n"
            "                     is written, none twice, as if it had never stopped; SOURCE.mdb\n"
