@@ -422,6 +422,39 @@ TEST_F(Runner, ACheckStoppedByCtrlCSaysThatNothingWasWritten) {
     EXPECT_EQ(reader(target).count("CLIENTES"), 0);
 }
 
+// Records a run that did not finish left: without --resume the runner answers
+// No to the question that offers to continue it, --append included (it would
+// write the first part twice), and --resume continues it.
+TEST_F(Runner, AnUnfinishedRunIsContinuedOnlyWithResume) {
+    const auto target = newTarget();
+    cli::CliEnvironment e = environment();
+    int polls = 0;
+    e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
+    ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, e), cli::kInterrupted) << err.str();
+    const int clients = reader(target).count("CLIENTES");
+    ASSERT_GT(clients, 0);
+
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "--append" : "neither");
+        std::vector<std::string> arguments = {"--embedded", tiny().string(), target.string()};
+        if (append) arguments.insert(arguments.begin(), "--append");
+        EXPECT_EQ(runCli(arguments, environment()), cli::kRunError);
+        EXPECT_TRUE(err.str().starts_with("Transferência interrompida\n")) << err.str();
+        EXPECT_NE(err.str().find("CLIENTES: " + std::to_string(clients) + "\n"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("Não: nothing was written. Give --resume to continue that run where it stopped.\n"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_EQ(err.str().find("Banco de dados já contém registros"), std::string::npos) << err.str();
+        EXPECT_EQ(reader(target).count("CLIENTES"), clients);
+    }
+
+    EXPECT_EQ(runCli({"--embedded", "--resume", tiny().string(), target.string()}, environment()), cli::kComplete)
+        << err.str();
+    EXPECT_EQ(err.str().find("Transferência interrompida"), std::string::npos) << err.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), 4);
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
+}
+
 TEST_F(Runner, ASingleTransactionStoppedByCtrlCKeepsNothingAndSaysSo) {
     const auto target = newTarget();
     cli::CliEnvironment e = environment();
