@@ -216,11 +216,14 @@ TEST_F(TargetFaults, ALostConnectionEndsTheRunWithOneErrorAndTellsWhatIsKept) {
     // among the failed ones (the report lists it so).
     EXPECT_EQ(clients.read, clients.written + clients.notCommitted + clients.failed + clients.skipped);
 
-    // The next start attaches anew.
+    // The next start attaches anew, and continues the run (the operator's
+    // Yes): the rows it did not commit are written, none twice.
     port.clear();
     port.onRowDone = nullptr;
     ASSERT_TRUE(run(clientsOnly(6), target)) << firstError(port);
-    EXPECT_EQ(reader(target).count("CLIENTES"), clients.written + 6);
+    ASSERT_EQ(port.questions.size(), 1u);
+    EXPECT_EQ(port.questions[0].caption, "Transferência interrompida");
+    EXPECT_EQ(reader(target).count("CLIENTES"), 6);
 }
 
 // Row by row, the row whose INSERT meets the lost connection ended the run:
