@@ -47,12 +47,15 @@ protected:
         return o;
     }
 
-    // The engine's run into `target`, stopped after `stopAt` rows (0: never).
+    // The engine's run into `target`, stopped after `stopAt` rows (0: never),
+    // its questions answered Yes; commitEvery 0: one transaction.
     bool engineRun(const fs::path& source, const fs::path& target, int commitEvery, int stopAt)
     {
         RecorderPort recorder;
         recorder.stopAfterRows = stopAt;
-        Migration migration(recorder, Settings{}, RegionalSettings::brazilian(), options(commitEvery));
+        MigrationOptions o = options(std::max(commitEvery, 1));
+        o.singleTransaction = commitEvery == 0;
+        Migration migration(recorder, Settings{}, RegionalSettings::brazilian(), o);
         return migration.start(inputs(source, target));
     }
 
@@ -184,6 +187,32 @@ TEST_F(WindowResume, AnotherSourcesUnfinishedRunIsNotOfferedButRefused)
     EXPECT_TRUE(contains(box.text, "Nada foi gravado.")) << box.text;
     EXPECT_TRUE(leftTables() == left) << "a refused run wrote";
     EXPECT_TRUE(progressTableThere(target)) << "the unfinished run is still there to continue with its own file";
+}
+
+// A run in one transaction that did not finish kept nothing: the records the
+// target holds are older than it, and the records-held question is asked as
+// for any target, the run said in a status line.
+TEST_F(WindowResume, AnUnfinishedSingleTransactionRunIsNotOffered)
+{
+    const fs::path source = workshop("TAROVE.MDB", 11);
+    const fs::path target = newTarget();
+    ASSERT_TRUE(engineRun(source, target, 1, 0));
+    ASSERT_FALSE(engineRun(source, target, 0, 150));
+    auto tables = [&] {
+        TargetReader db = reader(target);
+        return comparableTables(db);
+    };
+    const auto held = tables();
+    ASSERT_TRUE(progressTableThere(target)) << "no unfinished run: the case proves nothing";
+
+    const WindowRun run = press(source, target, 1, {BoxButton::No});
+    ASSERT_EQ(run.shown.size(), 1u);
+    EXPECT_EQ(run.shown[0].caption, "Banco de dados já contém registros");
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(),
+                        "O banco de dados contém uma transferência interrompida feita numa só transação; nada dela "
+                        "foi mantido."),
+              run.lines.end());
+    EXPECT_TRUE(tables() == held) << "Não wrote";
 }
 
 }  // namespace
