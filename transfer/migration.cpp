@@ -88,7 +88,7 @@ constexpr const char* kContinueCaption = "Transferência interrompida";
 
 std::string continueText(const std::string& source, const std::vector<std::pair<std::string, std::int64_t>>& held) {
     std::string text = "O banco de dados de destino contém uma transferência interrompida deste mesmo arquivo:\n" +
-                       source + "\n\nEla já gravou:\n";
+                       source + "\n\nRegistros já gravados:\n";
     for (const auto& [table, rows] : held) {
         if (rows > 0) text += table + ": " + std::to_string(rows) + "\n";
     }
