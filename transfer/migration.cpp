@@ -378,6 +378,7 @@ struct Migration::State {
         watchTargetFile(inputs);
         // Part of attaching, not of the transfer: not among the statements the run prepares.
         requireTargetTables(inputs);
+        if (!options.check) dropUnreadableRecord();
         record.emplace(target, regional);
         const std::optional<UnfinishedRun> unfinished = record->read();
         preparedAtStart = target.statementsPrepared();
@@ -536,7 +537,7 @@ struct Migration::State {
         static_cast<TableCounts&>(current) = point->counts;
         current.notCommitted = 0;
         run.position = point->position;
-        record->write(progressText(run, point->converters));
+        record->write(run, point->converters);
     }
 
     // Whether the run's last commit may be made: a batch half settled (an
@@ -786,6 +787,24 @@ struct Migration::State {
         own.parameters = parameters;
         own.connect();
         ProgressRecord(own, regional).drop();
+        own.disconnect();
+    }
+
+    // Progress tables left half-made by a program killed while making or
+    // dropping them hold nothing a run could continue from, and would stop
+    // every later run: they go, from an attachment of their own (before this
+    // one has them in its metadata), and a run makes them anew.
+    void dropUnreadableRecord() {
+        if (!ProgressRecord(target, regional).anyThere()) return;
+        TargetConnection own(orDefault(options.clientLibraryNames));
+        own.parameters = target.parameters;
+        own.connect();
+        ProgressRecord left(own, regional);
+        if (!left.readable()) {
+            port.AdicionaStatus("Removendo as tabelas de progresso deixadas pela metade por uma transferência "
+                                "interrompida.");
+            left.drop();
+        }
         own.disconnect();
     }
 
