@@ -792,20 +792,29 @@ struct Migration::State {
 
     // Progress tables left half-made by a program killed while making or
     // dropping them hold nothing a run could continue from, and would stop
-    // every later run: they go, from an attachment of their own (before this
-    // one has them in its metadata), and a run makes them anew.
+    // every later run: they go, from an attachment of their own, while this
+    // run's attachment is away (a table dropped in one attachment and made
+    // again in another one of the same engine is not found there under its
+    // number), and a run makes them anew.
     void dropUnreadableRecord() {
         if (!ProgressRecord(target, regional).anyThere()) return;
         TargetConnection own(orDefault(options.clientLibraryNames));
         own.parameters = target.parameters;
         own.connect();
         ProgressRecord left(own, regional);
-        if (!left.readable()) {
-            port.AdicionaStatus("Removendo as tabelas de progresso deixadas pela metade por uma transferência "
-                                "interrompida.");
-            left.drop();
+        if (left.readable()) {
+            own.disconnect();
+            return;
         }
+        port.AdicionaStatus("Removendo as tabelas de progresso deixadas pela metade por uma transferência "
+                            "interrompida.");
+        dropTargetStatements();
+        target.disconnect();
+        left.drop();
         own.disconnect();
+        target.connect();
+        ZQry_Firebird = std::make_unique<TargetCommand>(target, texts);
+        ZQryBusca = std::make_unique<TargetQuery>(target, texts);
     }
 
     void disconnectAll() noexcept {

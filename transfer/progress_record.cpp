@@ -21,6 +21,22 @@ namespace carrelo {
 
 namespace {
 
+// The tables, their columns as made and as read. No constraint and no
+// index: a program killed while the creation is committed must leave no
+// half-made one that stops the next creation. Plain types only: no BOOLEAN,
+// no identity, which the older server lacks.
+struct Columns {
+    const char* definition;
+    const char* names;
+};
+const std::pair<const char*, Columns> kTables[] = {
+    {kProgressTable,
+     {"PR_ID integer, PR_SOURCE varchar(100) character set NONE, PR_SINGLE smallint, PR_DONE varchar(4000) "
+      "character set NONE, PR_POINT varchar(4000) character set NONE",
+      "PR_ID, PR_SOURCE, PR_SINGLE, PR_DONE, PR_POINT"}},
+    {kListedTable, {"PR_N integer, PR_ROW blob sub_type text character set NONE", "PR_N, PR_ROW"}},
+};
+
 // The text the state is written in; a state of another form is not ours.
 constexpr const char* kForm = "carrelo-progress-3";
 
@@ -218,13 +234,7 @@ std::optional<UnfinishedRun> ProgressRecord::read() {
     TargetQuery query(target_, settings_, "ZConexao_Firebird");
     query.addLine(std::string("select PR_SOURCE, PR_SINGLE, PR_DONE, PR_POINT from ") + kProgressTable +
                   " where PR_ID = 1");
-    try {
-        query.open();
-    } catch (const std::exception& e) {
-        // Half-made (its creation or its removal cut short): it says nothing.
-        if (targetFailureOf(e) == TargetFailure::Connection) throw;
-        return std::nullopt;
-    }
+    query.open();
     if (query.empty()) return std::nullopt;
     UnfinishedRun run;
     run.fingerprint = query.field("PR_SOURCE").asText();
@@ -237,23 +247,23 @@ std::optional<UnfinishedRun> ProgressRecord::read() {
 
 bool ProgressRecord::anyThere() { return tableThere(kProgressTable) || tableThere(kListedTable); }
 
+bool ProgressRecord::usable(const char* table, const char* columns) {
+    try {
+        TargetQuery query(target_, settings_, "ZConexao_Firebird");
+        query.addLine(std::string("select first 1 ") + columns + " from " + table);
+        query.open();
+    } catch (const std::exception& e) {
+        if (targetFailureOf(e) == TargetFailure::Connection) throw;
+        return false;
+    }
+    return true;
+}
+
 bool ProgressRecord::readable() {
     // Every column asked for by name: a table cut short can be named with
     // its columns and still lack the format that makes them usable.
-    const std::pair<const char*, const char*> tables[] = {
-        {kProgressTable, "PR_ID, PR_SOURCE, PR_SINGLE, PR_DONE, PR_POINT"},
-        {kListedTable, "PR_N, PR_ROW"},
-    };
-    for (const auto& [table, columns] : tables) {
-        if (!tableThere(table)) continue;
-        try {
-            TargetQuery query(target_, settings_, "ZConexao_Firebird");
-            query.addLine(std::string("select first 1 ") + columns + " from " + table);
-            query.open();
-        } catch (const std::exception& e) {
-            if (targetFailureOf(e) == TargetFailure::Connection) throw;
-            return false;
-        }
+    for (const auto& [table, columns] : kTables) {
+        if (tableThere(table) && !usable(table, columns.names)) return false;
     }
     return true;
 }
@@ -264,25 +274,28 @@ void ProgressRecord::begin(const std::string& fingerprint, bool singleTransactio
     sent_ = {};
     TargetCommand command(target_, settings_, "ZConexao_Firebird");
     // Its own commit: the server takes rows into a table only once the
-    // table's creation is committed. No constraint and no index: a program
-    // killed while that commit is under way must never leave a half-made
-    // one that the next creation trips over; each table is made when it is
-    // not there, whatever the state a killed run left. Plain types only: no
-    // BOOLEAN, no identity, which the older server lacks.
-    bool made = false;
-    const std::pair<const char*, const char*> tables[] = {
-        {kProgressTable, " (PR_ID integer, PR_SOURCE varchar(100) character set NONE, PR_SINGLE smallint,"
-                         " PR_DONE varchar(4000) character set NONE, PR_POINT varchar(4000) character set NONE)"},
-        {kListedTable, " (PR_N integer, PR_ROW blob sub_type text character set NONE)"},
-    };
-    for (const auto& [table, columns] : tables) {
+    // table's creation is committed.
+    for (const auto& [table, columns] : kTables) {
         if (tableThere(table)) continue;
-        command.clearSql();
-        command.addLine(std::string("create table ") + table + columns);
-        command.execute();
-        made = true;
+        // A creation cut short leaves the pages of the table number it took,
+        // and the next table given that number cannot be used: it is dropped
+        // and made again, under the next number.
+        for (int attempt = 0;; ++attempt) {
+            command.clearSql();
+            command.addLine(std::string("create table ") + table + " (" + columns.definition + ")");
+            command.execute();
+            target_.commit();
+            if (usable(table, columns.names)) break;
+            if (attempt == 8) {
+                throw std::runtime_error(std::string("The table ") + table +
+                                         " that keeps the run's progress could not be made in the target database");
+            }
+            command.clearSql();
+            command.addLine(std::string("drop table ") + table);
+            command.execute();
+            target_.commit();
+        }
     }
-    if (made) target_.commit();
     for (const char* table : {kProgressTable, kListedTable}) {
         command.clearSql();
         command.addLine(std::string("delete from ") + table);

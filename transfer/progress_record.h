@@ -97,6 +97,8 @@ public:
 
 private:
     bool tableThere(const char* table);
+    // Whether the table gives its columns (false: half-made).
+    bool usable(const char* table, const char* columns);
 
     TargetConnection& target_;
     const RegionalSettings& settings_;
