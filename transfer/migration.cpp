@@ -394,6 +394,7 @@ struct Migration::State {
         watchTargetFile(inputs);
         // Part of attaching, not of the transfer: not among the statements the run prepares.
         requireTargetTables(inputs);
+        if (!options.check) dropUnreadableRecord();
         record.emplace(target, regional);
         const std::optional<UnfinishedRun> unfinished = record->read();
         preparedAtStart = target.statementsPrepared();
@@ -602,7 +603,7 @@ struct Migration::State {
         static_cast<TableCounts&>(current) = point->counts;
         current.notCommitted = 0;
         run.position = point->position;
-        record->write(progressText(run, point->converters));
+        record->write(run, point->converters);
     }
 
     // Whether the run's last commit may be made: a batch half settled (an
@@ -853,6 +854,33 @@ struct Migration::State {
         own.connect();
         ProgressRecord(own, regional).drop();
         own.disconnect();
+    }
+
+    // Progress tables left half-made by a program killed while making or
+    // dropping them hold nothing a run could continue from, and would stop
+    // every later run: they go, from an attachment of their own, while this
+    // run's attachment is away (a table dropped in one attachment and made
+    // again in another one of the same engine is not found there under its
+    // number), and a run makes them anew.
+    void dropUnreadableRecord() {
+        if (!ProgressRecord(target, regional).anyThere()) return;
+        TargetConnection own(orDefault(options.clientLibraryNames));
+        own.parameters = target.parameters;
+        own.connect();
+        ProgressRecord left(own, regional);
+        if (left.readable()) {
+            own.disconnect();
+            return;
+        }
+        port.AdicionaStatus("Removendo as tabelas de progresso deixadas pela metade por uma transferência "
+                            "interrompida.");
+        dropTargetStatements();
+        target.disconnect();
+        left.drop();
+        own.disconnect();
+        target.connect();
+        ZQry_Firebird = std::make_unique<TargetCommand>(target, texts);
+        ZQryBusca = std::make_unique<TargetQuery>(target, texts);
     }
 
     void disconnectAll() noexcept {

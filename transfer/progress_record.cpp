@@ -1,5 +1,6 @@
 #include "transfer/progress_record.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +9,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "db/target_connection.h"
+#include "db/target_failure.h"
 #include "db/target_statement.h"
 #include "platform/utf8_path.h"
 #include "transfer/transfer_context.h"
@@ -18,8 +21,24 @@ namespace carrelo {
 
 namespace {
 
+// The tables, their columns as made and as read. No constraint and no
+// index: a program killed while the creation is committed must leave no
+// half-made one that stops the next creation. Plain types only: no BOOLEAN,
+// no identity, which the older server lacks.
+struct Columns {
+    const char* definition;
+    const char* names;
+};
+const std::pair<const char*, Columns> kTables[] = {
+    {kProgressTable,
+     {"PR_ID integer, PR_SOURCE varchar(100) character set NONE, PR_SINGLE smallint, PR_DONE varchar(4000) "
+      "character set NONE, PR_POINT varchar(4000) character set NONE",
+      "PR_ID, PR_SOURCE, PR_SINGLE, PR_DONE, PR_POINT"}},
+    {kListedTable, {"PR_N integer, PR_ROW blob sub_type text character set NONE", "PR_N, PR_ROW"}},
+};
+
 // The text the state is written in; a state of another form is not ours.
-constexpr const char* kForm = "carrelo-progress-2";
+constexpr const char* kForm = "carrelo-progress-3";
 
 std::string hexOf(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -102,39 +121,71 @@ std::string sourceFingerprint(const std::string& path) {
     return text;
 }
 
-std::string progressText(const RunPoint& point, const RowConverters& converters) {
-    std::ostringstream s;
-    s << kForm << ' ' << point.position << ' ' << point.tables.size();
-    for (const TableSummary& t : point.tables) {
-        s << ' ' << hexOf(t.table) << ' ' << t.read << ' ' << t.written << ' ' << t.failed << ' ' << t.skipped << ' '
-          << t.withoutClientCode << ' ' << t.clientNotFound << ' ' << t.withoutOrder << ' ' << t.withoutProduct << ' '
-          << exact(t.seconds);
+namespace {
+
+void putTable(std::ostringstream& s, const TableSummary& t) {
+    s << hexOf(t.table) << ' ' << t.read << ' ' << t.written << ' ' << t.failed << ' ' << t.skipped << ' '
+      << t.withoutClientCode << ' ' << t.clientNotFound << ' ' << t.withoutOrder << ' ' << t.withoutProduct << ' '
+      << exact(t.seconds);
+}
+
+bool getTable(std::istringstream& s, TableSummary& t) {
+    std::string name, seconds;
+    if (!(s >> name >> t.read >> t.written >> t.failed >> t.skipped >> t.withoutClientCode >> t.clientNotFound >>
+          t.withoutOrder >> t.withoutProduct >> seconds))
+        return false;
+    auto table = bytesOf(name);
+    if (!table || !readExact(seconds, t.seconds)) return false;
+    t.table = *table;
+    return true;
+}
+
+}  // namespace
+
+ProgressParts progressParts(const RunPoint& point, const RowConverters& converters) {
+    if (point.tables.empty()) throw std::logic_error("a progress point without a table");
+    ProgressParts parts;
+    std::ostringstream done;
+    done << (point.tables.size() - 1);
+    for (std::size_t i = 0; i + 1 < point.tables.size(); ++i) {
+        done << ' ';
+        putTable(done, point.tables[i]);
     }
+    parts.tablesDone = done.str();
+    std::ostringstream s;
+    s << point.position << ' ';
+    putTable(s, point.tables.back());
     s << ' ' << hexOf(converters.dtcadastro.text()) << ' ' << exact(converters.dtcadastro.value());
     for (const CurrencyConverter* c : {&converters.maoobra, &converters.totalpagar}) {
         s << ' ' << hexOf(c->text()) << ' ' << exact(c->heldValue()) << ' ' << (c->holdsNumber() ? 1 : 0);
     }
     s << ' ' << converters.ContadorCodigo;
-    return s.str();
+    parts.inHand = s.str();
+    return parts;
+}
+
+std::string progressText(const ProgressParts& parts) {
+    return std::string(kForm) + ' ' + parts.tablesDone + ' ' + parts.inHand;
+}
+
+std::string progressText(const RunPoint& point, const RowConverters& converters) {
+    return progressText(progressParts(point, converters));
 }
 
 std::optional<SavedPoint> readProgressText(const std::string& text) {
     std::istringstream s(text);
     std::string form;
     SavedPoint saved;
-    std::size_t tables = 0;
-    if (!(s >> form >> saved.point.position >> tables) || form != kForm || tables > 64) return std::nullopt;
-    for (std::size_t i = 0; i < tables; ++i) {
-        std::string name, seconds;
+    std::size_t done = 0;
+    if (!(s >> form >> done) || form != kForm || done > 63) return std::nullopt;
+    for (std::size_t i = 0; i < done; ++i) {
         TableSummary t;
-        if (!(s >> name >> t.read >> t.written >> t.failed >> t.skipped >> t.withoutClientCode >> t.clientNotFound >>
-              t.withoutOrder >> t.withoutProduct >> seconds))
-            return std::nullopt;
-        auto table = bytesOf(name);
-        if (!table || !readExact(seconds, t.seconds)) return std::nullopt;
-        t.table = *table;
+        if (!getTable(s, t)) return std::nullopt;
         saved.point.tables.push_back(std::move(t));
     }
+    TableSummary inHand;
+    if (!(s >> saved.point.position) || !getTable(s, inHand)) return std::nullopt;
+    saved.point.tables.push_back(std::move(inHand));
     std::string rest;
     std::getline(s, rest);
     if (rest.empty()) return std::nullopt;
@@ -168,10 +219,12 @@ ProgressRecord::ProgressRecord(TargetConnection& target, const RegionalSettings&
 
 ProgressRecord::~ProgressRecord() = default;
 
-bool ProgressRecord::exists() {
+bool ProgressRecord::exists() { return tableThere(kProgressTable); }
+
+bool ProgressRecord::tableThere(const char* table) {
     TargetQuery query(target_, settings_, "ZConexao_Firebird");
-    query.addLine(std::string("select count(*) as FOUND from RDB$RELATIONS where RDB$RELATION_NAME = '") +
-                  kProgressTable + "'");
+    query.addLine(std::string("select count(*) as FOUND from RDB$RELATIONS where RDB$RELATION_NAME = '") + table +
+                  "'");
     query.open();
     return query.field("FOUND").asNumber() > 0;
 }
@@ -179,32 +232,69 @@ bool ProgressRecord::exists() {
 std::optional<UnfinishedRun> ProgressRecord::read() {
     if (!exists()) return std::nullopt;
     TargetQuery query(target_, settings_, "ZConexao_Firebird");
-    query.addLine(std::string("select PR_SOURCE, PR_SINGLE, PR_STATE from ") + kProgressTable + " where PR_ID = 1");
+    query.addLine(std::string("select PR_SOURCE, PR_SINGLE, PR_DONE, PR_POINT from ") + kProgressTable +
+                  " where PR_ID = 1");
     query.open();
     if (query.empty()) return std::nullopt;
     UnfinishedRun run;
     run.fingerprint = query.field("PR_SOURCE").asText();
     run.singleTransaction = query.field("PR_SINGLE").asNumber() != 0;
-    if (!query.field("PR_STATE").isNull()) run.state = query.field("PR_STATE").asText();
+    if (!query.field("PR_POINT").isNull()) {
+        run.state = progressText(ProgressParts{query.field("PR_DONE").asText(), query.field("PR_POINT").asText()});
+    }
     return run;
+}
+
+bool ProgressRecord::anyThere() { return tableThere(kProgressTable) || tableThere(kListedTable); }
+
+bool ProgressRecord::usable(const char* table, const char* columns) {
+    try {
+        TargetQuery query(target_, settings_, "ZConexao_Firebird");
+        query.addLine(std::string("select first 1 ") + columns + " from " + table);
+        query.open();
+    } catch (const std::exception& e) {
+        if (targetFailureOf(e) == TargetFailure::Connection) throw;
+        return false;
+    }
+    return true;
+}
+
+bool ProgressRecord::readable() {
+    // Every column asked for by name: a table cut short can be named with
+    // its columns and still lack the format that makes them usable.
+    for (const auto& [table, columns] : kTables) {
+        if (tableThere(table) && !usable(table, columns.names)) return false;
+    }
+    return true;
 }
 
 void ProgressRecord::begin(const std::string& fingerprint, bool singleTransaction) {
     update_.reset();
+    updateAll_.reset();
+    sent_ = {};
     TargetCommand command(target_, settings_, "ZConexao_Firebird");
-    if (!exists()) {
-        // Its own commit: the server takes rows into a table only once the
-        // table's creation is committed. Plain types only: no BOOLEAN, no
-        // identity, which the older server lacks.
-        command.addLine(std::string("create table ") + kProgressTable +
-                        " (PR_ID integer not null primary key, PR_SOURCE varchar(100) character set NONE,"
-                        " PR_SINGLE smallint, PR_STATE varchar(16000) character set NONE)");
-        command.execute();
-        command.clearSql();
-        command.addLine(std::string("create table ") + kListedTable +
-                        " (PR_N integer not null primary key, PR_ROW blob sub_type text character set NONE)");
-        command.execute();
-        target_.commit();
+    // Its own commit: the server takes rows into a table only once the
+    // table's creation is committed.
+    for (const auto& [table, columns] : kTables) {
+        if (tableThere(table)) continue;
+        // A creation cut short leaves the pages of the table number it took,
+        // and the next table given that number cannot be used: it is dropped
+        // and made again, under the next number.
+        for (int attempt = 0;; ++attempt) {
+            command.clearSql();
+            command.addLine(std::string("create table ") + table + " (" + columns.definition + ")");
+            command.execute();
+            target_.commit();
+            if (usable(table, columns.names)) break;
+            if (attempt == 8) {
+                throw std::runtime_error(std::string("The table ") + table +
+                                         " that keeps the run's progress could not be made in the target database");
+            }
+            command.clearSql();
+            command.addLine(std::string("drop table ") + table);
+            command.execute();
+            target_.commit();
+        }
     }
     for (const char* table : {kProgressTable, kListedTable}) {
         command.clearSql();
@@ -214,20 +304,36 @@ void ProgressRecord::begin(const std::string& fingerprint, bool singleTransactio
     lastListed_ = 0;
     command.clearSql();
     command.addLine(std::string("insert into ") + kProgressTable +
-                    " (PR_ID, PR_SOURCE, PR_SINGLE, PR_STATE) values (1, :PR_SOURCE, :PR_SINGLE, null)");
+                    " (PR_ID, PR_SOURCE, PR_SINGLE) values (1, :PR_SOURCE, :PR_SINGLE)");
     command.setText("PR_SOURCE", fingerprint);
     command.setSmallInt("PR_SINGLE", singleTransaction ? 1 : 0);
     command.execute();
     target_.commit();
 }
 
-void ProgressRecord::write(const std::string& state) {
-    if (!update_) {
-        update_ = std::make_unique<TargetCommand>(target_, settings_, "ZConexao_Firebird");
-        update_->addLine(std::string("update ") + kProgressTable + " set PR_STATE = :PR_STATE where PR_ID = 1");
+void ProgressRecord::write(const RunPoint& point, const RowConverters& converters) {
+    ProgressParts parts = progressParts(point, converters);
+    // One narrow row: the tables done go only when one more is done, and
+    // nothing goes when nothing changed. What was sent stays in the
+    // transaction in hand: a commit that fails ends the run.
+    if (parts.tablesDone != sent_.tablesDone) {
+        if (!updateAll_) {
+            updateAll_ = std::make_unique<TargetCommand>(target_, settings_, "ZConexao_Firebird");
+            updateAll_->addLine(std::string("update ") + kProgressTable +
+                                " set PR_DONE = :PR_DONE, PR_POINT = :PR_POINT where PR_ID = 1");
+        }
+        updateAll_->setText("PR_DONE", parts.tablesDone);
+        updateAll_->setText("PR_POINT", parts.inHand);
+        updateAll_->execute();
+    } else if (parts.inHand != sent_.inHand) {
+        if (!update_) {
+            update_ = std::make_unique<TargetCommand>(target_, settings_, "ZConexao_Firebird");
+            update_->addLine(std::string("update ") + kProgressTable + " set PR_POINT = :PR_POINT where PR_ID = 1");
+        }
+        update_->setText("PR_POINT", parts.inHand);
+        update_->execute();
     }
-    update_->setText("PR_STATE", state);
-    update_->execute();
+    sent_ = std::move(parts);
 }
 
 void ProgressRecord::list(const ReportedRow& row) {
@@ -241,19 +347,38 @@ void ProgressRecord::list(const ReportedRow& row) {
 }
 
 std::vector<ReportedRow> ProgressRecord::listed() {
-    std::vector<ReportedRow> rows;
+    // All of them in one blob, each line led by its number and put in order
+    // here: the table has no index to read it in order row by row.
     TargetQuery query(target_, settings_, "ZConexao_Firebird");
-    query.addLine(std::string("select first 1 PR_N, PR_ROW from ") + kListedTable +
-                  " where PR_N > :LAST order by PR_N");
-    for (;;) {
-        query.setFloat("LAST", lastListed_);
-        query.open();
-        if (query.empty()) break;
-        lastListed_ = static_cast<int>(query.field("PR_N").asNumber());
-        std::optional<ReportedRow> row = readListedRow(query.field("PR_ROW").asText());
+    query.addLine(std::string("select list(PR_N || ' ' || PR_ROW, ascii_char(10)) as ROWS_LISTED from ") +
+                  kListedTable);
+    query.open();
+    std::vector<std::pair<int, std::string>> numbered;
+    if (!query.empty() && !query.field("ROWS_LISTED").isNull()) {
+        std::istringstream lines(query.field("ROWS_LISTED").asText());
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t space = line.find(' ');
+            int n = 0;
+            const auto read = std::from_chars(line.data(), line.data() + (space == std::string::npos ? 0 : space), n);
+            if (space == std::string::npos || read.ec != std::errc() || read.ptr != line.data() + space) {
+                throw std::runtime_error("The progress record of the interrupted run is damaged");
+            }
+            numbered.emplace_back(n, line.substr(space + 1));
+        }
+    }
+    query.close();
+    std::sort(numbered.begin(), numbered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ReportedRow> rows;
+    rows.reserve(numbered.size());
+    for (const auto& [n, text] : numbered) {
+        if (!rows.empty() && n == lastListed_) {
+            throw std::runtime_error("The progress record of the interrupted run is damaged");
+        }
+        lastListed_ = n;
+        std::optional<ReportedRow> row = readListedRow(text);
         if (!row) throw std::runtime_error("The progress record of the interrupted run is damaged");
         rows.push_back(std::move(*row));
-        query.close();
     }
     return rows;
 }
@@ -261,15 +386,18 @@ std::vector<ReportedRow> ProgressRecord::listed() {
 void ProgressRecord::drop() {
     // The statements on the tables go first: a table cannot be dropped in use.
     update_.reset();
+    updateAll_.reset();
     insertListed_.reset();
-    if (!exists()) return;
     TargetCommand command(target_, settings_, "ZConexao_Firebird");
+    bool dropped = false;
     for (const char* table : {kListedTable, kProgressTable}) {
+        if (!tableThere(table)) continue;
+        dropped = true;
         command.clearSql();
         command.addLine(std::string("drop table ") + table);
         command.execute();
     }
-    target_.commit();
+    if (dropped) target_.commit();
 }
 
 std::string listedRowText(const ReportedRow& row) {

@@ -46,7 +46,16 @@ struct SavedPoint {
     std::string converters;
 };
 
+// The point as text in two parts: the tables done, which change only when a
+// table ends, and the table in hand with the converters, which every commit
+// rewrites.
+struct ProgressParts {
+    std::string tablesDone;
+    std::string inHand;
+};
+ProgressParts progressParts(const RunPoint& point, const RowConverters& converters);
 // The point as one line of text, and back (nullopt: not a text this program wrote).
+std::string progressText(const ProgressParts& parts);
 std::string progressText(const RunPoint& point, const RowConverters& converters);
 std::optional<SavedPoint> readProgressText(const std::string& text);
 // Puts the converters' state of a saved point back.
@@ -69,11 +78,16 @@ public:
     // Whether the target holds our table, and what it says.
     bool exists();
     std::optional<UnfinishedRun> read();
+    // Whether either table is named in the catalogue, and whether every one
+    // that is can be read: a program killed while one was being made or
+    // dropped can leave it named and unreadable, and then it holds nothing.
+    bool anyThere();
+    bool readable();
     // Makes the table when it is not there and puts a new run in it,
     // committed on its own before any row. Leaves a plain transaction.
     void begin(const std::string& fingerprint, bool singleTransaction);
-    // Rewrites the state inside the transaction in hand (the commit's).
-    void write(const std::string& state);
+    // Rewrites the point inside the transaction in hand (the commit's).
+    void write(const RunPoint& point, const RowConverters& converters);
     // A row the report lists, kept inside the transaction in hand.
     void list(const ReportedRow& row);
     // The rows kept, in the order they were listed.
@@ -82,9 +96,15 @@ public:
     void drop();
 
 private:
+    bool tableThere(const char* table);
+    // Whether the table gives its columns (false: half-made).
+    bool usable(const char* table, const char* columns);
+
     TargetConnection& target_;
     const RegionalSettings& settings_;
     std::unique_ptr<TargetCommand> update_;
+    std::unique_ptr<TargetCommand> updateAll_;
+    ProgressParts sent_;
     std::unique_ptr<TargetCommand> insertListed_;
     int lastListed_ = 0;
 };

@@ -273,6 +273,14 @@ TEST_F(Resume, AContinuationThatCannotBeExactIsRefusedAndWritesNothing) {
          },
          "--single-transaction"},
         {"a target never written: from the beginning", [&](const fs::path&) { return source; }, ""},
+        // As a program killed while making them leaves them: named, without
+        // the columns a run reads. They are made anew and the run goes on.
+        {"progress tables left unusable: made anew, from the beginning",
+         [&](const fs::path& target) {
+             reader(target).execute(std::string("create table ") + kProgressTable + " (PR_OTHER integer)");
+             return source;
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +291,7 @@ TEST_F(Resume, AContinuationThatCannotBeExactIsRefusedAndWritesNothing) {
         const Outcome resumed = runOnce(from, target, 1, true);
         if (c.refusal.empty()) {
             EXPECT_TRUE(resumed.complete) << (resumed.errors.empty() ? "" : resumed.errors[0]);
+            EXPECT_FALSE(progressTableThere(target)) << "the run ended: nothing of ours stays";
             continue;
         }
         EXPECT_FALSE(resumed.complete);
