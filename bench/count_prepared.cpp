@@ -3,8 +3,12 @@
 // its per-table summary. The runner does not print this count; the benchmark
 // needs it to show that no statement is prepared once per row.
 //
-// carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] SOURCE.mdb TARGET.fdb
+// carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] [--no-progress] SOURCE.mdb TARGET.fdb
+// --no-progress runs without the progress record that lets a run be
+// continued, to measure what it costs (the "seconds" of the JSON line: the
+// whole run's wall time).
 // The passwords come from CARRELO_TARGET_PASSWORD and the settings file.
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -49,12 +53,14 @@ int run(int argc, char** argv) {
         if (a == "--embedded") inputs.host.clear();
         else if (a == "--host" && i + 1 < argc) inputs.host = argv[++i];
         else if (a == "--commit-every" && i + 1 < argc) options.commitEvery = std::stoi(argv[++i]);
+        else if (a == "--no-progress") options.keepProgress = false;
         else if (!a.empty() && a[0] == '-') throw std::runtime_error("unknown option " + a);
         else positional.push_back(a);
     }
     if (positional.size() != 2)
         throw std::runtime_error(
-            "usage: carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] SOURCE.mdb TARGET.fdb");
+            "usage: carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] [--no-progress] SOURCE.mdb "
+            "TARGET.fdb");
     inputs.accessPath = positional[0];
     inputs.firebirdPath = positional[1];
     if (const char* password = std::getenv("CARRELO_TARGET_PASSWORD")) inputs.password = password;
@@ -62,11 +68,13 @@ int run(int argc, char** argv) {
     QuietPort port;
     carrelo::Migration migration(port, carrelo::Settings::load(), carrelo::userRegionalSettings(),
                                  options);
+    const auto started = std::chrono::steady_clock::now();
     const bool complete = migration.start(inputs);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::ostringstream json;
     json.precision(6);
     json << "{\"complete\": " << (complete ? "true" : "false")
-         << ", \"statements_prepared\": " << migration.statementsPrepared() << ", \"row_errors\": " << port.rowErrors
+         << ", \"seconds\": " << seconds << ", \"statements_prepared\": " << migration.statementsPrepared() << ", \"row_errors\": " << port.rowErrors
          << ", \"tables\": {";
     bool first = true;
     for (const auto& t : migration.summary()) {

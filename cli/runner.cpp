@@ -79,6 +79,17 @@ public:
         return false;
     }
 
+    // The runner continues a run only when told to: --resume, with which
+    // this is not asked. --append does not write over such a run either (it
+    // would write its first part twice).
+    bool askToContinue(const std::string& text, const std::string& caption) override {
+        clearProgress();
+        err_ << caption << '\n' << text << '\n'
+             << "Não: nothing was written. Give --resume to continue that run where it stopped.\n"
+             << std::flush;
+        return false;
+    }
+
     bool stopRequested() override {
         if (!stopped_ && ((interrupted_ && interrupted_()) || outputClosed_)) stopped_ = true;
         return stopped_;
@@ -190,7 +201,7 @@ bool endsWithHtml(std::string path) {
 
 std::string usageText() {
     return "Usage: carrelo-cli [--embedded | --host HOST] [--commit-every N | --single-transaction | --check]\n"
-           "                   [--append] [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
+           "                   [--append | --resume] [--report PATH.html | --no-report] SOURCE.mdb TARGET.fdb\n"
            "\n"
            "Migrates the old workshop database SOURCE.mdb (Access) into the new\n"
            "database TARGET.fdb (Firebird), table by table, as the window does.\n"
@@ -209,6 +220,12 @@ std::string usageText() {
            "                     report lists every row the real run would refuse or skip\n"
            "  --append           transfer into a target that already holds records (duplicating\n"
            "                     them); without it such a target is refused\n"
+           "                     (the records of a run that did not finish are continued\n"
+           "                     with --resume instead)\n"
+           "  --resume           continue a run into TARGET.fdb that did not finish (stopped,\n"
+           "                     killed, power lost, server lost): every row it did not commit\n"
+           "                     is written, none twice, as if it had never stopped; SOURCE.mdb\n"
+           "                     must be the very file it read\n"
            "  --report PATH.html write the run report (every row not written, and why) to\n"
            "                     PATH.html and PATH.csv instead of the documents folder\n"
            "  --no-report        write no run report\n"
@@ -276,6 +293,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (name == "--single-transaction" || name == "--append" || name == "--check") {
             if (hasValue) throw std::invalid_argument(name + " takes no value");
             (name == "--append" ? line.append : name == "--check" ? line.check : line.singleTransaction) = true;
+        } else if (name == "--resume") {
+            if (hasValue) throw std::invalid_argument("--resume takes no value");
+            line.resume = true;
         } else if (name.find("password") != std::string::npos || name == "-p") {
             // Never echo what followed: it may be the password itself.
             throw std::invalid_argument(
@@ -288,6 +308,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (embedded && hostGiven) throw std::invalid_argument("--embedded and --host exclude each other");
     if (line.noReport && !line.report.empty()) throw std::invalid_argument("--report and --no-report exclude each other");
     if (embedded) line.host.clear();
+    if (line.resume && (line.append || line.singleTransaction)) {
+        // A continued run asks nothing, and keeps what it commits as it goes.
+        throw std::invalid_argument(std::string("--resume and ") + (line.append ? "--append" : "--single-transaction") +
+                                    " exclude each other");
+    }
     if (line.commitEveryGiven && line.singleTransaction) {
         throw std::invalid_argument("--commit-every and --single-transaction exclude each other");
     }
@@ -296,6 +321,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         throw std::invalid_argument(std::string("--check is one transaction that is never committed: ") +
                                     (line.commitEveryGiven ? "--commit-every" : "--single-transaction") +
                                     " does not apply to it");
+    }
+    // A check keeps nothing, so it has nothing to continue: it rehearses the
+    // whole run and says what a --resume would do.
+    if (line.check && line.resume) {
+        throw std::invalid_argument("--check continues no run: it rehearses the whole run and keeps nothing; "
+                                    "--resume does not apply to it");
     }
     if (positional.size() != 2) {
         throw std::invalid_argument("expected the source .mdb file and the target .fdb database");
@@ -384,9 +415,11 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     options.writeReport = !line.noReport;
     if (!line.report.empty()) options.reportPath = line.report;
     options.singleTransaction = line.singleTransaction;
+    options.resume = line.resume;
     options.check = line.check;
     ConsolePort port(out, err, environment.progressOnTerminal, line.append, line.check, environment.interrupted);
     bool complete = false, rolledBack = false, realRunRefused = false;
+    std::string unfinishedRun;
     std::vector<TableSummary> summary;
     {
         Migration migration(port, settings, environment.regional, options);
@@ -394,6 +427,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         summary = migration.summary();
         rolledBack = migration.rolledBack();
         realRunRefused = migration.realRunRefused();
+        unfinishedRun = migration.unfinishedRun();
     }
     port.finish();
     // What is left to say goes to standard error from here on: first why.
@@ -415,11 +449,13 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         }
         if (!complete) return kRunError;
         if (realRunRefused) {
-            err << "A real run would be refused: the target holds records (give it --append to transfer into it "
-                   "anyway).\n"
-                << std::flush;
-            return kRunError;
+            // Records an unfinished run left are continued, not appended to.
+            err << "A real run would be refused: the target holds records"
+                << (unfinishedRun.empty() ? " (give it --append to transfer into it anyway).\n" : ".\n");
         }
+        if (!unfinishedRun.empty()) err << unfinishedRun << '\n';
+        err << std::flush;
+        if (realRunRefused) return kRunError;
         return port.rowErrors() > 0 ? kRowsFailed : kComplete;
     }
 
@@ -428,11 +464,13 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return kRolledBack;
     }
     if (port.stopped() && !port.generalError()) {
-        err << "Stopped; every row written so far is committed.\n" << std::flush;
+        err << "Stopped; every row written so far is committed. carrelo-cli --resume continues the run.\n"
+            << std::flush;
         return kInterrupted;
     }
     if (!complete) return kRunError;
-    return port.rowErrors() > 0 ? kRowsFailed : kComplete;
+    // A continued run's summary holds the rows its interrupted part failed too.
+    return port.rowErrors() > 0 || totalOf(summary, "total").failed > 0 ? kRowsFailed : kComplete;
 }
 
 CliEnvironment CliEnvironment::fromSystem() {

@@ -48,6 +48,7 @@ struct CommandLine {
     bool commitEveryGiven = false;  // else the settings file's commit_every
     bool singleTransaction = false;
     bool append = false;  // go on into a target that already holds records
+    bool resume = false;  // continue the run into the target that did not finish
     bool check = false;   // rehearse the whole run, keep nothing
     std::string source, target;
     std::string report;     // --report: the page's path; empty: the documents folder

@@ -66,7 +66,11 @@ BatchStatements statementsOf(const TableTransfer& transfer) {
         s.lookupAhead = std::move(select);
     }
     for (Lines insert : transfer.inserts) s.inserts.push_back(join(insert));
-    s.stopsAtFailure = transfer.batched->stopsAtFailure;
+    // The block stops at a row it does not write, so that what it wrote is
+    // always the rows before that one: the rows after it go alone, after the
+    // row's box, and the commit before the box keeps exactly the rows before
+    // it (what a continued run starts after).
+    s.stopsAtFailure = true;
     return s;
 }
 
@@ -86,6 +90,37 @@ public:
             SourceQuery& source;
             ~Release() { source.releaseHold(); }
         } release{context_.Sql_Access};
+        // A commit comes only once a batch is settled whole: the rows settled
+        // so far are then done, and the converters stand where the first row
+        // read since found them. Afterwards the row-by-row point again, or
+        // none when the loop left in the middle of a batch.
+        auto rowByRow = std::move(context_.pointInTable);
+        context_.pointInTable = [this]() -> std::optional<TablePoint> {
+            // While a batch is settled, only a row that goes alone commits
+            // (before its box): the rows settled before it are then the ones
+            // in the target, as the block stops at a row it does not write.
+            if (settling_) {
+                if (context_.rowPhase == RowPhase::Started && nothingWrittenAhead_) return context_.beforeRow;
+                return std::nullopt;
+            }
+            return TablePoint{counts_.read, counts_, pending_.empty() ? context_.converters : pending_.front().before};
+        };
+        struct Restore {
+            Batcher& batcher;
+            std::function<std::optional<TablePoint>()> rowByRow;
+            ~Restore() {
+                auto& point = batcher.context_.pointInTable;
+                if (batcher.settling_) {
+                    point = [] { return std::optional<TablePoint>(); };
+                } else if (!batcher.pending_.empty()) {
+                    // Left with rows read ahead: the converters went past them.
+                    std::optional<TablePoint> last = point();
+                    point = [last] { return last; };
+                } else {
+                    point = std::move(rowByRow);
+                }
+            }
+        } restore{*this, std::move(rowByRow)};
         try {
             capacity_ = static_cast<std::size_t>(batch_.capacity());
         } catch (const BlockRefused& refused) {
@@ -295,6 +330,26 @@ private:
 
     std::optional<TransferEnd> settle(std::vector<PendingRow>& rows, const std::vector<TargetBatch::Outcome>& outcomes,
                                       bool refused) {
+        // No commit while the batch is settled but before a box; once it
+        // is, the one due.
+        CommitPolicy& commits = context_.commits;
+        settling_ = true;
+        commits.hold();
+        struct Held {
+            CommitPolicy& commits;
+            bool released = false;
+            ~Held() {
+                if (!released) commits.letGo();
+            }
+        } held{commits};
+        std::optional<TransferEnd> end = settleRows(rows, outcomes, refused);
+        held.released = true;
+        commits.release();
+        return end;
+    }
+
+    std::optional<TransferEnd> settleRows(std::vector<PendingRow>& rows,
+                                          const std::vector<TargetBatch::Outcome>& outcomes, bool refused) {
         // Rows the block wrote count towards the next commit before any box:
         // from then on they are among the rows written or, if no commit
         // follows, not committed; and so among the rows read, whatever ends
@@ -332,6 +387,10 @@ private:
         std::optional<TransferEnd> end;
         std::size_t sent = 0;
         std::size_t done = 0;
+        // One past the last row the block wrote, counted among the rows sent.
+        std::size_t lastWritten = 0;
+        for (std::size_t i = 0; i < outcomes.size(); ++i)
+            if (outcomes[i] == TargetBatch::Outcome::Written) lastWritten = i + 1;
         for (; done < rows.size() && !end; ++done) {
             // This row is counted below, by whichever path it takes.
             accounted = done + 1;
@@ -346,8 +405,9 @@ private:
                     if (row.mark != 0 && transfer_.lookup && transfer_.lookup->warning) {
                         reportListed(row, RowNote{transfer_.lookup->warning(row.mark, counts_), {}, {}}, false);
                     }
-                    if (context_.report) {
+                    if (context_.report || context_.keepListed) {
                         context_.Sql_Access.moveTo(row.at);
+                        keepTextsNotCarried(context_, transfer_, counts_.read);
                         reportTextsNotCarried(context_, transfer_, counts_.read);
                     }
                     continue;
@@ -363,6 +423,7 @@ private:
             }
             // Alone, refused with its block, failed in it, or not run after a
             // failed row: the row-by-row path, from where the row stood.
+            nothingWrittenAhead_ = refused || sent >= lastWritten;
             context_.Sql_Access.moveTo(row.at);
             context_.converters = row.before;
             end = alone();
@@ -372,6 +433,8 @@ private:
             context_.converters = now;
             holdNeeded();
         }
+        // Every row of the batch is settled.
+        settling_ = false;
         // The bar moves once for the batch; the row that ended the chain does
         // not move it.
         const std::size_t ended = end ? done - 1 : done;
@@ -390,8 +453,9 @@ private:
     // A row left out, or written with a warning, in the run report as the
     // row-by-row path puts it.
     void reportListed(const PendingRow& row, const RowNote& note, bool skipped) {
-        if (!context_.report) return;
+        if (!context_.report && !context_.keepListed) return;
         context_.Sql_Access.moveTo(row.at);
+        keepRow(context_, transfer_, counts_.read, note, skipped);
         reportRow(context_, transfer_, counts_.read, note, skipped);
     }
 
@@ -424,6 +488,8 @@ private:
     TargetBatch batch_;
     std::size_t capacity_ = 1;
     bool told_ = false;
+    bool settling_ = false;
+    bool nothingWrittenAhead_ = true;
     std::vector<PendingRow> pending_;  // read and set up, not sent yet
     std::size_t toSend_ = 0;           // of them, those to send
     // The sets of lookup values the rows in hand wait for: by their values

@@ -22,11 +22,17 @@ void CommitPolicy::rowsDone(int written, int failed) {
     if (pendingWritten_.size() <= entry) pendingWritten_.resize(entry + 1, 0);
     pendingWritten_[entry] += written;
     pendingRows_ += written + failed;
-    if (!single_ && pendingRows_ >= every_) commitNow();
+    if (written > 0) rowWritten_ = true;
+    if (!single_ && holds_ == 0 && pendingRows_ >= every_) commitNow();
 }
 
 void CommitPolicy::flush() {
-    if (!single_) commitNow();
+    if (!single_ && (!mayFlush_ || mayFlush_())) commitNow();
+}
+
+void CommitPolicy::release() {
+    letGo();
+    if (!single_ && holds_ == 0 && pendingRows_ >= every_) commitNow();
 }
 
 void CommitPolicy::finish() {
@@ -41,6 +47,7 @@ void CommitPolicy::commitNow() {
     // The one call that commits: a rehearsal never reaches it.
     if (rehearsal_ || pendingRows_ == 0) return;
     // A failed commit leaves everything pending: the rows are not counted.
+    if (beforeCommit_) beforeCommit_();
     connection_->commit();
     for (std::size_t i = 0; i < pendingWritten_.size() && i < summary_->size(); ++i) {
         (*summary_)[i].written += pendingWritten_[i];

@@ -3,6 +3,7 @@
 // "written" counts only rows whose commit succeeded, and rows written after
 // the last successful commit are told apart as "not committed".
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "transfer/migration.h"
@@ -39,6 +40,25 @@ public:
     // connection is gone); they count as not committed.
     void abandon() noexcept;
 
+    // Runs inside every commit, before it: what must become permanent with
+    // the rows it commits (the run's progress record), or nothing with them.
+    void beforeEachCommit(std::function<void()> hook) { beforeCommit_ = std::move(hook); }
+    // Asked by flush: false when no commit may be made now (rows written
+    // out of order in a batch being settled); the commit then comes later.
+    void mayFlushWhen(std::function<bool()> test) { mayFlush_ = std::move(test); }
+    // While held (a row, a batch being settled), rows are counted and not
+    // committed, so that a commit never splits what the progress record
+    // counts as one; the last release commits when one is due, and a hold
+    // let go of without it (an error leaving) commits nothing. Holds nest.
+    void hold() { ++holds_; }
+    void release();
+    void letGo() noexcept {
+        if (holds_ > 0) --holds_;
+    }
+    // Whether the row in hand was inserted (rowsDone with a written row since markRow).
+    void markRow() { rowWritten_ = false; }
+    bool rowWritten() const { return rowWritten_; }
+
     bool singleTransaction() const { return single_; }
     bool keepsNothing() const { return rehearsal_; }
     bool pending() const { return pendingRows_ > 0; }
@@ -58,6 +78,10 @@ private:
     bool rehearsal_ = false;
     std::vector<TableSummary>* summary_;
     int pendingRows_ = 0;
+    int holds_ = 0;
+    bool rowWritten_ = false;
+    std::function<void()> beforeCommit_;
+    std::function<bool()> mayFlush_;
     // Inserted rows since the last commit, per summary entry: a single
     // transaction spans tables.
     std::vector<int> pendingWritten_;

@@ -5,6 +5,7 @@
 // row left.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/regional_settings.h"
 #include "transfer/conversions.h"
@@ -19,6 +20,12 @@ public:
     void put(std::string_view text);
     const std::string& text() const { return text_; }
     double value() const { return value_; }
+    // Puts back what an interrupted run held, as it was (not converted again:
+    // today may not be the day it was converted on).
+    void restore(std::string text, double value) {
+        text_ = std::move(text);
+        value_ = value;
+    }
 
 private:
     const RegionalSettings* settings_;
@@ -38,6 +45,14 @@ public:
     const std::string& text() const { return text_; }
     // Whether the last put was a number (or empty).
     bool holdsNumber() const { return number_; }
+    // The value as held, number or not (value() raises for a text that is no number).
+    long double heldValue() const { return value_; }
+    // Puts back what an interrupted run held, as it was.
+    void restore(std::string text, long double value, bool number) {
+        text_ = std::move(text);
+        value_ = value;
+        number_ = number;
+    }
     // The value of the last put. A text that is no number has no value: this
     // raises the "is an invalid float" error rather than invent an amount.
     long double value() const;

@@ -18,6 +18,7 @@
 #include "platform/utf8_path.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
+#include "transfer/progress_record.h"
 #include "transfer/run_report.h"
 #include "transfer/source_check.h"
 #include "transfer/transfer_context.h"
@@ -81,6 +82,23 @@ std::string recordsHeldText(const std::vector<std::pair<std::string, std::int64_
     }
     text += "\nTransferir novamente duplicará estes registros.\n\nDeseja continuar mesmo assim?";
     return text;
+}
+
+constexpr const char* kContinueCaption = "Transferência interrompida";
+
+std::string continueText(const std::string& source, const std::vector<std::pair<std::string, std::int64_t>>& held) {
+    std::string text = "O banco de dados de destino contém uma transferência interrompida deste mesmo arquivo:\n" +
+                       source + "\n\nRegistros já gravados:\n";
+    for (const auto& [table, rows] : held) {
+        if (rows > 0) text += table + ": " + std::to_string(rows) + "\n";
+    }
+    text += "\nContinuar grava somente os registros que faltam, nenhum duas vezes.\n\nDeseja continuá-la de onde "
+            "parou?";
+    return text;
+}
+
+std::string resumeRefused(const std::string& database, const std::string& why) {
+    return "The run into " + database + " cannot be continued: " + why;
 }
 
 std::string withFullStop(std::string text) {
@@ -173,6 +191,11 @@ struct Migration::State {
     std::vector<TableSummary> summary;
     bool rolledBack = false;
     bool realRunRefused = false;
+    // A check's word on the unfinished run the target holds (empty: none).
+    std::string unfinishedRunText;
+    // Why the run refused an unfinished run it met, in the operator's
+    // Portuguese (empty: it did not).
+    std::string refusalText;
     // A check's key generators and their values at its start ("GEN_X", "12").
     std::vector<std::pair<std::string, std::string>> generators;
     // What ended the last run, in the report's words (empty: nothing did).
@@ -189,6 +212,14 @@ struct Migration::State {
     std::filesystem::path reportProblemPath;  // the file or folder that could not be written
     // The target file the run attached to, when it is on this machine.
     std::optional<FileIdentity> targetFile;
+
+    // The run's progress in the target (null until the run knows it writes
+    // rows), the point an interrupted run reached when this one continues
+    // it, and where the rows of the table in hand stand at a commit.
+    std::optional<ProgressRecord> record;
+    bool recording = false;
+    std::optional<SavedPoint> resumeFrom;
+    std::function<std::optional<TablePoint>()> pointInTable;
 
     void openReport(const RunInputs& inputs) {
         report.reset();
@@ -355,13 +386,19 @@ struct Migration::State {
     // transfer chain; how far the chain went.
     TransferEnd run(const RunInputs& inputs, std::optional<CommitPolicy>& commits) {
         closeLeftovers();
+        if (options.check && options.resume) {
+            throw std::runtime_error("A check keeps nothing and continues no run: it cannot be a continued run");
+        }
         port.AdicionaStatus("Conectando ao banco de dados Firebird 2.5");
         if (!attachTarget(inputs)) return TransferEnd::Stopped;
         watchTargetFile(inputs);
         // Part of attaching, not of the transfer: not among the statements the run prepares.
         requireTargetTables(inputs);
+        if (!options.check) dropUnreadableRecord();
+        record.emplace(target, regional);
+        const std::optional<UnfinishedRun> unfinished = record->read();
         preparedAtStart = target.statementsPrepared();
-        reserveTargetTables(inputs);
+        reserveTargetTables(inputs, unfinished.has_value());
         if (options.check) {
             rememberGenerators();
             commits.emplace(CommitPolicy::rehearsal(target, summary));
@@ -380,7 +417,33 @@ struct Migration::State {
         port.AdicionaStatus("Conectado Ms Access");
         port.processPendingMessages();
         if (stopRequested()) return TransferEnd::Stopped;
-        if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
+        if (options.resume) {
+            takeUpUnfinished(inputs, unfinished);
+        } else if (options.check) {
+            if (unfinished) tellUnfinished(inputs, unfinished);
+            if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
+        } else {
+            const Unfinished answer = offerToContinue(inputs, unfinished);
+            if (answer == Unfinished::Declined) return TransferEnd::Stopped;
+            if (answer == Unfinished::NotThere && !goOnWithRecordsHeld()) return TransferEnd::Stopped;
+        }
+        if (!options.keepProgress || options.check) {
+            // Measured without it, or a check: nothing of ours is written
+            // (making the tables would commit).
+        } else if (!resumeFrom) {
+            beginRecord(inputs, unfinished.has_value());
+        } else {
+            // The report covers the whole migration: first the rows the
+            // interrupted part listed.
+            for (ReportedRow& row : record->listed()) {
+                if (report) report->row(std::move(row));
+            }
+        }
+        if (!options.singleTransaction && options.keepProgress && !options.check) {
+            commits->beforeEachCommit([this] { writeProgress(); });
+            commits->mayFlushWhen([this] { return pointKnown(); });
+            recording = true;
+        }
 
         TransferContext context{
             .port = port,
@@ -399,16 +462,172 @@ struct Migration::State {
             .summary = summary,
             .report = report ? &*report : nullptr,
             .checkTarget = [this, database = inputs.firebirdPath] { checkTargetFile(database); },
+            .pointInTable = pointInTable,
+            .resume = resumeFrom ? &*resumeFrom : nullptr,
+            .keepListed = recording ? std::function<void(const ReportedRow&)>(
+                                          [this](const ReportedRow& row) { record->list(row); })
+                                    : nullptr,
+            .rowPhase = RowPhase::Between,
+            .beforeRow = std::nullopt,
         };
         return runChain(context);
+    }
+
+    // What a continued run starts from: the unfinished run of this source
+    // that the target holds. Anything else is refused, before a row is written.
+    void takeUpUnfinished(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
+        const std::string& database = inputs.firebirdPath;
+        if (!unfinished) {
+            const auto held = rowsHeld();
+            if (std::any_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; })) {
+                throw std::runtime_error(resumeRefused(
+                    database, "it holds records, but no unfinished run of this program; nothing was written"));
+            }
+            // Stopped before its first commit: nothing of it is there, and
+            // the run starts from the beginning.
+            port.AdicionaStatus("Nenhuma transferência interrompida neste banco de dados: começando do início.");
+            return;
+        }
+        if (unfinished->singleTransaction) {
+            throw std::runtime_error(resumeRefused(
+                database, "the interrupted run was one transaction (--single-transaction), so nothing of it was "
+                          "kept; run it again from the beginning, without --resume"));
+        }
+        if (sourceFingerprint(inputs.accessPath) != unfinished->fingerprint) {
+            throw std::runtime_error(resumeRefused(
+                database, "the source file " + inputs.accessPath +
+                              " is not the one the interrupted run read (another file, or the same file changed "
+                              "since); nothing was written"));
+        }
+        if (unfinished->state.empty()) return;  // no row of it was committed: from the beginning
+        std::optional<SavedPoint> saved = readProgressText(unfinished->state);
+        const auto chain = tableTransfers();
+        bool matches = saved && !saved->point.tables.empty() && saved->point.tables.size() <= chain.size();
+        for (std::size_t i = 0; matches && i < saved->point.tables.size(); ++i) {
+            matches = saved->point.tables[i].table == chain[i]->sourceTable;
+        }
+        if (!matches) {
+            throw std::runtime_error(resumeRefused(
+                database, std::string("its progress record (the table ") + kProgressTable +
+                              ") was not written by this version of the program; nothing was written"));
+        }
+        resumeFrom = std::move(saved);
+    }
+
+    enum class Unfinished { NotThere, Continued, Declined };
+
+    // A run started without --resume into a target that holds records an
+    // unfinished run of ours wrote: the operator is offered to continue it
+    // when it is of this very source, instead of the records-held question
+    // (whose Yes would write its first part twice). One that cannot be
+    // continued is refused, as --resume refuses it, before a row is written.
+    // NotThere: nothing of such a run is in the target, and the records-held
+    // question decides as for any target.
+    Unfinished offerToContinue(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
+        if (!unfinished) return Unfinished::NotThere;
+        const auto held = rowsHeld();
+        if (std::none_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; })) {
+            return Unfinished::NotThere;  // it committed no row: a new run goes over it
+        }
+        if (unfinished->singleTransaction) {
+            // Nothing of it was kept: the records are older than it.
+            port.AdicionaStatus(
+                "O banco de dados contém uma transferência interrompida feita numa só transação; nada dela foi "
+                "mantido.");
+            return Unfinished::NotThere;
+        }
+        try {
+            takeUpUnfinished(inputs, unfinished);
+        } catch (const std::runtime_error&) {
+            refusalText =
+                sourceFingerprint(inputs.accessPath) != unfinished->fingerprint
+                    ? "O banco de dados de destino contém uma transferência interrompida de outro banco antigo, ou "
+                      "deste mesmo arquivo alterado depois da parada (" +
+                          inputs.accessPath +
+                          "): ela só pode ser continuada com o arquivo que lia, sem alterações. Nada foi gravado."
+                    : std::string("O banco de dados de destino contém uma transferência interrompida gravada por "
+                                  "outra versão deste programa: ela não pode ser continuada. Nada foi gravado.");
+            throw;
+        }
+        // It committed no row: the records held are older than it.
+        if (!resumeFrom) return Unfinished::NotThere;
+        if (port.askToContinue(continueText(inputs.accessPath, held), kContinueCaption)) {
+            port.AdicionaStatus("Continuando a transferência interrompida de onde parou.");
+            return Unfinished::Continued;
+        }
+        resumeFrom.reset();
+        port.AdicionaStatus("Transferência cancelada: o banco de dados contém uma transferência interrompida.");
+        return Unfinished::Declined;
+    }
+
+    // A check leaves an unfinished run the target holds as it is: it says
+    // what a continued run would do with it, and rehearses the whole run.
+    void tellUnfinished(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
+        std::string text;
+        try {
+            takeUpUnfinished(inputs, unfinished);
+            unfinishedRunText = "The target holds an unfinished run of this source: carrelo-cli --resume would "
+                                "continue it where it stopped.";
+            text = "Verificação: o banco de dados contém uma transferência interrompida desta mesma origem; uma "
+                   "transferência real com --resume a continuaria de onde parou. A verificação não a altera.";
+        } catch (const std::runtime_error& e) {
+            unfinishedRunText = std::string("The target holds an unfinished run that --resume would refuse: ") +
+                                withFullStop(e.what());
+            text = "Verificação: o banco de dados contém uma transferência interrompida que --resume não "
+                   "continuaria (outro banco antigo, o mesmo alterado depois da parada, ou uma transferência numa só "
+                   "transação). A verificação não a altera.";
+        }
+        resumeFrom.reset();
+        port.AdicionaStatus(text);
+        if (report) report->note(text);
+    }
+
+    // A new run: its progress record, committed before the first row (the
+    // table is made outside the reservation, which only names tables that exist).
+    void beginRecord(const RunInputs& inputs, bool recordExists) {
+        const std::string fingerprint = sourceFingerprint(inputs.accessPath);
+        if (!recordExists) target.reserve({});
+        record->begin(fingerprint, options.singleTransaction);
+        if (!recordExists) reserveTargetTables(inputs, true);
+    }
+
+    // Inside each commit: where the run stands, with the rows it makes permanent.
+    void writeProgress() {
+        std::optional<TablePoint> point = pointInTable ? pointInTable() : std::nullopt;
+        if (!point || summary.empty()) {
+            throw std::logic_error("a commit was asked for where the run's progress cannot be told");
+        }
+        RunPoint run;
+        run.tables = summary;
+        TableSummary& current = run.tables.back();
+        static_cast<TableCounts&>(current) = point->counts;
+        current.notCommitted = 0;
+        run.position = point->position;
+        record->write(run, point->converters);
+    }
+
+    // Whether the run's last commit may be made: a batch half settled (an
+    // error left in its middle) is no point a continued run could start from.
+    bool pointKnown() {
+        if (!recording) return true;
+        try {
+            return pointInTable && pointInTable().has_value();
+        } catch (...) {
+            return false;
+        }
     }
 
     // Two runs into one database would both write every row: the run holds
     // its tables for protected write until it ends, so a second run is
     // refused at its start while the database stays readable.
-    void reserveTargetTables(const RunInputs& inputs) {
+    void reserveTargetTables(const RunInputs& inputs, bool withRecord) {
         try {
-            target.reserve(chainTargetTables());
+            std::vector<std::string> tables = chainTargetTables();
+            if (withRecord) {
+                tables.emplace_back(kProgressTable);
+                tables.emplace_back(kListedTable);
+            }
+            target.reserve(tables);
         } catch (const std::exception& e) {
             if (!reservedElsewhere(e)) throw;
             throw std::runtime_error(inUseText(inputs.firebirdPath));
@@ -541,7 +760,7 @@ struct Migration::State {
     // transaction that ended early; the reservation released, or the
     // attachment dropped when the connection is gone, so that the next run
     // attaches anew. Returns what the general error says, if anything.
-    std::optional<std::string> endRun(std::optional<CommitPolicy>& commits, bool complete,
+    std::optional<std::string> endRun(std::optional<CommitPolicy>& commits, bool complete, bool ended,
                                       std::optional<std::string> error, TargetFailure failure) {
         bool connectionGone = failure == TargetFailure::Connection;
         // A failure while ending: the connection may be gone with it, and
@@ -571,11 +790,15 @@ struct Migration::State {
                 // Nothing more is asked of a connection that is gone: the
                 // server undoes what it did not commit.
                 commits->abandon();
-            } else if (!keep) {
+            } else if (!keep || !pointKnown()) {
+                // Rows of a batch half settled go with their batch: a
+                // continued run writes them again.
                 commits->rollBack();
             } else {
                 try {
                     commits->finish();
+                    // The run has ended: nothing of ours stays in the target.
+                    if (ended && !error && record && options.keepProgress) dropRecord();
                 } catch (const std::exception& e) {
                     failedWhileEnding(e);
                     commits->abandon();
@@ -619,6 +842,47 @@ struct Migration::State {
         return message;
     }
 
+    // The server drops a table only once no attachment holds it: this one
+    // has it in its metadata until it detaches. The next run attaches anew.
+    void dropRecord() {
+        record.reset();
+        dropTargetStatements();
+        const TargetParameters parameters = target.parameters;
+        target.disconnect();
+        TargetConnection own(orDefault(options.clientLibraryNames));
+        own.parameters = parameters;
+        own.connect();
+        ProgressRecord(own, regional).drop();
+        own.disconnect();
+    }
+
+    // Progress tables left half-made by a program killed while making or
+    // dropping them hold nothing a run could continue from, and would stop
+    // every later run: they go, from an attachment of their own, while this
+    // run's attachment is away (a table dropped in one attachment and made
+    // again in another one of the same engine is not found there under its
+    // number), and a run makes them anew.
+    void dropUnreadableRecord() {
+        if (!ProgressRecord(target, regional).anyThere()) return;
+        TargetConnection own(orDefault(options.clientLibraryNames));
+        own.parameters = target.parameters;
+        own.connect();
+        ProgressRecord left(own, regional);
+        if (left.readable()) {
+            own.disconnect();
+            return;
+        }
+        port.AdicionaStatus("Removendo as tabelas de progresso deixadas pela metade por uma transferência "
+                            "interrompida.");
+        dropTargetStatements();
+        target.disconnect();
+        left.drop();
+        own.disconnect();
+        target.connect();
+        ZQry_Firebird = std::make_unique<TargetCommand>(target, texts);
+        ZQryBusca = std::make_unique<TargetQuery>(target, texts);
+    }
+
     void disconnectAll() noexcept {
         dropTargetStatements();
         target.disconnect();
@@ -642,6 +906,8 @@ bool Migration::start(const RunInputs& inputs) {
     s.summary.clear();
     s.rolledBack = false;
     s.realRunRefused = false;
+    s.unfinishedRunText.clear();
+    s.refusalText.clear();
     s.generators.clear();
     s.reportDetail.clear();
     s.prepared = 0;
@@ -665,7 +931,12 @@ bool Migration::start(const RunInputs& inputs) {
         error = "Unknown error";
     }
     if (s.target.connected()) s.prepared = s.target.statementsPrepared() - s.preparedAtStart;
-    error = s.endRun(commits, end == TransferEnd::Done, std::move(error), failure);
+    error = s.endRun(commits, end == TransferEnd::Done, end != TransferEnd::Stopped, std::move(error), failure);
+    if (error && !s.refusalText.empty()) s.reportDetail = s.refusalText;
+    s.record.reset();
+    s.recording = false;
+    s.resumeFrom.reset();
+    s.pointInTable = nullptr;
     s.running = false;
     if (s.closeRequested) {
         s.disconnectAll();
@@ -695,6 +966,8 @@ const std::vector<TableSummary>& Migration::summary() const { return state_->sum
 bool Migration::rolledBack() const { return state_->rolledBack; }
 
 bool Migration::realRunRefused() const { return state_->realRunRefused; }
+
+const std::string& Migration::unfinishedRun() const { return state_->unfinishedRunText; }
 
 std::uint64_t Migration::statementsPrepared() const { return state_->prepared; }
 

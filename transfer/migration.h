@@ -29,10 +29,18 @@ struct MigrationOptions {
     // The whole run is one transaction, committed only when the chain ran to
     // its end: a run that ends early in any way leaves the target as it was.
     bool singleTransaction = false;
+    // Continue the run that did not finish into this target (the same source
+    // file), from its last commit, instead of starting one.
+    bool resume = false;
+    // Keep the run's progress in the target as it goes (what makes it
+    // possible to continue it); off only to measure what that costs.
+    bool keepProgress = true;
     // A check: the whole run rehearsed in one transaction that is never
     // committed and is rolled back at its end, whatever ends it; the key
     // generators its inserts advanced are put back. The counts and the report
-    // are those of a real run into the same target.
+    // are those of a real run into the same target. It keeps no progress
+    // either (it neither makes nor writes the progress tables) and continues
+    // no run: `resume` does not go with it.
     bool check = false;
     // Client-library and driver-manager names; empty: the platform defaults.
     std::vector<std::string> clientLibraryNames;
@@ -100,6 +108,9 @@ public:
     // The last run was a check into a target that holds records, and the
     // operator did not consent to transfer into it: a real run would stop there.
     bool realRunRefused() const;
+    // After a check: what a continued run would do with the unfinished run
+    // the target holds, in the runner's words (empty: the target holds none).
+    const std::string& unfinishedRun() const;
     // Statements prepared on the target in the last run (benchmark).
     std::uint64_t statementsPrepared() const;
 

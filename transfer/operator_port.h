@@ -30,6 +30,11 @@ public:
     // A question with Yes and No, No being the default and the answer of
     // Escape: true for Yes. A shell that cannot ask answers No.
     virtual bool askYesNo(const std::string& /*text*/, const std::string& /*caption*/) { return false; }
+    // The target holds a run of this very source that did not finish: Yes
+    // continues it where it stopped (as --resume does), No writes nothing.
+    // Asked instead of the records-held question, the same way (Yes and No,
+    // No the default). A shell that cannot ask answers No.
+    virtual bool askToContinue(const std::string& /*text*/, const std::string& /*caption*/) { return false; }
     // Checked at row boundaries, after the row's commit: true stops the run.
     virtual bool stopRequested() { return false; }
     // Called as each row ends, so a shell can repaint now and then without

@@ -4,6 +4,7 @@
 // commits, the operator, and where the run's summary and report go.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,24 @@ struct RowConverters {
     std::int32_t ContadorCodigo = 0;
 };
 
+// Where the rows of the table in hand stand at a commit: the source rows of
+// it that are done, what they counted, and the converters after them.
+struct TablePoint {
+    int position = 0;
+    TableCounts counts;
+    RowConverters converters;
+};
+
+// Where the row-by-row path is within a row, for the point of a commit made
+// there.
+enum class RowPhase {
+    Between,  // between rows
+    Started,  // the row is running: a commit covers the rows before it
+    Counted,  // the row is done and counted; the running code moves on after it
+};
+
+struct SavedPoint;
+
 // What a run works with: the window's objects, owned by the Migration.
 struct TransferContext {
     OperatorPort& port;
@@ -64,6 +83,20 @@ struct TransferContext {
     // Called at each table's end, after its commit: throws when the target
     // is no longer the database the run attached to.
     std::function<void()> checkTarget;
+    // Where the rows of the table in hand stand, for the progress record that
+    // every commit rewrites: set by the loop that sends them (null or empty:
+    // no point a commit may be made at, as in a batch half settled). Owned
+    // by the run, as the last commit comes after the chain.
+    std::function<std::optional<TablePoint>()>& pointInTable;
+    // The point an interrupted run reached, which this run continues from
+    // (null: from the beginning); the chain lets go of it once taken up.
+    const SavedPoint* resume = nullptr;
+    // Keeps a row the report lists with the commit that follows (null: the
+    // run keeps no progress).
+    std::function<void(const ReportedRow&)> keepListed;
+    // The row-by-row path's row in hand: its phase, and the point before it.
+    RowPhase rowPhase = RowPhase::Between;
+    std::optional<TablePoint> beforeRow;
     // What the lookups of the table in hand found, part by part.
     LookupMemory lookups{};
 

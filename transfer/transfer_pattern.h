@@ -27,6 +27,12 @@ void followRowsRead(TransferContext& context, const TableCounts& counts);
 void reportRow(TransferContext& context, const TableTransfer& transfer, int position, const RowNote& note,
                bool skipped, std::string_view error = {}) noexcept;
 
+// The same row kept with the commit that follows, for a continued run's report
+// (when the run keeps its progress). Throws what the target throws.
+void keepRow(TransferContext& context, const TableTransfer& transfer, int position, const RowNote& note,
+             bool skipped);
+void keepTextsNotCarried(TransferContext& context, const TableTransfer& transfer, int position);
+
 // The current source row, written, in the run report when a text of it lost
 // characters on its way (the code page a NONE target stores lacks them):
 // each such column with the source's text and the text stored. Never throws.

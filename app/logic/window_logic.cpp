@@ -225,6 +225,12 @@ bool WindowLogic::askYesNo(const std::string& text, const std::string& caption)
     return ask(questionBox(text, caption)) == BoxButton::Yes;
 }
 
+// Drawn as the records-held question is, in its place.
+bool WindowLogic::askToContinue(const std::string& text, const std::string& caption)
+{
+    return askYesNo(text, caption);
+}
+
 bool WindowLogic::stopRequested()
 {
     // A request from the system stops the run at once, also before the

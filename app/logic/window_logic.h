@@ -133,6 +133,7 @@ public:
     void showGeneralError(const std::string& message) override;
     void runEndedByError(const std::string& message, const std::string& operatorText) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
+    bool askToContinue(const std::string& text, const std::string& caption) override;
     bool stopRequested() override;
     void rowDone() override;
     void reportWritten(const std::string& htmlPath) override;

@@ -22,6 +22,8 @@
 #include "fakes.h"
 #include "testkit/workshop.h"
 #include "tests/support/target_database.h"
+#include "tests/transfer/both_ways.h"
+#include "tests/transfer/recorder_port.h"
 #include "tests/transfer/target_reader.h"
 #include "tests/transfer/tiny_workshop_log.h"
 
@@ -329,6 +331,43 @@ TEST_F(WindowRun, SecondPressIntoTheSameDatabaseAsksFirst)
         }
         window_.reset();
     }
+}
+
+// A run that did not finish (stopped after three rows, as a power cut or a
+// closed window leaves it): the next press asks to continue it in the
+// records-held question's place, and Sim writes what is missing, none twice.
+TEST_F(WindowRun, APressOverAnUnfinishedRunOffersToContinueItAndSimEndsItExactly)
+{
+    auto engineRun = [&](const TemporaryTargetDatabase& target, int stopAfterRows) {
+        RecorderPort recorder;
+        recorder.stopAfterRows = stopAfterRows;
+        MigrationOptions options;
+        options.writeReport = false;
+        Migration migration(recorder, Settings{}, RegionalSettings::brazilian(), options);
+        return migration.start(RunInputs{source_.string(), target.path(), "", ""});
+    };
+    TemporaryTargetDatabase plain;
+    ASSERT_TRUE(engineRun(plain, 0));
+    ASSERT_FALSE(engineRun(target_, 3));
+    ASSERT_EQ(clients(target_), 3);
+
+    TfrmCarrelo& window = open(op_.environment(), target_);
+    op_.questionAnswer = true;
+    press();
+
+    ASSERT_EQ(op_.shown.size(), 1u);
+    const ShownBox& box = op_.shown[0];
+    EXPECT_EQ(box.icon, QMessageBox::Question);
+    EXPECT_EQ(box.caption, "Transferência interrompida");
+    EXPECT_TRUE(box.text.contains("CLIENTES: 3\n")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("Deseja continuá-la de onde parou?")) << box.text.toStdString();
+    const QStringList lines = statusLines(window);
+    EXPECT_TRUE(lines.contains("Continuando a transferência interrompida de onde parou.")) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.back(), kReportLineShown);
+    EXPECT_EQ(clients(target_), 4);
+    TargetReader continued(target_.embedded());
+    TargetReader expected(plain.embedded());
+    EXPECT_TRUE(comparableTables(continued) == comparableTables(expected));
 }
 
 TEST_F(WindowRun, SecondPressAfterChangingTheTargetWritesIntoTheNewDatabase)

@@ -1,6 +1,8 @@
 // The runner's command line and its summary table, in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,7 +19,7 @@ struct GoodLine {
     int commitEvery;
     std::string report = {};
     bool noReport = false;
-    bool singleTransaction = false, append = false, check = false;
+    bool singleTransaction = false, append = false, resume = false, check = false;
 };
 
 TEST(CommandLine, AcceptsTheDocumentedForms) {
@@ -34,8 +36,9 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         {{"--no-report", "a.mdb", "b.fdb"}, "localhost", 1, "", true},
         {{"--single-transaction", "a.mdb", "b.fdb"}, "localhost", 1, "", false, true, false},
         {{"a.mdb", "--append", "--embedded", "b.fdb"}, "", 1, "", false, false, true},
-        {{"--check", "a.mdb", "b.fdb"}, "localhost", 1, "", false, false, false, true},
-        {{"--check", "--append", "a.mdb", "b.fdb"}, "localhost", 1, "", false, false, true, true},
+        {{"--resume", "--commit-every", "50", "a.mdb", "b.fdb"}, "localhost", 50, "", false, false, false, true},
+        {{"--check", "a.mdb", "b.fdb"}, "localhost", 1, "", false, false, false, false, true},
+        {{"--check", "--append", "a.mdb", "b.fdb"}, "localhost", 1, "", false, false, true, false, true},
     };
     for (const GoodLine& c : cases) {
         CommandLine line = parseCommandLine(c.arguments);
@@ -47,6 +50,7 @@ TEST(CommandLine, AcceptsTheDocumentedForms) {
         EXPECT_EQ(line.noReport, c.noReport);
         EXPECT_EQ(line.singleTransaction, c.singleTransaction);
         EXPECT_EQ(line.append, c.append);
+        EXPECT_EQ(line.resume, c.resume);
         EXPECT_EQ(line.check, c.check);
     }
 }
@@ -68,10 +72,16 @@ TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
         {"--no-report=yes", "a.mdb", "b.fdb"},
         {"--single-transaction", "--commit-every", "10", "a.mdb", "b.fdb"},
         {"--append=yes", "a.mdb", "b.fdb"},
+        {"--resume=yes", "a.mdb", "b.fdb"},
+        {"--resume", "--append", "a.mdb", "b.fdb"},  // a continued run asks nothing
+        {"--resume", "--single-transaction", "a.mdb", "b.fdb"},
         {"--check=yes", "a.mdb", "b.fdb"},
         // A check is never committed: no way of committing applies to it.
         {"--check", "--commit-every", "10", "a.mdb", "b.fdb"},
         {"--single-transaction", "--check", "a.mdb", "b.fdb"},
+        // Nor does it continue a run: it keeps nothing to continue from.
+        {"--check", "--resume", "a.mdb", "b.fdb"},
+        {"--resume", "--check", "--embedded", "a.mdb", "b.fdb"},
         {"a.mdb", ""},  // an empty name names no file
         {"", "b.fdb"},
         {"--embedded", "--", "a.mdb", ""},
@@ -81,6 +91,10 @@ TEST(CommandLine, RefusesWrongLinesWithAUsageError) {
         EXPECT_EQ(runCli(arguments, out, err, CliEnvironment{}), kUsageError);
         EXPECT_EQ(out.str(), "");
         EXPECT_NE(err.str().find("Usage: carrelo-cli"), std::string::npos);
+        if (std::find(arguments.begin(), arguments.end(), "--check") != arguments.end() &&
+            std::find(arguments.begin(), arguments.end(), "--resume") != arguments.end()) {
+            EXPECT_NE(err.str().find("--resume does not apply to it"), std::string::npos) << err.str();
+        }
     }
 }
 

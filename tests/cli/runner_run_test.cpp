@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <set>
 #include <iterator>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "cli/runner.h"
 #include "testkit/workshop.h"
 #include "tests/support/environment_skip.h"
+#include "tests/transfer/both_ways.h"
 #include "tests/transfer/engine_fixture.h"
 #include "tests/transfer/report_reader.h"
 
@@ -422,6 +424,39 @@ TEST_F(Runner, ACheckStoppedByCtrlCSaysThatNothingWasWritten) {
         << err.str();
     EXPECT_EQ(out.str().find("not committed"), std::string::npos) << out.str();
     EXPECT_EQ(reader(target).count("CLIENTES"), 0);
+}
+
+// Records a run that did not finish left: without --resume the runner answers
+// No to the question that offers to continue it, --append included (it would
+// write the first part twice), and --resume continues it.
+TEST_F(Runner, AnUnfinishedRunIsContinuedOnlyWithResume) {
+    const auto target = newTarget();
+    cli::CliEnvironment e = environment();
+    int polls = 0;
+    e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
+    ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, e), cli::kInterrupted) << err.str();
+    const int clients = reader(target).count("CLIENTES");
+    ASSERT_GT(clients, 0);
+
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "--append" : "neither");
+        std::vector<std::string> arguments = {"--embedded", tiny().string(), target.string()};
+        if (append) arguments.insert(arguments.begin(), "--append");
+        EXPECT_EQ(runCli(arguments, environment()), cli::kRunError);
+        EXPECT_TRUE(err.str().starts_with("Transferência interrompida\n")) << err.str();
+        EXPECT_NE(err.str().find("CLIENTES: " + std::to_string(clients) + "\n"), std::string::npos) << err.str();
+        EXPECT_NE(err.str().find("Não: nothing was written. Give --resume to continue that run where it stopped.\n"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_EQ(err.str().find("Banco de dados já contém registros"), std::string::npos) << err.str();
+        EXPECT_EQ(reader(target).count("CLIENTES"), clients);
+    }
+
+    EXPECT_EQ(runCli({"--embedded", "--resume", tiny().string(), target.string()}, environment()), cli::kComplete)
+        << err.str();
+    EXPECT_EQ(err.str().find("Transferência interrompida"), std::string::npos) << err.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), 4);
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
 }
 
 TEST_F(Runner, ASingleTransactionStoppedByCtrlCKeepsNothingAndSaysSo) {
@@ -844,6 +879,76 @@ TEST_P(RunnerSignal, StopsAfterTheRowInHandWithASummaryThatMatchesTheDatabase) {
     EXPECT_EQ(std::stoi(slurp("b.rc")), cli::kRunError);
     EXPECT_NE(slurp("b.err").find("is being written by another run"), std::string::npos) << slurp("b.err");
     EXPECT_EQ(writtenIn(slurp("b.out"), "total"), 0);
+}
+
+// The real program killed outright (SIGKILL, as a power cut leaves it) at
+// random instants, in each commit mode, then continued with --resume and
+// perhaps killed again, until it ends: the target holds, row for row, what a
+// run never killed leaves.
+TEST_F(Runner, KilledAtRandomInstantsAndContinuedItEndsAsARunNeverKilled) {
+    const auto source = folder / "workshop.mdb";
+    testkit::WorkshopOptions options;
+    options.size = testkit::WorkshopSize::Small;
+    options.moneyAsText = true;
+    testkit::writeWorkshop(source, options);
+    const std::string f = folder.string() + "/";
+    // One run of the program; killed after `seconds` when above 0. Its exit status.
+    auto runFor = [&](const std::filesystem::path& target, const std::string& flags, double seconds) {
+        std::string line = "'" CARRELO_CLI_PROGRAM "' " + targetOption() + " --no-report " + flags + " '" +
+                           source.string() + "' '" + target.string() + "' >>'" + f + "run.out' 2>>'" + f + "run.err' </dev/null";
+        std::string script = seconds > 0 ? line + " & p=$!\nsleep " + std::to_string(seconds) +
+                                               "\nkill -KILL $p 2>/dev/null\nwait $p\necho $? >'" + f + "rc'\n"
+                                         : line + "\necho $? >'" + f + "rc'\n";
+        std::ofstream(folder / "kill.sh") << script;
+        if (std::system(("sh '" + f + "kill.sh'").c_str()) != 0) return -1;
+        std::ifstream in(folder / "rc");
+        int rc = -1;
+        in >> rc;
+        return rc;
+    };
+    auto rowsOf = [&](const std::filesystem::path& target) {
+        TargetReader db(targetParameters(target));
+        return comparableTables(db);
+    };
+    const auto plain = newTarget();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(runFor(plain, "", 0), cli::kRowsFailed) << f;
+    const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto expected = rowsOf(plain);
+
+    std::mt19937 random(2027);
+    for (const std::string mode : {"--commit-every=1", "--commit-every=7", "--commit-every=1000"}) {
+        SCOPED_TRACE(mode);
+        const auto target = newTarget();
+        int kills = 0, rc = -1;
+        auto saidSoFar = [&] {
+            std::stringstream said;
+            said << std::ifstream(folder / "run.err").rdbuf();
+            return said.str();
+        };
+        std::size_t lastRunSaidFrom = 0;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const double seconds = attempt < 4 ? std::uniform_real_distribution<double>(0.05, runSeconds)(random) : 0;
+            lastRunSaidFrom = saidSoFar().size();
+            rc = runFor(target, mode + (attempt > 0 ? " --resume" : ""), seconds);
+            if (rc != 137) break;
+            ++kills;
+        }
+        // The folder goes with the test: the end of what the runners said is shown here.
+        const std::string runnerSaid = saidSoFar();
+        // A kill that came after the run had ended and dropped its progress
+        // tables leaves a complete target, which a continuation refuses as
+        // records no unfinished run explains: the rows below still show it whole.
+        const bool killedAfterItsEnd =
+            kills > 0 && rc == cli::kRunError &&
+            runnerSaid.find("no unfinished run of this program", lastRunSaidFrom) != std::string::npos;
+        if (!killedAfterItsEnd) {
+            EXPECT_EQ(rc, cli::kRowsFailed)
+                << runnerSaid.substr(runnerSaid.size() > 3000 ? runnerSaid.size() - 3000 : 0);
+        }
+        EXPECT_GT(kills, 0) << "never killed before its end: the case proves nothing";
+        EXPECT_TRUE(rowsOf(target) == expected) << "the continued run's rows differ from the plain run's";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunnerSignal,

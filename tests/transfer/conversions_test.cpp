@@ -1,6 +1,8 @@
 // The value conversions the transfers share, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +11,9 @@
 #include "transfer/conversions.h"
 #include "transfer/converters.h"
 #include "transfer/progress_bar.h"
+#include "transfer/progress_record.h"
 #include "transfer/row_guard.h"
+#include "transfer/transfer_context.h"
 
 namespace carrelo {
 namespace {
@@ -383,6 +387,57 @@ TEST(ProgressBar, PositionStaysWithinTheRange) {
     const std::vector<std::pair<int, int>> expected = {{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 3},
                                                        {2, 2}, {10, 2}, {10, 0}};
     EXPECT_EQ(port.reports, expected);
+}
+
+// A continued run puts back what the converters held at the last commit: the
+// saved point must give back every value bit for bit, on every build (the
+// Windows ones' long double included), and every text byte for byte.
+TEST(ProgressText, GivesBackTheConvertersAndCountsExactly) {
+    struct Held {
+        long double value;
+        const char* text;
+        bool number;
+    };
+    const Held cases[] = {
+        {0.1L, "0,10", true},
+        {-1234.5678L, "-R$ 1.234,5678", true},
+        {1.0L / 3.0L, "1/3 \xe9 ", false},  // spaces and a Windows-1252 byte in the text
+        {std::numeric_limits<long double>::denorm_min(), "", true},
+        {LDBL_MAX, "x", false},
+        {0.0L, "0,00", true},
+    };
+    for (const Held& c : cases) {
+        SCOPED_TRACE(c.text);
+        RowConverters held{DateConverter(kBrazil, nullptr), CurrencyConverter(kBrazil), CurrencyConverter(kBrazil)};
+        held.dtcadastro.restore("25/12/2010 ", 40537.25);
+        held.maoobra.restore(c.text, c.value, c.number);
+        held.totalpagar.restore("7,5", -c.value, !c.number);
+        held.ContadorCodigo = 4711;
+        RunPoint point;
+        point.position = 123;
+        point.tables = {TableSummary("Clientes", 10, 8, 1, 1, 0.1), TableSummary("Ordem Servico", 5, 5, 0, 0, 2.0 / 3)};
+        const std::string text = progressText(point, held);
+
+        const std::optional<SavedPoint> saved = readProgressText(text);
+        ASSERT_TRUE(saved.has_value()) << text;
+        EXPECT_EQ(saved->point.position, 123);
+        ASSERT_EQ(saved->point.tables.size(), 2u);
+        EXPECT_EQ(saved->point.tables[1].table, "Ordem Servico");
+        EXPECT_EQ(saved->point.tables[0].written, 8);
+        EXPECT_EQ(saved->point.tables[0].seconds, 0.1);
+        EXPECT_EQ(saved->point.tables[1].seconds, 2.0 / 3);
+        RowConverters back{DateConverter(kBrazil, nullptr), CurrencyConverter(kBrazil), CurrencyConverter(kBrazil)};
+        restoreConverters(saved->converters, back);
+        EXPECT_EQ(back.dtcadastro.text(), "25/12/2010 ");
+        EXPECT_EQ(back.dtcadastro.value(), 40537.25);
+        EXPECT_EQ(back.maoobra.text(), c.text);
+        EXPECT_EQ(back.maoobra.heldValue(), c.value);
+        EXPECT_EQ(back.maoobra.holdsNumber(), c.number);
+        EXPECT_EQ(back.totalpagar.heldValue(), -c.value);
+        EXPECT_EQ(back.totalpagar.holdsNumber(), !c.number);
+        EXPECT_EQ(back.ContadorCodigo, 4711);
+    }
+    EXPECT_FALSE(readProgressText("not a point this program wrote").has_value());
 }
 
 }  // namespace

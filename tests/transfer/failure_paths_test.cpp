@@ -218,11 +218,15 @@ TEST_F(FailurePaths, ARunAfterOneThatAnErrorEndedStartsClean) {
     const int written = batchedRuns() ? 3 : 2;
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), written);
 
+    // The next run, asked, continues the first: the orders it did not
+    // write are written, none twice.
     port.clear();
     port.failAtRow = 0;
     EXPECT_TRUE(run(basic(), target)) << firstError(port);
     EXPECT_EQ(port.status.back(), "Transferência dos registros de peças aplicadas concluída");
-    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), written + 3);
+    ASSERT_EQ(port.questions.size(), 1u);
+    EXPECT_EQ(port.questions[0].caption, "Transferência interrompida");
+    EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 3);
 }
 
 TEST_F(FailurePaths, ASourceThatDoesNotExistLeavesTheTargetConnected) {

@@ -74,6 +74,10 @@ public:
         events.push_back("question: " + caption);
         return answerYes;
     }
+    // Asked in the records-held question's place: the same answer.
+    bool askToContinue(const std::string& text, const std::string& caption) override {
+        return askYesNo(text, caption);
+    }
     void processPendingMessages() override {
         ++pendingCalls;
         events.push_back("pending");

@@ -46,8 +46,9 @@ TEST_F(RunControl, RowsBeforeABoxAreCommittedWhenItShows) {
     int visibleAtTheBox = -1;
     port.onBox = [&](const RowBox&) { visibleAtTheBox = reader(target).count("CLIENTES"); };
     EXPECT_TRUE(run(clientsOnly(3, "Recusado"), target)) << firstError(port);
-    // The batch wrote the first and the third before the second's box.
-    EXPECT_EQ(visibleAtTheBox, 2);
+    // The block stopped at the second: the first is committed before its
+    // box, and the third goes after it.
+    EXPECT_EQ(visibleAtTheBox, 1);
     EXPECT_EQ(reader(target).count("CLIENTES"), 2);
 }
 

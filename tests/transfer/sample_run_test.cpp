@@ -156,9 +156,14 @@ TEST_F(SampleRun, WritesEveryRowAsExpectedAndSaysSo) {
     EXPECT_EQ(port.position, 8);
     // Seven INSERTs and two lookups, each prepared once for all its rows, and
     // the count of the rows the target held before the run (in batches,
-    // blocks are prepared instead: BatchedRows checks them).
+    // blocks are prepared instead: BatchedRows checks them); and the progress
+    // record's: its two tables looked for, made, read once to see that they
+    // are usable and emptied, and its row put in, before the first row (9);
+    // its two rewrites (the point alone, and the point with the tables done
+    // when a table ends) and the insert of a listed row (3), each prepared
+    // once too.
     if (!batchedRuns()) {
-        EXPECT_EQ(migration().statementsPrepared(), 10u);
+        EXPECT_EQ(migration().statementsPrepared(), 10u + 12u);
     }
 
     const std::vector<TableSummary> expectedSummary = {

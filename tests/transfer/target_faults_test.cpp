@@ -216,11 +216,14 @@ TEST_F(TargetFaults, ALostConnectionEndsTheRunWithOneErrorAndTellsWhatIsKept) {
     // among the failed ones (the report lists it so).
     EXPECT_EQ(clients.read, clients.written + clients.notCommitted + clients.failed + clients.skipped);
 
-    // The next start attaches anew.
+    // The next start attaches anew, and continues the run (the operator's
+    // Yes): the rows it did not commit are written, none twice.
     port.clear();
     port.onRowDone = nullptr;
     ASSERT_TRUE(run(clientsOnly(6), target)) << firstError(port);
-    EXPECT_EQ(reader(target).count("CLIENTES"), clients.written + 6);
+    ASSERT_EQ(port.questions.size(), 1u);
+    EXPECT_EQ(port.questions[0].caption, "Transferência interrompida");
+    EXPECT_EQ(reader(target).count("CLIENTES"), 6);
 }
 
 // Row by row, the row whose INSERT meets the lost connection ended the run:
@@ -257,11 +260,12 @@ TEST_F(TargetFaults, TheRowAtWhichAnErrorEndedTheRunCountsAsFailed) {
 TEST_F(TargetFaults, ALostConnectionWhileABlockRunsKeepsWhatWasCommitted) {
     struct Case {
         int commitEvery;
-        // Blocks of 64 clients (what a block's text allows): the first two
+        // Blocks of 61 clients (what a block's text allows, each row ending
+        // the block when it is not written): the first two
         // are back before the third, which holds row 150, runs.
         int written, notCommitted;
     };
-    for (const Case c : {Case{100, 128, 0}, Case{1000, 0, 128}}) {
+    for (const Case c : {Case{100, 122, 0}, Case{1000, 0, 122}}) {
         SCOPED_TRACE("commit every " + std::to_string(c.commitEvery));
         migration_.reset();
         port.clear();
@@ -295,8 +299,9 @@ TEST_F(TargetFaults, ALostConnectionWhileABlockRunsKeepsWhatWasCommitted) {
 
 // The connection goes while the fifth client is written on its own: row by
 // row at its first INSERT; in batches when it is tried again alone, after its
-// block refused it and wrote the rows around it. Those rows are inserted and
-// not committed: they were read too. In every commit mode, every row read is
+// block refused it and stopped there, having written the rows before it.
+// Those rows are inserted and not committed: they were read too; the rows
+// after it were not run, and are not read. In every commit mode, every row read is
 // written, failed, skipped or not committed, and the database holds what the
 // summary calls written.
 TEST_F(TargetFaults, AfterALostConnectionEveryRowReadIsWrittenFailedSkippedOrNotCommitted) {
@@ -355,9 +360,7 @@ TEST_F(TargetFaults, AfterALostConnectionEveryRowReadIsWrittenFailedSkippedOrNot
         // Client 5 is the row at which the run ended.
         EXPECT_EQ(clients.failed, 1);
         EXPECT_EQ(reader(target).count("CLIENTES"), clients.written);
-        if (batched) {
-            EXPECT_GT(clients.read, 5);
-        }
+        EXPECT_EQ(clients.read, 5);
         // The report tells it in Portuguese, the client library's message quoted.
         std::ifstream page(folder / "report.html", std::ios::binary);
         const std::string html(std::istreambuf_iterator<char>(page), {});
@@ -369,7 +372,8 @@ TEST_F(TargetFaults, AfterALostConnectionEveryRowReadIsWrittenFailedSkippedOrNot
     }
 }
 
-TEST_F(TargetFaults, AReadOnlyDatabaseEndsTheRunAtItsFirstRow) {
+// Before its first row, when the run puts down its progress record.
+TEST_F(TargetFaults, AReadOnlyDatabaseEndsTheRunBeforeItsFirstRow) {
 #ifdef _WIN32
     GTEST_SKIP() << "made read-only with gfix, which the Linux tests have";
 #endif
@@ -380,8 +384,8 @@ TEST_F(TargetFaults, AReadOnlyDatabaseEndsTheRunAtItsFirstRow) {
     EXPECT_TRUE(port.boxes.empty()) << port.boxes.size() << " boxes, the first: " << port.boxes.front().text;
     ASSERT_EQ(port.generalErrors.size(), 1u);
     EXPECT_TRUE(contains(port.generalErrors[0], "read-only")) << port.generalErrors[0];
-    EXPECT_EQ(port.status.back(), kWaitLine);
-    EXPECT_EQ(migration().summary().at(0).read, 1);
+    EXPECT_EQ(port.status.back(), "Conectado Ms Access");
+    EXPECT_TRUE(migration().summary().empty());
 }
 
 #ifdef __linux__
