@@ -892,9 +892,20 @@ TEST_F(Runner, KilledAtRandomInstantsAndContinuedItEndsAsARunNeverKilled) {
     options.moneyAsText = true;
     testkit::writeWorkshop(source, options);
     const std::string f = folder.string() + "/";
+    // Through a server, as the users run it: the killed runner holds only a
+    // client attachment. A process killed while it ran the embedded engine
+    // can leave that engine's shared files under /tmp/firebird locked for
+    // every later embedded user of the machine (seen once in some hundreds
+    // of kills), which no test may risk on a shared machine.
+    const bool fb25 = againstFb25();
+    if (!fb25) {
+        ASSERT_TRUE(localServerAnswers());
+    }
+    const std::string where = fb25 ? targetOption() : "--host localhost";
+    auto newKillTarget = [&] { return fb25 ? newTarget() : newTarget({.forServer = true}); };
     // One run of the program; killed after `seconds` when above 0. Its exit status.
     auto runFor = [&](const std::filesystem::path& target, const std::string& flags, double seconds) {
-        std::string line = "'" CARRELO_CLI_PROGRAM "' " + targetOption() + " --no-report " + flags + " '" +
+        std::string line = "'" CARRELO_CLI_PROGRAM "' " + where + " --no-report " + flags + " '" +
                            source.string() + "' '" + target.string() + "' >>'" + f + "run.out' 2>>'" + f + "run.err' </dev/null";
         std::string script = seconds > 0 ? line + " & p=$!\nsleep " + std::to_string(seconds) +
                                                "\nkill -KILL $p 2>/dev/null\nwait $p\necho $? >'" + f + "rc'\n"
@@ -907,10 +918,12 @@ TEST_F(Runner, KilledAtRandomInstantsAndContinuedItEndsAsARunNeverKilled) {
         return rc;
     };
     auto rowsOf = [&](const std::filesystem::path& target) {
-        TargetReader db(targetParameters(target));
+        TargetParameters parameters = targetParameters(target);
+        if (!fb25) parameters.host = "localhost";
+        TargetReader db(parameters);
         return comparableTables(db);
     };
-    const auto plain = newTarget();
+    const auto plain = newKillTarget();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(runFor(plain, "", 0), cli::kRowsFailed) << f;
     const double runSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -919,7 +932,7 @@ TEST_F(Runner, KilledAtRandomInstantsAndContinuedItEndsAsARunNeverKilled) {
     std::mt19937 random(2027);
     for (const std::string mode : {"--commit-every=1", "--commit-every=7", "--commit-every=1000"}) {
         SCOPED_TRACE(mode);
-        const auto target = newTarget();
+        const auto target = newKillTarget();
         int kills = 0, rc = -1;
         auto saidSoFar = [&] {
             std::stringstream said;
