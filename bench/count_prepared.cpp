@@ -3,10 +3,12 @@
 // its per-table summary. The runner does not print this count; the benchmark
 // needs it to show that no statement is prepared once per row.
 //
-// carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] [--no-progress] SOURCE.mdb TARGET.fdb
+// carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] [--no-progress] [--check]
+//                        SOURCE.mdb TARGET.fdb
 // --no-progress runs without the progress record that lets a run be
 // continued, to measure what it costs (the "seconds" of the JSON line: the
-// whole run's wall time).
+// whole run's wall time); --check rehearses the run as carrelo-cli --check
+// does (one transaction, rolled back), to measure what a check costs.
 // The passwords come from CARRELO_TARGET_PASSWORD and the settings file.
 #include <chrono>
 #include <cstdlib>
@@ -54,13 +56,14 @@ int run(int argc, char** argv) {
         else if (a == "--host" && i + 1 < argc) inputs.host = argv[++i];
         else if (a == "--commit-every" && i + 1 < argc) options.commitEvery = std::stoi(argv[++i]);
         else if (a == "--no-progress") options.keepProgress = false;
+        else if (a == "--check") options.check = true;
         else if (!a.empty() && a[0] == '-') throw std::runtime_error("unknown option " + a);
         else positional.push_back(a);
     }
     if (positional.size() != 2)
         throw std::runtime_error(
-            "usage: carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] [--no-progress] SOURCE.mdb "
-            "TARGET.fdb");
+            "usage: carrelo-bench-prepared [--embedded | --host HOST] [--commit-every N] [--no-progress] [--check] "
+            "SOURCE.mdb TARGET.fdb");
     inputs.accessPath = positional[0];
     inputs.firebirdPath = positional[1];
     if (const char* password = std::getenv("CARRELO_TARGET_PASSWORD")) inputs.password = password;
