@@ -80,13 +80,18 @@ public:
     }
 
     // The runner continues a run only when told to: --resume, with which
-    // this is not asked. --append does not write over such a run either (it
-    // would write its first part twice).
+    // this is not asked. Without it the records-held question follows, which
+    // --append answers as for any records.
     bool askToContinue(const std::string& text, const std::string& caption) override {
         clearProgress();
-        err_ << caption << '\n' << text << '\n'
-             << "Não: nothing was written. Give --resume to continue that run where it stopped.\n"
-             << std::flush;
+        err_ << caption << '\n' << text << '\n';
+        if (append_) {
+            err_ << "Não: --append transfers into it as a new run, writing again what that run wrote; give --resume "
+                    "instead to continue it where it stopped.\n";
+        } else {
+            err_ << "Não: give --resume to continue that run where it stopped.\n";
+        }
+        err_ << std::flush;
         return false;
     }
 
@@ -221,7 +226,7 @@ std::string usageText() {
            "  --append           transfer into a target that already holds records (duplicating\n"
            "                     them); without it such a target is refused\n"
            "                     (the records of a run that did not finish are continued\n"
-           "                     with --resume instead)\n"
+           "                     with --resume, not duplicated)\n"
            "  --resume           continue a run into TARGET.fdb that did not finish (stopped,\n"
            "                     killed, power lost, server lost): every row it did not commit\n"
            "                     is written, none twice, as if it had never stopped; SOURCE.mdb\n"

@@ -193,9 +193,6 @@ struct Migration::State {
     bool realRunRefused = false;
     // A check's word on the unfinished run the target holds (empty: none).
     std::string unfinishedRunText;
-    // Why the run refused an unfinished run it met, in the operator's
-    // Portuguese (empty: it did not).
-    std::string refusalText;
     // A check's key generators and their values at its start ("GEN_X", "12").
     std::vector<std::pair<std::string, std::string>> generators;
     // What ended the last run, in the report's words (empty: nothing did).
@@ -423,9 +420,10 @@ struct Migration::State {
             if (unfinished) tellUnfinished(inputs, unfinished);
             if (!goOnWithRecordsHeld()) return TransferEnd::Stopped;
         } else {
-            const Unfinished answer = offerToContinue(inputs, unfinished);
-            if (answer == Unfinished::Declined) return TransferEnd::Stopped;
-            if (answer == Unfinished::NotThere && !goOnWithRecordsHeld()) return TransferEnd::Stopped;
+            // Not continued (declined, or not of this source): the records
+            // are records, and the records-held question decides as for any
+            // target (so --append keeps its meaning).
+            if (!offerToContinue(inputs, unfinished) && !goOnWithRecordsHeld()) return TransferEnd::Stopped;
         }
         if (!options.keepProgress || options.check) {
             // Measured without it, or a check: nothing of ours is written
@@ -514,50 +512,45 @@ struct Migration::State {
         resumeFrom = std::move(saved);
     }
 
-    enum class Unfinished { NotThere, Continued, Declined };
-
     // A run started without --resume into a target that holds records an
-    // unfinished run of ours wrote: the operator is offered to continue it
-    // when it is of this very source, instead of the records-held question
-    // (whose Yes would write its first part twice). One that cannot be
-    // continued is refused, as --resume refuses it, before a row is written.
-    // NotThere: nothing of such a run is in the target, and the records-held
-    // question decides as for any target.
-    Unfinished offerToContinue(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
-        if (!unfinished) return Unfinished::NotThere;
+    // unfinished run of ours wrote: the operator is first offered to continue
+    // it when it is of this very source (the records-held question's Yes
+    // would write its first part twice). One that cannot be continued is
+    // said in a status line. True: the run continues it.
+    bool offerToContinue(const RunInputs& inputs, const std::optional<UnfinishedRun>& unfinished) {
+        if (!unfinished) return false;
         const auto held = rowsHeld();
         if (std::none_of(held.begin(), held.end(), [](const auto& t) { return t.second > 0; })) {
-            return Unfinished::NotThere;  // it committed no row: a new run goes over it
+            return false;  // it committed no row: a new run goes over it
         }
         if (unfinished->singleTransaction) {
             // Nothing of it was kept: the records are older than it.
             port.AdicionaStatus(
                 "O banco de dados contém uma transferência interrompida feita numa só transação; nada dela foi "
                 "mantido.");
-            return Unfinished::NotThere;
+            return false;
         }
         try {
             takeUpUnfinished(inputs, unfinished);
         } catch (const std::runtime_error&) {
-            refusalText =
+            port.AdicionaStatus(
                 sourceFingerprint(inputs.accessPath) != unfinished->fingerprint
                     ? "O banco de dados de destino contém uma transferência interrompida de outro banco antigo, ou "
-                      "deste mesmo arquivo alterado depois da parada (" +
-                          inputs.accessPath +
-                          "): ela só pode ser continuada com o arquivo que lia, sem alterações. Nada foi gravado."
-                    : std::string("O banco de dados de destino contém uma transferência interrompida gravada por "
-                                  "outra versão deste programa: ela não pode ser continuada. Nada foi gravado.");
-            throw;
+                      "deste mesmo arquivo alterado depois da parada: ela só pode ser continuada com o arquivo que "
+                      "lia, sem alterações."
+                    : "O banco de dados de destino contém uma transferência interrompida gravada por outra versão "
+                      "deste programa: ela não pode ser continuada.");
+            resumeFrom.reset();
+            return false;
         }
         // It committed no row: the records held are older than it.
-        if (!resumeFrom) return Unfinished::NotThere;
+        if (!resumeFrom) return false;
         if (port.askToContinue(continueText(inputs.accessPath, held), kContinueCaption)) {
             port.AdicionaStatus("Continuando a transferência interrompida de onde parou.");
-            return Unfinished::Continued;
+            return true;
         }
         resumeFrom.reset();
-        port.AdicionaStatus("Transferência cancelada: o banco de dados contém uma transferência interrompida.");
-        return Unfinished::Declined;
+        return false;
     }
 
     // A check leaves an unfinished run the target holds as it is: it says
@@ -907,7 +900,6 @@ bool Migration::start(const RunInputs& inputs) {
     s.rolledBack = false;
     s.realRunRefused = false;
     s.unfinishedRunText.clear();
-    s.refusalText.clear();
     s.generators.clear();
     s.reportDetail.clear();
     s.prepared = 0;
@@ -932,7 +924,6 @@ bool Migration::start(const RunInputs& inputs) {
     }
     if (s.target.connected()) s.prepared = s.target.statementsPrepared() - s.preparedAtStart;
     error = s.endRun(commits, end == TransferEnd::Done, end != TransferEnd::Stopped, std::move(error), failure);
-    if (error && !s.refusalText.empty()) s.reportDetail = s.refusalText;
     s.record.reset();
     s.recording = false;
     s.resumeFrom.reset();

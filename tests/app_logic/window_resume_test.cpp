@@ -127,7 +127,8 @@ TEST_F(WindowResume, TheQuestionOffersToContinueAndYesEndsAsARunNeverStopped)
         const auto left = leftBehind();
         ASSERT_FALSE(left.second.empty());
 
-        const WindowRun run = press(source, target, c.commitEvery, {c.answer});
+        // Não is followed by the records-held question, answered Não too.
+        const WindowRun run = press(source, target, c.commitEvery, {c.answer, BoxButton::No});
         ASSERT_FALSE(run.gaveUp) << "a box waited for an answer nobody gave";
         ASSERT_GE(run.shown.size(), 1u);
         const OperatorBox& box = run.shown[0];
@@ -139,18 +140,20 @@ TEST_F(WindowResume, TheQuestionOffersToContinueAndYesEndsAsARunNeverStopped)
             << box.text;
         EXPECT_TRUE(contains(box.text, "\nCLIENTES: ")) << box.text;
         EXPECT_TRUE(box.text.ends_with("Deseja continuá-la de onde parou?")) << box.text;
-        for (const OperatorBox& other : run.shown) {
-            EXPECT_NE(other.caption, "Banco de dados já contém registros") << "the records-held question came too";
-        }
-
         if (c.answer == BoxButton::Yes) {
+            for (const OperatorBox& other : run.shown) {
+                EXPECT_NE(other.caption, "Banco de dados já contém registros") << "the records-held question came too";
+            }
             EXPECT_NE(std::find(run.lines.begin(), run.lines.end(),
                                 "Continuando a transferência interrompida de onde parou."),
                       run.lines.end());
         } else {
-            EXPECT_EQ(run.shown.size(), 1u) << "Não went on";
+            // Not continued, the records are records: the question any target
+            // holding records asks decides (its Sim would write them again).
+            ASSERT_EQ(run.shown.size(), 2u) << "Não went on";
+            EXPECT_EQ(run.shown[1].caption, "Banco de dados já contém registros");
             EXPECT_NE(std::find(run.lines.begin(), run.lines.end(),
-                                "Transferência cancelada: o banco de dados contém uma transferência interrompida."),
+                                "Transferência cancelada: o banco de dados já contém registros."),
                       run.lines.end());
             EXPECT_TRUE(leftBehind() == left) << "Não wrote rows or changed the progress";
             // What was declined is still there to continue.
@@ -166,7 +169,10 @@ TEST_F(WindowResume, TheQuestionOffersToContinueAndYesEndsAsARunNeverStopped)
     }
 }
 
-TEST_F(WindowResume, AnotherSourcesUnfinishedRunIsNotOfferedButRefused)
+// Another file's unfinished run (or this file changed since) cannot be
+// continued with this file: said in a status line, and the records-held
+// question decides as for any records.
+TEST_F(WindowResume, AnotherSourcesUnfinishedRunIsNotOffered)
 {
     const fs::path source = workshop("TAROVE.MDB", 11);
     const fs::path other = workshop("OUTRA.MDB", 12);
@@ -178,14 +184,18 @@ TEST_F(WindowResume, AnotherSourcesUnfinishedRunIsNotOfferedButRefused)
     };
     const auto left = leftTables();
 
-    const WindowRun run = press(other, target, 1, {});
+    const WindowRun run = press(other, target, 1, {BoxButton::No});
     ASSERT_EQ(run.shown.size(), 1u);
     const OperatorBox& box = run.shown[0];
-    EXPECT_EQ(box.kind, BoxKind::GeneralError);
-    EXPECT_TRUE(contains(box.text, "transferência interrompida de outro banco antigo")) << box.text;
-    EXPECT_TRUE(contains(box.text, other.string())) << box.text;
-    EXPECT_TRUE(contains(box.text, "Nada foi gravado.")) << box.text;
-    EXPECT_TRUE(leftTables() == left) << "a refused run wrote";
+    EXPECT_EQ(box.kind, BoxKind::Question);
+    EXPECT_EQ(box.caption, "Banco de dados já contém registros");
+    EXPECT_NE(std::find_if(run.lines.begin(), run.lines.end(),
+                           [](const std::string& line) {
+                               return contains(line, "transferência interrompida de outro banco antigo") &&
+                                      contains(line, "só pode ser continuada com o arquivo que lia");
+                           }),
+              run.lines.end());
+    EXPECT_TRUE(leftTables() == left) << "a run answered Não wrote";
     EXPECT_TRUE(progressTableThere(target)) << "the unfinished run is still there to continue with its own file";
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -430,33 +431,42 @@ TEST_F(Runner, ACheckStoppedByCtrlCSaysThatNothingWasWritten) {
 // No to the question that offers to continue it, --append included (it would
 // write the first part twice), and --resume continues it.
 TEST_F(Runner, AnUnfinishedRunIsContinuedOnlyWithResume) {
-    const auto target = newTarget();
-    cli::CliEnvironment e = environment();
-    int polls = 0;
-    e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
-    ASSERT_EQ(runCli({"--embedded", tiny().string(), target.string()}, e), cli::kInterrupted) << err.str();
+    // A run of the tiny workshop stopped by Ctrl+C after its first rows.
+    auto interrupted = [&] {
+        const auto target = newTarget();
+        cli::CliEnvironment e = environment();
+        int polls = 0;
+        e.interrupted = [&] { return out.str().find("Foram encontrados") != std::string::npos && ++polls > 5; };
+        EXPECT_EQ(runCli({"--embedded", tiny().string(), target.string()}, e), cli::kInterrupted) << err.str();
+        return target;
+    };
+    const auto target = interrupted();
     const int clients = reader(target).count("CLIENTES");
     ASSERT_GT(clients, 0);
 
-    for (const bool append : {false, true}) {
-        SCOPED_TRACE(append ? "--append" : "neither");
-        std::vector<std::string> arguments = {"--embedded", tiny().string(), target.string()};
-        if (append) arguments.insert(arguments.begin(), "--append");
-        EXPECT_EQ(runCli(arguments, environment()), cli::kRunError);
-        EXPECT_TRUE(err.str().starts_with("Transferência interrompida\n")) << err.str();
-        EXPECT_NE(err.str().find("CLIENTES: " + std::to_string(clients) + "\n"), std::string::npos) << err.str();
-        EXPECT_NE(err.str().find("Não: nothing was written. Give --resume to continue that run where it stopped.\n"),
-                  std::string::npos)
-            << err.str();
-        EXPECT_EQ(err.str().find("Banco de dados já contém registros"), std::string::npos) << err.str();
-        EXPECT_EQ(reader(target).count("CLIENTES"), clients);
-    }
+    // Neither flag: asked, answered No, then the records-held question, No too.
+    EXPECT_EQ(runCli({"--embedded", tiny().string(), target.string()}, environment()), cli::kRunError);
+    EXPECT_TRUE(err.str().starts_with("Transferência interrompida\n")) << err.str();
+    EXPECT_NE(err.str().find("CLIENTES: " + std::to_string(clients) + "\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Não: give --resume to continue that run where it stopped.\n"), std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("Não: nothing was written. Give --append"), std::string::npos) << err.str();
+    EXPECT_EQ(reader(target).count("CLIENTES"), clients);
 
     EXPECT_EQ(runCli({"--embedded", "--resume", tiny().string(), target.string()}, environment()), cli::kComplete)
         << err.str();
     EXPECT_EQ(err.str().find("Transferência interrompida"), std::string::npos) << err.str();
     EXPECT_EQ(reader(target).count("CLIENTES"), 4);
     EXPECT_EQ(reader(target).count("ORDEMSERVICO"), 4);
+
+    // --append keeps its meaning: a new run over the records, which writes
+    // again what the stopped run wrote (and said so before it went on).
+    const auto appended = interrupted();
+    const int before = reader(appended).count("CLIENTES");
+    EXPECT_EQ(runCli({"--embedded", "--append", tiny().string(), appended.string()}, environment()), cli::kComplete)
+        << err.str();
+    EXPECT_NE(err.str().find("Não: --append transfers into it as a new run"), std::string::npos) << err.str();
+    EXPECT_EQ(reader(appended).count("CLIENTES"), before + 4);
 }
 
 TEST_F(Runner, ASingleTransactionStoppedByCtrlCKeepsNothingAndSaysSo) {
@@ -932,7 +942,15 @@ TEST_F(Runner, KilledAtRandomInstantsAndContinuedItEndsAsARunNeverKilled) {
     std::mt19937 random(2027);
     for (const std::string mode : {"--commit-every=1", "--commit-every=7", "--commit-every=1000"}) {
         SCOPED_TRACE(mode);
-        const auto target = newKillTarget();
+        // The instants are drawn within this mode's own time (a run that
+        // commits every few rows is much faster than one per row); a first
+        // kill that came after the end is drawn again, earlier, on a new target.
+        const auto timed = newKillTarget();
+        const auto modeStarted = std::chrono::steady_clock::now();
+        ASSERT_EQ(runFor(timed, mode, 0), cli::kRowsFailed) << f;
+        const double modeSeconds =
+            std::min(runSeconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - modeStarted).count());
+        auto target = timed;
         int kills = 0, rc = -1;
         auto saidSoFar = [&] {
             std::stringstream said;
@@ -940,12 +958,17 @@ TEST_F(Runner, KilledAtRandomInstantsAndContinuedItEndsAsARunNeverKilled) {
             return said.str();
         };
         std::size_t lastRunSaidFrom = 0;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const double seconds = attempt < 4 ? std::uniform_real_distribution<double>(0.05, runSeconds)(random) : 0;
-            lastRunSaidFrom = saidSoFar().size();
-            rc = runFor(target, mode + (attempt > 0 ? " --resume" : ""), seconds);
-            if (rc != 137) break;
-            ++kills;
+        for (int round = 0; round < 4 && kills == 0; ++round) {
+            target = newKillTarget();
+            const double latest = std::max(0.1, 0.8 * modeSeconds / (1 << round));
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                const double seconds =
+                    attempt < 4 ? std::uniform_real_distribution<double>(0.05, latest)(random) : 0;
+                lastRunSaidFrom = saidSoFar().size();
+                rc = runFor(target, mode + (attempt > 0 ? " --resume" : ""), seconds);
+                if (rc != 137) break;
+                ++kills;
+            }
         }
         // The folder goes with the test: the end of what the runners said is shown here.
         const std::string runnerSaid = saidSoFar();
