@@ -623,6 +623,10 @@ struct Migration::State {
             target.reserve(tables);
         } catch (const std::exception& e) {
             if (!reservedElsewhere(e)) throw;
+            // The attachment goes with the refusal: the server drops no table
+            // an attachment has named, and the run writing now drops its
+            // progress tables at its end.
+            target.disconnect();
             throw std::runtime_error(inUseText(inputs.firebirdPath));
         }
     }
