@@ -43,7 +43,8 @@ constexpr const char* kForm = "carrelo-progress-3";
 std::string hexOf(std::string_view bytes) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text = "x";  // never empty, so that an empty text is a token too
-    for (unsigned char c : bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
         text += digits[c >> 4];
         text += digits[c & 15];
     }
