@@ -7,14 +7,17 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using carrelo::Settings;
 
 namespace {
 
+// One per process: two test runs on one machine (two clones) must not share it.
 fs::path freshFolder(const std::string& name) {
-    fs::path folder = fs::temp_directory_path() / ("carrelo-settings-" + name);
+    fs::path folder =
+        fs::temp_directory_path() / ("carrelo-settings-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     return folder;
 }
